@@ -1,0 +1,93 @@
+// Settings file parsing: decoded into a temporary, checked, then returned.
+#include "app/config.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "platform/json.h"
+
+namespace app {
+
+namespace {
+
+using platform::Json;
+
+bool IsAddress(const std::string& s) { return s.empty() || s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+
+}  // namespace
+
+std::optional<Config> ParseConfig(const std::string& text, std::vector<std::string>& warnings, std::string& error) {
+    Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "the settings file is not valid JSON";
+        return std::nullopt;
+    }
+    if (!doc.is_object()) {
+        error = "the settings file must hold one JSON object";
+        return std::nullopt;
+    }
+    Config c;
+    using Setter = std::function<bool(const Json&)>;
+    auto text_ = [](std::string& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_string()) return false;
+            field = v.get<std::string>();
+            return true;
+        });
+    };
+    auto address = [](std::string& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_string() || !IsAddress(v.get<std::string>())) return false;
+            field = v.get<std::string>();
+            return true;
+        });
+    };
+    auto flag = [](bool& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_boolean()) return false;
+            field = v.get<bool>();
+            return true;
+        });
+    };
+    const std::map<std::string, std::pair<Setter, const char*>> keys = {
+        {"app_id", {text_(c.appId), "a text"}},
+        {"banner_id", {text_(c.bannerId), "a text"}},
+        {"interstitial_id", {text_(c.interstitialId), "a text"}},
+        {"rewarded_id", {text_(c.rewardedId), "a text"}},
+        {"test_ads", {flag(c.testAds), "true or false"}},
+        {"server_ad_units", {flag(c.serverAdUnits), "true or false"}},
+        {"remote_config_url", {address(c.remoteConfigUrl), "an http:// or https:// address"}},
+        {"privacy_policy_url", {address(c.privacyPolicyUrl), "an http:// or https:// address"}},
+        {"leaderboard_id", {text_(c.leaderboardId), "a text"}},
+        {"test_levels", {flag(c.testLevels), "true or false"}},
+    };
+    for (auto& [key, value] : doc.items()) {
+        auto it = keys.find(key);
+        if (it == keys.end()) {
+            warnings.push_back("unknown setting \"" + key + "\" ignored");
+            continue;
+        }
+        if (!it->second.first(value)) {
+            error = "setting \"" + key + "\" must be " + it->second.second + ", got " + value.dump();
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+std::optional<Config> LoadConfig(const std::string& path, std::vector<std::string>& warnings, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the settings file " + path;
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    auto config = ParseConfig(text.str(), warnings, error);
+    if (!config) error = path + ": " + error;
+    return config;
+}
+
+}  // namespace app

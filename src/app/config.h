@@ -1,0 +1,30 @@
+// Settings read from the --config file: advert identifiers, addresses,
+// the leaderboard identifier and test switches.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Config {
+    std::string appId;                ///< application identifier for the advertising service
+    std::string bannerId;             ///< advert unit identifiers
+    std::string interstitialId;
+    std::string rewardedId;
+    bool testAds = false;             ///< use the advertising service's test units
+    bool serverAdUnits = false;       ///< fetch the remote configuration record
+    std::string remoteConfigUrl;      ///< address of the remote configuration record
+    std::string privacyPolicyUrl;
+    std::string leaderboardId;
+    bool testLevels = false;          ///< level buttons keep the state the scene gives them
+};
+
+/// Reads a settings file. Unknown keys are added to `warnings` and ignored;
+/// a malformed file or a value of the wrong kind gives nothing and `error`.
+std::optional<Config> LoadConfig(const std::string& path, std::vector<std::string>& warnings, std::string& error);
+/// The same, from text (tests).
+std::optional<Config> ParseConfig(const std::string& text, std::vector<std::string>& warnings, std::string& error);
+
+}  // namespace app

@@ -1,0 +1,234 @@
+// Start-up: parse the command line, choose the backends, run the frame loop.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "app/config.h"
+#include "app/game.h"
+#include "app/options.h"
+#include "app/script.h"
+#include "app/state_dump.h"
+#include "platform/engine.h"
+#include "platform/sdl/backend.h"
+#include "platform/sqlite/sqlite_store.h"
+#include "state/game_data.h"
+#include "state/level_def.h"
+#include "state/prefs_controll.h"
+
+#ifndef KEOBURST_ASSET_DIR
+#define KEOBURST_ASSET_DIR "assets"
+#endif
+#ifndef KEOBURST_SOUND_DIR
+#define KEOBURST_SOUND_DIR "sounds"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(const std::string& message, int code = 1) {
+    std::fprintf(stderr, "keoburst: %s\n", message.c_str());
+    return code;
+}
+
+/// The per-user data folder: $XDG_DATA_HOME/keoburst, else ~/.local/share/keoburst.
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/keoburst";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/keoburst";
+    return ".keoburst";
+}
+
+/// Creates the data folder and checks that files can be made in it.
+bool PrepareDataDir(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir)) {
+        error = "cannot create the data folder " + dir + " (" + ec.message() + "); pass a writable folder with --data-dir";
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = "the data folder " + dir + " is not writable; pass a writable folder with --data-dir";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto options = app::ParseOptions(argc, argv, exitCode);
+    if (!options) return exitCode;
+    const app::Options& opt = *options;
+
+    // --- everything the command line names is checked before anything starts
+    std::string assetDir = opt.assetDir.empty() ? KEOBURST_ASSET_DIR : opt.assetDir;
+    if (!fs::is_directory(fs::path(assetDir) / "pictures"))
+        return Fail("the game's assets are missing (no " + assetDir + "/pictures); rebuild, or pass --assets DIR");
+
+    app::Config config;
+    std::vector<std::string> configWarnings;
+    if (!opt.configPath.empty()) {
+        std::string error;
+        auto loaded = app::LoadConfig(opt.configPath, configWarnings, error);
+        if (!loaded) return Fail(error, 2);
+        config = *loaded;
+    }
+
+    std::vector<app::ScriptCommand> script;
+    if (!opt.scriptPath.empty()) {
+        auto text = ReadFile(opt.scriptPath);
+        if (!text) return Fail("cannot read the script " + opt.scriptPath, 2);
+        std::string error;
+        auto parsed = app::ParseScript(*text, error);
+        if (!parsed) return Fail(opt.scriptPath + ": " + error, 2);
+        script = std::move(*parsed);
+    }
+
+    std::optional<LevelDef> level;
+    if (!opt.levelJson.empty()) {
+        std::string error;
+        level = ParseLevel(opt.levelJson, &error);
+        if (!level) return Fail("--level: " + error, 2);
+    }
+
+    std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    if (std::string error; !PrepareDataDir(dataDir, error)) return Fail(error);
+
+    // --- services and backends
+    platform::Services services;
+    services.log.SetKeepLines(opt.headless || !opt.scriptPath.empty());
+    services.texts = platform::TextAssets(assetDir);
+    for (auto& w : configWarnings) services.log.Write(opt.configPath + ": " + w);
+
+    std::uint64_t seed = opt.seedGiven ? opt.seed
+                                       : static_cast<std::uint64_t>(
+                                             std::chrono::steady_clock::now().time_since_epoch().count());
+    services.random.Seed(seed);
+    if (!opt.seedGiven) services.log.Write("random seed " + std::to_string(seed) + " (replay with --seed)");
+
+    platform::SystemClock systemClock;
+    platform::SimulatedClock simulatedClock(opt.clockSecondsOfDay.value_or(0));
+    services.clock = opt.clockSecondsOfDay ? static_cast<platform::LocalClock*>(&simulatedClock) : &systemClock;
+
+    auto store = platform::SqliteStore::Open(dataDir + "/progress.db", services.log);
+    services.store = store.get();
+
+    platform::BackendOptions backendOptions{
+        .headless = opt.headless,
+        .width = opt.width,
+        .height = opt.height,
+        .assetDir = assetDir,
+        .soundDir = KEOBURST_SOUND_DIR,
+    };
+    std::string backendError;
+    auto backend = opt.headless ? platform::CreateHeadlessBackend(backendOptions, services.log, &backendError)
+                                : platform::CreateSdlBackend(backendOptions, services.log, &backendError);
+    if (!backend) return Fail(backendError);
+    services.audio = &backend->audio();
+    services.display = &backend->display();
+
+    GameData::UseServices(&services);
+    PrefsControll::UseStore(services.store);
+    GameData::TestGame = config.testLevels;
+    app::RegisterGame(services);
+
+    std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen(services)) : opt.scene;
+    if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
+    if (level) {
+        ApplyLevel(*level);
+        if (GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection) {
+            auto& targets = *GameData::KeoCollection;
+            if (!targets.empty()) GameData::Keo1 = KindPicture(targets[0].KeoCollection);
+            if (targets.size() == 2) GameData::Keo2 = KindPicture(targets[1].KeoCollection);
+        }
+    }
+
+    // --- the frame loop
+    platform::Engine engine(services, &backend->renderer());
+    std::size_t next = 0;     // next script command
+    std::int64_t frame = 0;   // frame step being run
+    bool stop = false;
+    int status = 0;
+    auto scriptError = [&](const app::ScriptCommand& c, const std::string& why) {
+        std::fprintf(stderr, "keoburst: script line %d (frame %lld): %s\n", c.line, static_cast<long long>(c.frame),
+                     why.c_str());
+        status = 1;
+        stop = true;
+    };
+    engine.afterFrame = [&] {
+        for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
+            const auto& c = script[i];
+            if (c.kind == app::ScriptCommand::Kind::Shot) {
+                if (!platform::SavePng(services.display->Capture(), c.text)) scriptError(c, "cannot write " + c.text);
+            } else if (c.kind == app::ScriptCommand::Kind::Dump) {
+                if (!app::WriteStateDump(engine, c.text)) scriptError(c, "cannot write " + c.text);
+            } else if (c.kind == app::ScriptCommand::Kind::Quit) {
+                stop = true;
+            }
+        }
+    };
+
+    engine.LoadFirstScreen(first);
+    auto last = std::chrono::steady_clock::now();
+    while (!stop) {
+        services.input.BeginFrame();
+        if (!backend->PollEvents(services.input)) break;
+        // Script input of this frame goes in after the device's own.
+        for (; next < script.size() && script[next].frame < frame; ++next) {}
+        for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
+            const auto& c = script[i];
+            auto tap = [&](platform::Vec2 at) {
+                services.input.pointerPosition = at;
+                services.input.pointerDown = services.input.pointerUp = true;
+                services.input.pointerHeld = false;
+            };
+            if (c.kind == app::ScriptCommand::Kind::Tap) {
+                tap({c.x, c.y});
+            } else if (c.kind == app::ScriptCommand::Kind::Back) {
+                services.input.backPressed = true;
+            } else if (c.kind == app::ScriptCommand::Kind::Press) {
+                platform::SceneObject* o = nullptr;
+                for (auto* candidate : engine.scene().AllObjects())
+                    if (candidate->name == c.text && candidate->activeInHierarchy() &&
+                        candidate->GetComponent<platform::Button>())
+                        o = candidate;
+                if (!o) {
+                    scriptError(c, "no shown button named \"" + c.text + "\"");
+                    break;
+                }
+                platform::Rect r = o->GetComponent<platform::Button>()->ScreenRect();
+                tap({r.x + r.w / 2, r.y + r.h / 2});
+            }
+        }
+        if (stop) break;
+
+        float dt = 1.0f / 60.0f;
+        if (!opt.headless) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+            last = now;
+        }
+        engine.Step(dt);
+        backend->Present();
+        ++frame;
+        if (engine.quitRequested() || (opt.frames >= 0 && frame >= opt.frames)) break;
+    }
+    engine.Shutdown();
+    if (store) store->Flush();
+    return status;
+}

@@ -1,0 +1,26 @@
+// Automation scripts: commands by frame number, for tests and bug reports.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// One script command. Input commands are delivered as input of their frame
+/// step; `shot`, `dump` and `quit` run after that frame has been drawn.
+struct ScriptCommand {
+    enum class Kind { Tap, Press, Back, Shot, Dump, Quit };
+    std::int64_t frame = 0;
+    Kind kind = Kind::Tap;
+    float x = 0, y = 0;  ///< Tap: reference-frame pixel, origin top left
+    std::string text;    ///< Press: object name; Shot/Dump: path
+    int line = 0;        ///< line in the script file, 1-based
+};
+
+/// Parses a whole script; a malformed line gives nothing and an error with
+/// its line number. Commands come back sorted by frame, stable by line.
+std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
+
+}  // namespace app

@@ -1,0 +1,177 @@
+// The state dump: shared values, store, objects, sounds and log as JSON.
+#include "app/state_dump.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "board/game_controll.h"
+#include "board/keo.h"
+#include "platform/audio.h"
+#include "platform/drawing.h"
+#include "platform/kv_store.h"
+#include "platform/ui.h"
+#include "state/game_data.h"
+
+namespace app {
+
+namespace {
+
+using platform::Json;
+
+const char* KindName(GameData::KEOCOLLECTION k) {
+    switch (k) {
+        case GameData::DAU: return "DAU";
+        case GameData::DUA: return "DUA";
+        case GameData::OT: return "OT";
+        case GameData::TAO: return "TAO";
+        case GameData::HANH: return "HANH";
+        case GameData::NGO: return "NGO";
+    }
+    return "DUA";
+}
+
+Json Vec(platform::Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+Json GameDataDump() {
+    Json collections = nullptr;
+    if (GameData::KeoCollection) {
+        collections = Json::array();
+        for (auto& c : *GameData::KeoCollection)
+            collections.push_back({{"KeoCollection", KindName(c.KeoCollection)}, {"Count", c.Count}});
+    }
+    auto* target = GameData::TargetCombo.get();
+    return {
+        {"TestGame", GameData::TestGame},
+        {"FirstStart", GameData::FirstStart},
+        {"Gold", GameData::Gold},
+        {"NextLevel", GameData::NextLevel},
+        {"Mute", GameData::Mute},
+        {"TimePlay", GameData::TimePlay},
+        {"TimePlus", GameData::TimePlus},
+        {"X2", GameData::X2},
+        {"Level", GameData::Level},
+        {"MissionType", GameData::MissionType == GameData::SCORE ? "SCORE" : "COLLECTION"},
+        {"TargetScore", GameData::TargetScore},
+        {"KeoCollection", collections},
+        {"NumKeo1", GameData::NumKeo1},
+        {"NumKeo2", GameData::NumKeo2},
+        {"Keo1", GameData::Keo1.name},
+        {"Keo2", GameData::Keo2.name},
+        {"TypePlay", GameData::TypePlay},
+        {"MaxRow", GameData::MaxRow},
+        {"IMGKEO", GameData::IMGKEO ? Json(GameData::IMGKEO->name()) : Json(nullptr)},
+        {"TargetCombo", target ? Json(target->name) : Json(nullptr)},
+        {"Score", GameData::Score},
+        {"BaseScore", GameData::BaseScore},
+        {"Name", GameData::Name},
+        {"vecReset", Vec(GameData::vecReset)},
+        {"KeoScale", Vec(GameData::KeoScale)},
+        {"ScreenShot", GameData::ScreenShot ? Json::array({GameData::ScreenShot->width, GameData::ScreenShot->height})
+                                            : Json(nullptr)},
+    };
+}
+
+Json ObjectsDump(platform::Scene& scene) {
+    Json out = Json::array();
+    for (platform::SceneObject* o : scene.AllObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        Json entry = {{"name", o->name}};
+        if (auto* t = o->GetComponent<platform::TextElement>()) entry["text"] = t->text;
+        if (auto* b = o->GetComponent<platform::Button>()) {
+            platform::Rect r = b->ScreenRect();
+            entry["enabled"] = b->interactable;
+            entry["rect"] = Json::array({r.x, r.y, r.w, r.h});
+        }
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+Json SoundsDump(platform::Scene& scene) {
+    Json out = Json::object();
+    for (platform::SceneObject* o : scene.AllObjects()) {
+        for (auto& c : o->components()) {
+            auto* s = dynamic_cast<platform::AudioSource*>(c.get());
+            if (!s || s->clip.empty()) continue;
+            out[s->clip.name] = {{"playing", s->isPlaying()}, {"looping", s->loop}, {"muted", s->mute()}};
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Json BoardDump(platform::Scene& scene) {
+    GameControll* board = nullptr;
+    for (platform::SceneObject* o : scene.AllObjects())
+        if ((board = o->GetComponent<GameControll>())) break;
+    if (!board) return nullptr;
+    const platform::Camera* camera = scene.mainCamera();
+    auto pixel = [camera](platform::Vec3 world) {
+        if (!camera) return Json(nullptr);
+        platform::Vec2 p = camera->WorldToScreen(world);
+        return Json::array({p.x, p.y});
+    };
+    Json cells = Json::array();
+    for (int r = 0; r < board->rows(); ++r) {
+        Json row = Json::array();
+        for (int c = 0; c < board->columns(); ++c) {
+            platform::SceneObject* candy = board->cell(r, c);
+            Keo* keo = candy ? candy->GetComponent<Keo>() : nullptr;
+            if (!keo) {
+                row.push_back(nullptr);
+                continue;
+            }
+            platform::Vec3 world = candy->position();
+            platform::Vec3 rest = board->RestingPosition(r, c);
+            row.push_back({
+                {"type", keo->type},
+                {"name", candy->name},
+                {"collection", KindName(keo->NameCollection)},
+                {"world", Json::array({world.x, world.y})},
+                {"rest", Json::array({rest.x, rest.y})},
+                {"screen", pixel(world)},
+            });
+        }
+        cells.push_back(std::move(row));
+    }
+    return {
+        {"timeplay", board->timeplayValue()},
+        {"Score", GameControll::pendingScore()},
+        {"click", board->clickValue()},
+        {"isGameOver", GameControll::isGameOver},
+        {"isPause", GameControll::isPause},
+        {"cells", std::move(cells)},
+    };
+}
+
+Json StateDump(platform::Engine& engine) {
+    auto& s = engine.services();
+    Json store = Json::object();
+    if (s.store)
+        for (auto& [k, v] : s.store->All()) store[k] = v;
+    return {
+        {"frame", s.time.frameCount()},
+        {"scene", s.screens.current()},
+        {"game_data", GameDataDump()},
+        {"board", BoardDump(engine.scene())},
+        {"store", store},
+        {"objects", ObjectsDump(engine.scene())},
+        {"sounds", SoundsDump(engine.scene())},
+        {"toast", s.toasts.current()},
+        {"log", s.log.Lines()},
+    };
+}
+
+bool WriteStateDump(platform::Engine& engine, const std::string& path) {
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out << StateDump(engine).dump(2) << '\n';
+        if (!out.flush()) return false;
+    }
+    return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+}  // namespace app

@@ -1,0 +1,19 @@
+// The state dump of an automation run: one JSON document of what the game holds.
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/json.h"
+
+namespace app {
+
+/// Everything a test reads: frame, screen, shared game values, the board,
+/// the store, the shown objects, the sounds and the log.
+platform::Json StateDump(platform::Engine& engine);
+/// The board controller's values and cells, or null when no board runs.
+platform::Json BoardDump(platform::Scene& scene);
+/// Writes the dump to `path` (through a temporary file); false on failure.
+bool WriteStateDump(platform::Engine& engine, const std::string& path);
+
+}  // namespace app

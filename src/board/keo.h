@@ -1,0 +1,66 @@
+// The candy component: a candy's cell, kind and flags, its movement toward its
+// cell, its growth before bursting, and its removal sound and effect.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/drawing.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "state/game_data.h"
+
+/// Carried by every candy on the board; the board controller adds it when it
+/// makes the candy and then only changes the cell and the flags below. The
+/// candy moves and grows by itself at each frame step.
+///
+/// The fields are plain data, read and written directly under their own
+/// names; each starts at the value shown.
+class Keo : public platform::Component {
+public:
+    /// Row of the candy's grid cell (0 is the bottom row).
+    std::int32_t Row = 0;
+    /// Column of the candy's grid cell (0 is the left column).
+    std::int32_t Column = 0;
+    /// Name of the candy's picture: its kind for matching and for its removal effect.
+    std::string type;
+    /// Already in the tap group.
+    bool addtoList = false;
+    /// Being removed by growing and bursting (a group of three to five, or the
+    /// tapped candy of a combo).
+    bool big = false;
+    /// Belongs to a combo: flies into the tapped candy.
+    bool isCombo = false;
+    /// Kept for completeness; nothing sets or reads it.
+    bool istarget = false;
+    /// Already in the dead-board check's group.
+    bool isCheck = false;
+    /// Play the "Scale" animation once, at the next frame step.
+    bool scale = false;
+    /// Leaving in a board reset: flies to GameData::vecReset.
+    bool reset = false;
+    /// The kind counted for collection targets (from the template's name).
+    GameData::KEOCOLLECTION NameCollection = GameData::DAU;
+
+    void OnCreate() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    /// The candy's pick shape, on its own object (borrowed; null if none).
+    platform::PickShape* pickShape() const { return pick_; }
+    /// The first picture drawer on the candy or its child parts (borrowed; null if none).
+    platform::PictureDrawer* drawer() const { return drawer_; }
+    /// Width and height of the pick shape at the candy's current scale, in
+    /// world units; (0, 0) without a pick shape.
+    platform::Vec2 PickSize() const;
+
+private:
+    // Parts of the candy's template, found once: templates never change them.
+    platform::PickShape* pick_ = nullptr;
+    platform::PictureDrawer* drawer_ = nullptr;
+    platform::Animator* animator_ = nullptr;
+    // The frame step that first saw `big` only notes it; growth starts with
+    // the next one, so a candy marked during a tap grows for the frames that
+    // follow the tap (9 frames over a 0.15 s removal at 60 frames per second).
+    bool growing_ = false;
+};

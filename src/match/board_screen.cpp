@@ -1,0 +1,76 @@
+// Layout of the board screen. The board itself is made by GameControll when
+// the countdown ends; this file places everything around it.
+#include "match/board_screen.h"
+
+#include "ads/admanager2.h"
+#include "match/main_game.h"
+#include "match/panels.h"
+#include "platform/drawing.h"
+#include "platform/scene_builder.h"
+#include "sound/sound_controller.h"
+
+using namespace platform;
+using namespace platform::build;
+
+void BuildMainGameScreen(Scene& scene) {
+    // The run-long singletons: a copy made here removes itself when one exists.
+    SoundController::CreateObject(scene);
+    Admanager2::CreateObject(scene);
+
+    // The board controller joins this object when the countdown ends. It is
+    // made before the panels so that, within a frame, the board steps before
+    // the pause panel: the back key that pauses is then never also the one
+    // that resumes.
+    auto& mainGameObject = scene.CreateObject("MainGame");
+
+    auto& camera = scene.CreateObject("Main Camera");
+    camera.localPosition = {0, 0, -10};
+    camera.AddComponent<Camera>().orthographicSize = 2.5f;
+
+    // Behind the candies: the sky and the plate the grid stands on. The grid
+    // spans x -1.21..1.21 and y -1.51..1.62 world units (160 px per unit).
+    auto& back = CanvasRoot(scene, "BackCanvas", -1);
+    Image(scene, back, "Background", {0, 0, 480, 800}, "bg_board");
+    Image(scene, back, "BoardBackdrop", {32, 126, 416, 530}, "board_backdrop");
+
+    auto& hud = CanvasRoot(scene, "Canvas", 1);
+    Image(scene, hud, "HudBar", {0, 0, 480, 120}, "hud_bar");
+    auto& score = Text(scene, hud, "txtScore", {18, 14, 250, 44}, "Score 0", 30, Color::White(), TextAlign::Left);
+    score.outline = 2;
+    Image(scene, hud, "ClockIcon", {318, 16, 40, 40}, "clock");
+    auto& timer = Text(scene, hud, "Timer", {362, 14, 104, 44}, "", 34, Color::White(), TextAlign::Left);
+    timer.outline = 2;
+
+    // The mission sits on the grass below the board: a score target, or one
+    // or two candy kinds with their counts.
+    auto& target = Text(scene, hud, "Target", {150, 684, 250, 56}, "", 32, {1.0f, 0.95f, 0.6f, 1}, TextAlign::Left);
+    target.outline = 3;
+    Image(scene, target.object(), "TargetIcon", {92, 684, 52, 52}, "target");
+    auto makeCollection = [&](const char* name, float x) -> SceneObject& {
+        auto& icon = Image(scene, hud, name, {x, 680, 60, 60}, "");
+        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 64, 680, 110, 60}, "0/0", 32,
+                           Color::White(), TextAlign::Left);
+        count.outline = 3;
+        return icon.object();
+    };
+    SceneObject& keo1 = makeCollection("Keo1", 60);
+    SceneObject& keo2 = makeCollection("Keo2", 256);
+
+    auto& gray = Image(scene, hud, "panelGray", {0, 0, 480, 800}, "", {0.25f, 0.22f, 0.32f, 0.55f});
+    gray.blocksPointer = true;
+    auto& start = Text(scene, hud, "txtStart", {0, 280, 480, 240}, "", 170, {1.0f, 0.9f, 0.35f, 1});
+    start.outline = 6;
+
+    SceneObject& pause = BuildPausePanel(scene, hud);
+    SceneObject& results = BuildResultsPanel(scene, hud);
+
+    auto& mainGame = mainGameObject.AddComponent<MainGame>();
+    mainGame.Timer = &timer;
+    mainGame.txtScore = &score;
+    mainGame.target = &target.object();
+    mainGame.keo1 = &keo1;
+    mainGame.keo2 = &keo2;
+    mainGame.panelGray = &gray.object();
+    mainGame.panelGameOver = &results;
+    mainGame.panelPause = &pause;
+}

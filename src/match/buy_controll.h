@@ -1,0 +1,51 @@
+// A booster button of the pre-match shop: spends gold on double score or extra time.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/resources.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+/// Sits on a booster button. Buying only sets GameData::X2 or
+/// GameData::TimePlus; the next match start uses them up. All references are
+/// set when the shop is built and point into the same screen (not owned).
+class BuyControll : public platform::Component {
+public:
+    /// Message shown on `info` when the balance is below the price.
+    static constexpr const char* kNotEnoughGold = "You don't enough coin";
+
+    /// True: the double-score booster; false: an extra-time booster.
+    bool isX2 = false;
+    /// Seconds added to the next match's clock (extra-time booster only).
+    std::int32_t time = 0;
+    /// The button's face.
+    platform::ImageElement* buy = nullptr;
+    /// Face while the booster can be bought.
+    platform::Picture buyOn;
+    /// Face once it is bought or not available.
+    platform::Picture buyOff;
+    /// Price in gold; a positive whole number.
+    std::int32_t price = 0;
+    /// Shows the price.
+    platform::TextElement* txtPrice = nullptr;
+    /// The message line under the buttons.
+    platform::TextElement* info = nullptr;
+
+    void OnCreate() override;
+    void Update() override;
+
+    /// Buys the booster when the balance allows it (bound to the button).
+    void OnClick();
+
+    /// Whether the button can be pressed (tests and dumps).
+    bool isOpen() const { return myBut != nullptr && myBut->interactable; }
+
+private:
+    /// Clears `info` after 2 seconds of scaled time.
+    static platform::Routine clearInfo(BuyControll* self);
+    void Close();
+
+    platform::Button* myBut = nullptr;
+};

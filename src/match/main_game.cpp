@@ -1,0 +1,74 @@
+// The match start sequence.
+#include "match/main_game.h"
+
+#include <string>
+
+#include "ads/admanager2.h"
+#include "board/game_controll.h"
+#include "platform/services.h"
+#include "sound/sound_controller.h"
+#include "state/game_data.h"
+
+void MainGame::OnCreate() {
+    GameData::Score = 0;
+    GameData::NumKeo1 = 0;
+    GameData::NumKeo2 = 0;
+    GameData::AllLoadData();
+    GameData::TypePlay = 2;
+    GameData::BaseScore = 10;
+    if (GameData::X2) {
+        GameData::BaseScore *= 2;
+        GameData::X2 = false;
+    }
+    GameData::TimePlay += GameData::TimePlus;
+    GameData::TimePlus = 0;
+    GameData::MaxRow = GameData::TypePlay == 1 ? 12 : 9;
+}
+
+void MainGame::Start() {
+    GameControll::isGameOver = false;
+    GameControll::isPause = false;
+    if (keo1) keo1->SetActive(false);
+    if (keo2) keo2->SetActive(false);
+    if (auto* o = scene().Find("txtStart")) txtStart = o->GetComponent<platform::TextElement>();
+    if (!txtStart) services().log.Write("the board screen has no \"txtStart\" text; the countdown is not shown");
+    if (target) target->SetActive(false);
+    if (txtStart) txtStart->text.clear();
+    StartRoutine(start(this, isrestart ? 0.0f : 1.45f));
+    if (Admanager2::instance) {
+        Admanager2::instance->ShowBanneAd();
+        Admanager2::instance->ShowInterstitialAd();
+    }
+}
+
+platform::Routine MainGame::start(MainGame* self, float time) {
+    co_await platform::WaitSeconds(time);
+    if (self->panelGray) self->panelGray->SetActive(false);
+    self->started = true;
+    int hour = self->services().clock->Hour();
+    if (SoundController::Intance) {
+        SoundController::Intance->Play(SoundController::IsNight(hour) ? CLIP::BACKGROUND_NIGHT : CLIP::BACKGROUND_MORNING,
+                                       true);
+    }
+}
+
+void MainGame::Update() {
+    if (!started || !notAdd) return;
+    if (timer > 0) {
+        timer -= services().time.deltaTime();
+        if (txtStart) txtStart->text = std::to_string(static_cast<int>(timer));
+    }
+    if (timer <= 1) {
+        auto& board = object().AddComponent<GameControll>();
+        board.Target = target;
+        board.Keo1 = keo1;
+        board.Keo2 = keo2;
+        board.txtTimer = Timer;
+        board.txtScore = txtScore;
+        board.PanelGameOver = panelGameOver;
+        board.PanelPause = panelPause;
+        if (txtStart) txtStart->text.clear();
+        notAdd = false;
+        enabled = false;
+    }
+}

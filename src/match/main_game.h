@@ -1,0 +1,38 @@
+// The opening of the board screen: boosters, adverts, music, the 3-2-1
+// countdown, then the board controller.
+#pragma once
+
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+class MainGame : public platform::Component {
+public:
+    /// Set by the results panel's replay; skips the opening wait from then on.
+    static inline bool isrestart = false;
+
+    // Set when the screen is built.
+    platform::TextElement* Timer = nullptr;
+    platform::TextElement* txtScore = nullptr;
+    platform::SceneObject* target = nullptr;
+    platform::SceneObject* keo1 = nullptr;
+    platform::SceneObject* keo2 = nullptr;
+    platform::SceneObject* panelGray = nullptr;
+    platform::SceneObject* panelGameOver = nullptr;
+    platform::SceneObject* panelPause = nullptr;
+
+    void OnCreate() override;
+    void Start() override;
+    void Update() override;
+
+    /// Seconds left on the countdown (tests).
+    float timerValue() const { return timer; }
+    bool hasStarted() const { return started; }
+
+private:
+    static platform::Routine start(MainGame* self, float time);
+
+    platform::TextElement* txtStart = nullptr;
+    float timer = 4;
+    bool notAdd = true;
+    bool started = false;
+};

@@ -1,0 +1,21 @@
+// The shop's play operation and its wait before the board screen loads.
+#include "menu/shop.h"
+
+#include "platform/services.h"
+#include "sound/sound_controller.h"
+
+void Shop::Start() {
+    if (playButton) playButton->AddPressHandler([this] { Play(); });
+}
+
+void Shop::Play() {
+    if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
+    if (panelGray) panelGray->SetActive(true);
+    StartRoutine(play(this));
+}
+
+platform::Routine Shop::play(Shop* self) {
+    co_await platform::WaitSeconds(1.4f);
+    if (SoundController::Intance) SoundController::Intance->StopAll();
+    self->services().screens.LoadAsync("MainGame");
+}

@@ -1,0 +1,65 @@
+// The engine: one frame loop over one scene, on one thread.
+//
+// Order of one frame (Engine::Step):
+//   1. Frame time, local clock and tracked audio advance.
+//   2. Start() of every component due for it (creation order).
+//   3. Screen-element input: scroll views are dragged, button handlers run.
+//   4. Update() of every enabled component on a shown object (creation order).
+//   5. Timed routines whose wait is over resume (in the order they waited).
+//   6. Delayed destroys that are due.
+//   7. Toasts age; the renderer draws the finished frame.
+//   8. Routines waiting for the end of the frame resume; then the frame hook
+//      (automation: captures and dumps).
+//   9. Destroyed objects are freed; a screen load that is due replaces the
+//      screen's objects (kept ones survive).
+// Input for a frame is set on Services::input before Step() is called.
+#pragma once
+
+#include <functional>
+
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/ui.h"
+
+namespace platform {
+
+/// Draws a scene; backends implement it. The null renderer draws nothing.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Draw(Scene& scene, Services& services) = 0;
+};
+
+class Engine {
+public:
+    /// `renderer` may be null (logic-only runs and tests).
+    Engine(Services& services, Renderer* renderer);
+    ~Engine();
+
+    Scene& scene() { return scene_; }
+    Services& services() { return services_; }
+
+    /// Loads the first screen at once (before the first Step).
+    void LoadFirstScreen(std::string_view name);
+    /// Runs one frame of `seconds` real time (see the order above).
+    void Step(float seconds);
+    /// Whether the game asked to quit.
+    bool quitRequested() const { return services_.screens.quitRequested(); }
+    /// Calls every component's OnQuit, runs the quit callbacks and destroys
+    /// every object. Idempotent.
+    void Shutdown();
+
+    /// Called after each frame is drawn and its end-of-frame routines ran.
+    std::function<void()> afterFrame;
+
+private:
+    void LoadScreen(const Screens::Builder& build, const std::string& name);
+
+    Services& services_;
+    Renderer* renderer_;
+    Scene scene_;
+    UiInput ui_;
+    bool shutDown_ = false;
+};
+
+}  // namespace platform

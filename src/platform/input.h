@@ -1,0 +1,25 @@
+// The pointer and keys of one frame, filled in by the backend.
+#pragma once
+
+#include "platform/math.h"
+
+namespace platform {
+
+/// Input of the current frame. Positions are in reference pixels of the
+/// 480x800 frame, origin top left, y downward (as a player points).
+struct Input {
+    Vec2 pointerPosition;
+    bool pointerDown = false;  ///< pressed in this frame
+    bool pointerUp = false;    ///< released in this frame
+    bool pointerHeld = false;  ///< held down at the end of this frame
+    bool backPressed = false;  ///< Escape, or the Android back key, this frame
+
+    /// Clears the edge flags; the backend calls it before reading events.
+    void BeginFrame() {
+        pointerDown = false;
+        pointerUp = false;
+        backPressed = false;
+    }
+};
+
+}  // namespace platform

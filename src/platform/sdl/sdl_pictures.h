@@ -1,0 +1,85 @@
+// Pictures by name as SDL textures, rasterised at the size they are drawn.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/log.h"
+#include "platform/sdl/sdl_util.h"
+
+namespace platform {
+
+/// Loads `<pictureDir>/<name>.svg` (or `.png`) once per name and keeps
+/// textures keyed by (name, pixel width, pixel height, greyed).
+///
+/// An SVG is rasterised at exactly the size it is drawn, so it is blitted
+/// unscaled and stays crisp at any window size. A picture whose drawn size
+/// changes every frame (a candy growing) would re-rasterise every frame; so
+/// once a name has been rasterised at two new sizes within a few frames, the
+/// sizes it misses are drawn from a raster at the next larger size step
+/// (steps of a quarter octave) scaled down, until it settles again. PNG
+/// pictures are uploaded once at their own size and scaled when drawn.
+class PictureCache {
+public:
+    /// Borrows `renderer`, which must outlive the cache.
+    PictureCache(SDL_Renderer* renderer, std::string pictureDir);
+    ~PictureCache();
+    PictureCache(const PictureCache&) = delete;
+    PictureCache& operator=(const PictureCache&) = delete;
+
+    struct Sprite {
+        SDL_Texture* texture = nullptr;  ///< owned by the cache
+        int w = 0;                       ///< texture size in pixels
+        int h = 0;
+    };
+
+    /// The picture to draw at `w` x `h` output pixels (`grey`: a desaturated
+    /// copy), or null when it cannot be loaded; that is logged once per name.
+    /// The sprite stays valid until the next EndFrame().
+    const Sprite* Get(const std::string& name, int w, int h, bool grey, Log& log);
+
+    /// Ends a frame; textures not drawn for a while are freed.
+    void EndFrame();
+
+    /// SVG rasterisations so far (tests and benchmarks).
+    std::uint64_t rasterCount() const { return rasters_; }
+    /// Textures held now.
+    std::size_t textureCount() const { return textures_.size(); }
+
+    /// Largest side of a raster, in pixels; larger draws are scaled up.
+    static constexpr int kMaxSide = 4096;
+
+private:
+    struct Source;
+    struct Key {
+        std::string name;
+        int w;
+        int h;
+        bool grey;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const;
+    };
+    struct Entry {
+        Sprite sprite;
+        SdlPtr<SDL_Texture> owned;
+        std::uint64_t lastUsed = 0;
+    };
+
+    Source& Load(const std::string& name, Log& log);
+    const Sprite* Rasterise(Source& source, const Key& key, Log& log);
+    const Sprite* Upload(SdlPtr<SDL_Surface> surface, const Key& key, bool grey);
+
+    SDL_Renderer* renderer_;
+    std::string dir_;
+    std::unordered_map<std::string, std::unique_ptr<Source>> sources_;
+    std::unordered_map<Key, Entry, KeyHash> textures_;
+    std::uint64_t frame_ = 1;
+    std::uint64_t rasters_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+// Draws a scene onto any SDL_Renderer (a window's or a software surface's).
+//
+// Implemented features:
+//  - the camera's view of the world letterboxed into the output at 480:800,
+//    dark bars around it, everything clipped to the frame;
+//  - picture drawers (SVG rasterised at drawn size, PNG), tint with alpha,
+//    rotation, flips for negative scale, drawing order then creation order;
+//  - canvases behind (order < 0) and in front of the world, elements in
+//    hierarchy pre-order: images (fill amount), texts (SDL_ttf, outline,
+//    alignment), textures, button feedback, scroll-view clipping;
+//  - the toast as a dark pill near the bottom of the frame.
+// Draw() never presents: the owner presents after the end-of-frame routines
+// (captures) have run.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/engine.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/sdl_pictures.h"
+#include "platform/sdl/sdl_text.h"
+#include "platform/sdl/sdl_util.h"
+
+namespace platform {
+
+class TextElement;
+class ImageElement;
+class TextureElement;
+class PictureDrawer;
+class Camera;
+
+class SdlRenderer final : public Renderer {
+public:
+    /// Borrows `renderer`, which must outlive this object. Pictures are read
+    /// from `<assetDir>/pictures/`; texts use the TrueType font at `fontPath`
+    /// (check it first with TextCache::CheckFont).
+    SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath);
+    ~SdlRenderer() override;
+
+    /// Draws the finished frame into the renderer's target; does not present.
+    void Draw(Scene& scene, Services& services) override;
+
+    /// Where the reference frame sat in the output in the last frame drawn.
+    const Letterbox& letterbox() const { return box_; }
+    /// Colour of the bars around the frame.
+    static constexpr SDL_Color kBarColor{10, 9, 14, 255};
+
+    /// Work counters (tests and benchmarks).
+    std::uint64_t pictureRasterCount() const { return pictures_.rasterCount(); }
+    std::uint64_t textRenderCount() const { return texts_.renderCount(); }
+    std::size_t textBlockCount() const { return texts_.blockCount(); }
+
+private:
+    struct Look;
+    void DrawWorld(Scene& scene, const Camera& camera, Log& log);
+    void DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
+    void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
+    void DrawText(const TextElement& text, SDL_FRect rect, const Look& look);
+    void DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look);
+    void DrawToast(const Toasts& toasts);
+    /// Draws a picture over `dst` (output pixels): rotation in degrees
+    /// counter-clockwise, `fill` the drawn fraction for `method`.
+    void DrawPicture(const std::string& name, SDL_FRect dst, float rotation, SDL_RendererFlip flip, SDL_Color tint,
+                     bool grey, FillMethod method, float fill, Log& log);
+    void SetClip(const SDL_Rect& clip);
+
+    SDL_Renderer* renderer_;
+    PictureCache pictures_;
+    TextCache texts_;
+    Letterbox box_;
+    struct Upload {
+        std::uint64_t version = 0;
+        SdlPtr<SDL_Texture> texture;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<const TextureElement*, Upload> uploads_;
+    SdlPtr<SDL_Texture> pill_;
+    int pillW_ = 0;
+    int pillH_ = 0;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace platform

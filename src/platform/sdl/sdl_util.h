@@ -1,0 +1,42 @@
+// Small helpers shared by the SDL backends: owning pointers for SDL objects,
+// paths, and reading a finished frame back.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace platform {
+
+struct SdlDeleter {
+    void operator()(SDL_Window* p) const { SDL_DestroyWindow(p); }
+    void operator()(SDL_Renderer* p) const { SDL_DestroyRenderer(p); }
+    void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
+    void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
+    void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+    void operator()(Mix_Chunk* p) const { Mix_FreeChunk(p); }
+};
+
+/// Sole owner of an SDL object, destroyed with the matching SDL call.
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+/// `dir/name`, or `name` alone when `dir` is empty.
+inline std::string JoinPath(std::string_view dir, std::string_view name) {
+    std::string out(dir);
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+/// The renderer's current target read back as 24-bit RGB (empty on failure).
+/// Call after drawing and before presenting.
+RgbImage ReadRendererPixels(SDL_Renderer* renderer);
+
+}  // namespace platform

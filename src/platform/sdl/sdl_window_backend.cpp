@@ -1,0 +1,143 @@
+// The SDL window, its renderer and its events.
+#include "platform/sdl/sdl_window_backend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/sdl_audio.h"
+
+namespace platform {
+
+namespace {
+
+/// Shrinks a wanted window size to fit the display's usable area, keeping
+/// its aspect.
+void FitToDisplay(int& w, int& h) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const float f = std::min({1.0f, usable.w / static_cast<float>(w), usable.h / static_cast<float>(h)});
+    w = std::max(1, static_cast<int>(std::floor(w * f)));
+    h = std::max(1, static_cast<int>(std::floor(h * f)));
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions& options, Log& log,
+                                                           std::string* error) {
+    auto fail = [&](std::string message) {
+        if (error) *error = std::move(message);
+        return nullptr;
+    };
+    const std::string font = options.fontPath.empty() ? DefaultFontPath() : options.fontPath;
+    std::string fontError;
+    if (!TextCache::CheckFont(font, &fontError)) return fail(fontError);
+    if (options.width <= 0 || options.height <= 0) return fail("the window size must be positive, e.g. --size 480x800");
+
+    // A headless backend earlier in this process may have chosen the dummy
+    // drivers; go back to SDL's own choice (or the environment's).
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return fail(std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY");
+    }
+    b->videoStarted_ = true;
+
+    int w = options.width, h = options.height;
+    FitToDisplay(w, h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    if (!b->window_) {
+        return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
+    }
+    SDL_SetWindowMinimumSize(b->window_.get(), 120, 200);
+
+    // Scaled pictures (size steps, captures shown smaller) filter smoothly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (!options.softwareRenderer) {
+        Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, rflags));
+        if (!b->sdlRenderer_) {
+            log.Write(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        }
+    }
+    if (!b->sdlRenderer_) {
+        b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
+    if (!b->sdlRenderer_) {
+        return fail(std::string("no renderer for the window (") + SDL_GetError() + "): run with --headless");
+    }
+    b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
+    b->audio_ = CreateMixerAudio(options.soundDir, log);
+    return b;
+}
+
+SdlWindowBackend::~SdlWindowBackend() {
+    audio_.reset();
+    drawer_.reset();
+    sdlRenderer_.reset();
+    window_.reset();
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindowBackend::PollEvents(Input& input) {
+    input.BeginFrame();
+    SdlInput::Geometry g;
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window_.get(), &winW, &winH);
+    SDL_GetRendererOutputSize(sdlRenderer_.get(), &g.outputW, &g.outputH);
+    g.box = Letterbox::Fit(g.outputW, g.outputH);
+    if (winW > 0 && winH > 0) {
+        g.pixelsPerPointX = static_cast<float>(g.outputW) / winW;
+        g.pixelsPerPointY = static_cast<float>(g.outputH) / winH;
+    }
+    bool running = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (!input_.Handle(e, input, g)) running = false;
+    }
+    return running;
+}
+
+void SdlWindowBackend::Present() { SDL_RenderPresent(sdlRenderer_.get()); }
+
+std::string SdlWindowBackend::rendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdlRenderer_.get(), &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+int SdlWindowBackend::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_.get(), &w, &h);
+    return w;
+}
+
+int SdlWindowBackend::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_.get(), &w, &h);
+    return h;
+}
+
+void SdlWindowBackend::RequestResolution(int w, int h, bool fullscreen) {
+    SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen || w <= 0 || h <= 0) return;
+    // The request is in pixels; the window is sized in window coordinates,
+    // which differ on high-DPI displays.
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(window_.get(), &winW, &winH);
+    const float ratio = winW > 0 ? static_cast<float>(width()) / winW : 1.0f;
+    w = static_cast<int>(std::lround(w / ratio));
+    h = static_cast<int>(std::lround(h / ratio));
+    FitToDisplay(w, h);
+    SDL_SetWindowSize(window_.get(), w, h);
+}
+
+RgbImage SdlWindowBackend::Capture() { return ReadRendererPixels(sdlRenderer_.get()); }
+
+std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& log, std::string* error) {
+    return SdlWindowBackend::Create(options, log, error);
+}
+
+}  // namespace platform

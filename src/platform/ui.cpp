@@ -1,0 +1,251 @@
+// Screen elements: buttons, scroll views, animation players and pointer routing.
+#include "platform/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/drawing.h"
+#include "platform/services.h"
+
+namespace platform {
+
+namespace {
+
+/// The rectangle of a screen element in reference pixels, origin top left.
+Rect ElementRect(const SceneObject& o) {
+    Vec3 p = o.position();
+    Vec3 s = o.worldScale();
+    float w = o.rectSize.x * std::fabs(s.x);
+    float h = o.rectSize.y * std::fabs(s.y);
+    return {240.0f + p.x - w / 2, 400.0f - p.y - h / 2, w, h};
+}
+
+Rect Intersect(Rect a, Rect b) {
+    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+/// Canvas roots in drawing order.
+std::vector<SceneObject*> CanvasesInOrder(Scene& scene) {
+    std::vector<SceneObject*> roots;
+    for (SceneObject* o : scene.AllObjects())
+        if (o->GetComponent<Canvas>() && o->activeInHierarchy()) roots.push_back(o);
+    std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
+        return a->GetComponent<Canvas>()->order < b->GetComponent<Canvas>()->order;
+    });
+    return roots;
+}
+
+struct Hit {
+    SceneObject* object = nullptr;
+    ScrollView* view = nullptr;  // the innermost scroll view holding the hit
+};
+
+void HitWalk(SceneObject& o, Vec2 px, Rect clip, ScrollView* view, Hit& hit, Hit& viewHit) {
+    if (!o.activeSelf() || o.destroyed()) return;
+    Rect r = ElementRect(o);
+    bool inClip = clip.Contains(px);
+    auto* image = o.GetComponent<ImageElement>();
+    auto* button = o.GetComponent<Button>();
+    if (inClip && r.Contains(px) && ((button && button->enabled) || (image && image->blocksPointer))) {
+        hit = {&o, view};
+    }
+    if (auto* sv = o.GetComponent<ScrollView>(); sv && sv->enabled) {
+        clip = Intersect(clip, r);
+        view = sv;
+        if (clip.Contains(px)) viewHit = {&o, sv};
+    }
+    for (std::size_t i = 0; i < o.children().size(); ++i) HitWalk(*o.children()[i], px, clip, view, hit, viewHit);
+}
+
+Hit HitTest(Scene& scene, Vec2 px, Hit* viewHit) {
+    Hit hit, vh;
+    for (SceneObject* root : CanvasesInOrder(scene)) HitWalk(*root, px, {-1e6f, -1e6f, 2e6f, 2e6f}, nullptr, hit, vh);
+    if (viewHit) *viewHit = vh;
+    return hit;
+}
+
+Button* OwningButton(SceneObject* o) {
+    for (; o; o = o->parent())
+        if (auto* b = o->GetComponent<Button>()) return b;
+    return nullptr;
+}
+
+float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+
+}  // namespace
+
+// --- Button --------------------------------------------------------------------
+void Button::Press() {
+    if (!interactable || !enabled) return;
+    // A handler may load a screen or destroy this button; run a copy.
+    auto handlers = handlers_;
+    for (auto& h : handlers) h();
+}
+
+Rect Button::ScreenRect() const { return ElementRect(object()); }
+
+Button* ButtonAt(Scene& scene, Vec2 pixel) {
+    Hit hit = HitTest(scene, pixel, nullptr);
+    return hit.object ? OwningButton(hit.object) : nullptr;
+}
+
+// --- ScrollView ------------------------------------------------------------------
+float ScrollView::ScrollRange() const {
+    if (!content) return 0;
+    float contentHeight = content->rectSize.y * std::fabs(content->localScale.y);
+    return std::max(0.0f, contentHeight - object().rectSize.y);
+}
+
+void ScrollView::SetValue(float value) {
+    value_ = std::clamp(value, 0.0f, 1.0f);
+    velocity_ = 0;
+    Refresh();
+}
+
+void ScrollView::Refresh() {
+    if (!content) return;
+    float travel = ScrollRange();
+    float contentHeight = content->rectSize.y * std::fabs(content->localScale.y);
+    float top = (object().rectSize.y - contentHeight) / 2;  // content top at the viewport top
+    content->localPosition.y = travel > 0 ? top + travel * (1 - value_) : top;
+}
+
+Rect ScrollView::ScreenRect() const { return ElementRect(object()); }
+
+void ScrollView::Update() {
+    if (dragging_ || velocity_ == 0) return;
+    float dt = services().time.deltaTime();
+    value_ += velocity_ * dt;
+    velocity_ *= std::pow(decelerationRate, dt);
+    if (value_ <= 0 || value_ >= 1 || std::fabs(velocity_) < 0.002f) velocity_ = 0;
+    value_ = std::clamp(value_, 0.0f, 1.0f);
+    Refresh();
+}
+
+void ScrollBar::SetValue(float value) {
+    value_ = std::clamp(value, 0.0f, 1.0f);
+    if (view) view->SetValue(value_);
+}
+
+void RefreshLayout(Scene& scene) {
+    for (SceneObject* o : scene.AllObjects())
+        if (auto* sv = o->GetComponent<ScrollView>()) sv->Refresh();
+}
+
+// --- UiInput -----------------------------------------------------------------------
+void UiInput::Handle(Scene& scene) {
+    const Input& in = scene.services().input;
+    const float dt = scene.services().time.unscaledDeltaTime();
+    if (in.pointerDown) {
+        Hit viewHit;
+        Hit hit = HitTest(scene, in.pointerPosition, &viewHit);
+        Button* b = hit.object ? OwningButton(hit.object) : nullptr;
+        pressedButton_ = (b && b->interactable) ? ObjectRef(b->object()) : ObjectRef();
+        if (b && b->interactable) b->held_ = true;
+        draggedView_ = viewHit.view ? ObjectRef(viewHit.view->object()) : ObjectRef();
+        if (viewHit.view) {
+            viewHit.view->dragging_ = true;
+            viewHit.view->velocity_ = 0;
+        }
+        downAt_ = lastAt_ = in.pointerPosition;
+        dragMoved_ = false;
+    }
+    if (SceneObject* vo = draggedView_.get(); vo && (in.pointerHeld || in.pointerUp)) {
+        auto* view = vo->GetComponent<ScrollView>();
+        float range = view->ScrollRange();
+        float dy = in.pointerPosition.y - lastAt_.y;
+        if (std::fabs(in.pointerPosition.y - downAt_.y) > 12.0f) dragMoved_ = true;
+        if (dragMoved_ && range > 0) {
+            float dv = dy / range;
+            view->value_ = std::clamp(view->value_ + dv, 0.0f, 1.0f);
+            if (dt > 0) view->velocity_ = Lerp(view->velocity_, dv / dt, 0.5f);
+            view->Refresh();
+        }
+        lastAt_ = in.pointerPosition;
+    }
+    if (dragMoved_) {
+        if (SceneObject* bo = pressedButton_.get()) bo->GetComponent<Button>()->held_ = false;
+        pressedButton_ = {};
+    }
+    if (in.pointerUp) {
+        if (SceneObject* vo = draggedView_.get()) {
+            auto* view = vo->GetComponent<ScrollView>();
+            view->dragging_ = false;
+            if (!dragMoved_) view->velocity_ = 0;
+        }
+        draggedView_ = {};
+        if (SceneObject* bo = pressedButton_.get()) {
+            auto* b = bo->GetComponent<Button>();
+            b->held_ = false;
+            pressedButton_ = {};
+            if (ButtonAt(scene, in.pointerPosition) == b) b->Press();
+        }
+    }
+}
+
+// --- Animator ----------------------------------------------------------------------
+void Animator::Play(std::string_view state) {
+    auto it = states.find(state);
+    if (it == states.end()) {
+        services().log.Write("animation state \"" + std::string(state) + "\" not found on " + object().name);
+        return;
+    }
+    current_ = it->first;
+    time_ = 0;
+    ++plays_;
+    Apply(it->second, 0);
+}
+
+void Animator::Update() {
+    if (current_.empty()) return;
+    auto it = states.find(current_);
+    const AnimationClip& clip = it->second;
+    time_ += services().time.deltaTime();
+    if (time_ >= clip.duration) {
+        if (clip.loop && clip.duration > 0) {
+            time_ = std::fmod(time_, clip.duration);
+        } else {
+            Apply(clip, clip.duration);
+            current_.clear();
+            return;
+        }
+    }
+    Apply(clip, time_);
+}
+
+void Animator::Apply(const AnimationClip& clip, float t) {
+    if (!clip.scale.empty()) {
+        const auto& k = clip.scale;
+        Vec3 v = k.back().scale;
+        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
+            if (t <= k[i + 1].time) {
+                float span = k[i + 1].time - k[i].time;
+                float u = span > 0 ? std::clamp((t - k[i].time) / span, 0.0f, 1.0f) : 1.0f;
+                v = k[i].scale + (k[i + 1].scale - k[i].scale) * u;
+                break;
+            }
+        }
+        if (t <= k.front().time) v = k.front().scale;
+        object().localScale = v;
+    }
+    if (!clip.color.empty()) {
+        const auto& k = clip.color;
+        Color c = k.back().color;
+        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
+            if (t <= k[i + 1].time) {
+                float span = k[i + 1].time - k[i].time;
+                float u = span > 0 ? std::clamp((t - k[i].time) / span, 0.0f, 1.0f) : 1.0f;
+                const Color &a = k[i].color, &b = k[i + 1].color;
+                c = {Lerp(a.r, b.r, u), Lerp(a.g, b.g, u), Lerp(a.b, b.b, u), Lerp(a.a, b.a, u)};
+                break;
+            }
+        }
+        if (t <= k.front().time) c = k.front().color;
+        if (auto* d = object().GetComponent<PictureDrawer>()) d->color = c;
+        if (auto* img = object().GetComponent<ImageElement>()) img->color = c;
+    }
+}
+
+}  // namespace platform

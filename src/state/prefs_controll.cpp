@@ -1,0 +1,70 @@
+// The saved-progress operations over the key-value store.
+#include "state/prefs_controll.h"
+
+#include <cassert>
+
+#include "platform/memory_store.h"
+#include "state/game_data.h"
+
+void PrefsControll::UseStore(platform::KeyValueStore* store) { store_ = store; }
+
+platform::KeyValueStore& PrefsControll::Store() {
+    // Start-up must hand over the real store; without one, progress lives in
+    // memory for this run rather than failing.
+    assert(store_ != nullptr && "PrefsControll::UseStore was not called");
+    if (store_ == nullptr) {
+        static platform::MemoryStore fallback;
+        return fallback;
+    }
+    return *store_;
+}
+
+void PrefsControll::TheFirst() {
+    platform::KeyValueStore& store = Store();
+    if (!store.HasKey("THE_FIRST")) {
+        store.SetInt("THE_FIRST", 1);
+        GameData::Gold = 5;
+        SaveGold(5);
+    } else {
+        GameData::Gold = GetGold();
+    }
+}
+
+void PrefsControll::SaveGold(std::int32_t gold) {
+    platform::KeyValueStore& store = Store();
+    store.SetInt(GOLD, gold);
+    store.Flush();
+}
+
+std::int32_t PrefsControll::GetGold() { return Store().GetInt(GOLD); }
+
+void PrefsControll::SaveLevel(std::int32_t level) {
+    platform::KeyValueStore& store = Store();
+    store.SetInt(LEVEL + std::to_string(level), level);
+    store.Flush();
+}
+
+bool PrefsControll::LevelSuccess(std::int32_t level) {
+    return Store().HasKey(LEVEL + std::to_string(level)) || level == 0;
+}
+
+void PrefsControll::SaveHigh(std::int32_t level, std::int32_t score) {
+    platform::KeyValueStore& store = Store();
+    const std::string key = HIGH + std::to_string(level);
+    if (!store.HasKey(key) || store.GetInt(key) < score) store.SetInt(key, score);
+    store.Flush();
+}
+
+std::int32_t PrefsControll::GetHigh(std::int32_t level) { return Store().GetInt(HIGH + std::to_string(level)); }
+
+void PrefsControll::SetBest(std::int32_t best) {
+    platform::KeyValueStore& store = Store();
+    if (store.HasKey(BEST) && store.GetInt(BEST) >= best) return;
+    store.SetInt(BEST, best);
+    store.Flush();
+}
+
+std::int32_t PrefsControll::GetBest() {
+    platform::KeyValueStore& store = Store();
+    return store.HasKey(BEST) ? store.GetInt(BEST) : 0;
+}

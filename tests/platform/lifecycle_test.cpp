@@ -1,0 +1,218 @@
+// The order of component calls: creation, first frame, frame steps, destroy.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace platform::test {
+namespace {
+
+using LifecycleTest = EngineTest;
+
+TEST_F(LifecycleTest, CallsRunInTheWrittenOrder) {
+    SceneObject& o = scene().CreateObject("o");
+    AddProbe(o, "a");
+    EXPECT_EQ(Take(), (Calls{"a.create"}));  // at once, outside a batch
+    Step();
+    EXPECT_EQ(Take(), (Calls{"a.start", "a.update"}));
+    Step(2);
+    EXPECT_EQ(Take(), (Calls{"a.update", "a.update"}));
+    scene().Destroy(&o);
+    EXPECT_EQ(Take(), (Calls{"a.destroy"}));
+    Step();
+    EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(LifecycleTest, StartPhaseRunsForEveryObjectBeforeAnyUpdate) {
+    AddProbe(scene().CreateObject("first"), "a");
+    AddProbe(scene().CreateObject("second"), "b");
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Calls{"a.start", "b.start", "a.update", "b.update"}));
+}
+
+TEST_F(LifecycleTest, CallsAcrossObjectsFollowCreationOrderNotHierarchy) {
+    SceneObject& late = scene().CreateObject("late");
+    SceneObject& parent = scene().CreateObject("parent");
+    SceneObject& child = scene().CreateObject("child");
+    late.SetParent(&child);  // hierarchy: parent > child > late
+    child.SetParent(&parent);
+    AddProbe(child, "child");
+    AddProbe(parent, "parent");
+    AddProbe(late, "late");
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Calls{"late.start", "parent.start", "child.start", "late.update", "parent.update",
+                             "child.update"}));
+}
+
+TEST_F(LifecycleTest, BatchDefersCreationUntilTheOutermostBatchCloses) {
+    {
+        Scene::Batch outer(scene());
+        SceneObject& a = scene().CreateObject("a");
+        Probe& pa = AddProbe(a, "a");
+        // OnCreate sees the whole batch built: "b" already exists.
+        pa.onCreate = [this](Probe&) { calls.push_back(scene().Find("b") ? "b built" : "b missing"); };
+        {
+            Scene::Batch inner(scene());
+            AddProbe(scene().CreateObject("b"), "b");
+        }
+        EXPECT_EQ(calls, Calls{});
+    }
+    EXPECT_EQ(Take(), (Calls{"a.create", "b built", "b.create"}));
+}
+
+TEST_F(LifecycleTest, HiddenObjectIsCreatedWhenFirstShown) {
+    SceneObject& parent = scene().CreateObject("parent");
+    parent.SetActive(false);
+    SceneObject& child = scene().CreateObject("child", &parent);
+    AddProbe(parent, "parent");
+    AddProbe(child, "child");
+    Step(2);
+    EXPECT_EQ(Take(), Calls{});
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"parent.create", "child.create"}));
+    Step();
+    EXPECT_EQ(Take(), (Calls{"parent.start", "child.start", "parent.update", "child.update"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), Calls{});  // created once only
+}
+
+TEST_F(LifecycleTest, HiddenObjectInABatchIsCreatedWhenShownLater) {
+    SceneObject* panel = nullptr;
+    {
+        Scene::Batch batch(scene());
+        panel = &scene().CreateObject("panel");
+        AddProbe(*panel, "panel");
+        panel->SetActive(false);
+    }
+    EXPECT_EQ(Take(), Calls{});
+    panel->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"panel.create"}));
+}
+
+// A singleton that finds itself a second copy destroys its own object on
+// creation; components after it on that object were never created, and must
+// not use up the creation still owed to hidden panels built before it.
+TEST_F(LifecycleTest, SelfDestroyOnCreationLeavesHiddenPanelsToBeCreated) {
+    SceneObject* panel = nullptr;
+    {
+        Scene::Batch batch(scene());
+        panel = &scene().CreateObject("panel");
+        AddProbe(*panel, "panel");
+        panel->SetActive(false);
+        SceneObject& copy = scene().CreateObject("singleton copy");
+        AddProbe(copy, "singleton").onCreate = [this](Probe& p) { scene().Destroy(&p.object()); };
+        AddProbe(copy, "voice1");
+        AddProbe(copy, "voice2");
+    }
+    EXPECT_EQ(Take(), (Calls{"singleton.create", "singleton.destroy"}));
+    panel->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"panel.create"}));
+    Step();
+    EXPECT_EQ(Take(), (Calls{"panel.start", "panel.update"}));
+}
+
+TEST_F(LifecycleTest, HiddenObjectShownDuringABatchIsCreatedWhenTheBatchCloses) {
+    SceneObject& panel = scene().CreateObject("panel");
+    panel.SetActive(false);
+    AddProbe(panel, "panel");
+    {
+        Scene::Batch batch(scene());
+        AddProbe(scene().CreateObject("built"), "built");
+        panel.SetActive(true);
+        EXPECT_EQ(calls, Calls{});
+    }
+    EXPECT_EQ(Take(), (Calls{"built.create", "panel.create"}));
+}
+
+TEST_F(LifecycleTest, ObjectShownByAnotherCreationIsCreatedOnce) {
+    SceneObject& panel = scene().CreateObject("panel");
+    panel.SetActive(false);
+    AddProbe(panel, "panel");
+    AddProbe(scene().CreateObject("opener"), "opener").onStart = [&panel](Probe&) { panel.SetActive(true); };
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Calls{"opener.start", "panel.create", "opener.update"}));
+    Step();
+    EXPECT_EQ(Take(), (Calls{"panel.start", "panel.update", "opener.update"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsUntilEnabled) {
+    SceneObject& o = scene().CreateObject("o");
+    Probe& p = AddProbe(o, "p");
+    p.enabled = false;
+    Take();
+    Step(3);
+    EXPECT_EQ(Take(), Calls{});
+    p.enabled = true;
+    Step();
+    EXPECT_EQ(Take(), (Calls{"p.start", "p.update"}));
+    p.enabled = false;
+    Step();
+    EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(LifecycleTest, HiddenObjectsComponentsGetNoFrameCalls) {
+    SceneObject& parent = scene().CreateObject("parent");
+    SceneObject& child = scene().CreateObject("child", &parent);
+    AddProbe(child, "child");
+    Step();
+    Take();
+    parent.SetActive(false);
+    Step(2);
+    EXPECT_EQ(Take(), Calls{});
+    parent.SetActive(true);
+    Step();
+    EXPECT_EQ(Take(), (Calls{"child.update"}));
+}
+
+TEST_F(LifecycleTest, HidingDuringUpdateStopsTheRestOfThatObjectsComponents) {
+    SceneObject& parent = scene().CreateObject("parent");
+    SceneObject& o = scene().CreateObject("o", &parent);
+    AddProbe(o, "hider").onUpdate = [&parent](Probe&) { parent.SetActive(false); };
+    AddProbe(o, "after");
+    Step();
+    EXPECT_EQ(Take(), (Calls{"hider.create", "after.create", "hider.start", "after.start", "hider.update"}));
+}
+
+TEST_F(LifecycleTest, ObjectsCreatedDuringUpdateStartNextFrame) {
+    bool spawned = false;
+    AddProbe(scene().CreateObject("spawner"), "spawner").onUpdate = [&](Probe& p) {
+        if (spawned) return;
+        spawned = true;
+        AddProbe(scene().CreateObject("spawned"), "new");
+        AddProbe(p.object(), "added");
+    };
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Calls{"spawner.start", "spawner.update", "new.create", "added.create"}));
+    Step();
+    EXPECT_EQ(Take(), (Calls{"added.start", "new.start", "spawner.update", "added.update", "new.update"}));
+}
+
+TEST_F(LifecycleTest, DestroyDuringStartOrUpdateSkipsTheRest) {
+    SceneObject& o = scene().CreateObject("o");
+    AddProbe(o, "a").onStart = [this](Probe& p) { scene().Destroy(&p.object()); };
+    AddProbe(o, "b");
+    Take();
+    Step();
+    EXPECT_EQ(Take(), (Calls{"a.start", "a.destroy", "b.destroy"}));
+    Step();
+    EXPECT_EQ(Take(), Calls{});
+}
+
+TEST_F(LifecycleTest, ComponentAddedInOnDestroyIsNeverCreated) {
+    SceneObject& o = scene().CreateObject("o");
+    AddProbe(o, "a").onDestroy = [this](Probe& p) {
+        for (int i = 0; i < 8; ++i) AddProbe(p.object(), "late");  // grows the list being walked
+    };
+    Take();
+    scene().Destroy(&o);
+    EXPECT_EQ(Take(), (Calls{"a.destroy"}));
+    Step();
+    EXPECT_EQ(Take(), Calls{});
+}
+
+}  // namespace
+}  // namespace platform::test

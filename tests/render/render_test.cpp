@@ -1,0 +1,431 @@
+// Headless frames checked at probe pixels: placement, order, colour, clipping.
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "platform/sdl/backend.h"
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kWhite{255, 255, 255};
+
+TEST_F(RenderTest, ImageElementFillsItsRectangleAndNothingElse) {
+    Open();
+    AddCamera();
+    SceneObject& canvas = AddCanvas();
+    // 100 x 60 reference pixels, centred 40 px right of and 100 px above the centre.
+    AddImage(canvas, {40, 100}, {100, 60}, {1, 0, 0, 1});
+    RgbImage frame = Frame();
+    ASSERT_EQ(frame.width, 480);
+    ASSERT_EQ(frame.height, 800);
+    // The rectangle spans x 230..329 and y 270..329 of the frame.
+    EXPECT_TRUE(HasColor(frame, 280, 300, kRed));
+    EXPECT_TRUE(HasColor(frame, 230, 270, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 329, 329, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 229, 300, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 330, 300, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 280, 269, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 280, 330, kBlack, 0));
+}
+
+TEST_F(RenderTest, HalfTransparentWhiteOverBlackIsMidGrey) {
+    Open();
+    AddCamera(4, Color::Black());
+    AddImage(AddCanvas(), {0, 0}, {200, 200}, {1, 1, 1, 0.5f});
+    EXPECT_TRUE(HasColor(Frame(), 240, 400, {128, 128, 128}, 2));
+}
+
+TEST_F(RenderTest, CameraBackgroundFillsTheWholeFrameAtReferenceSize) {
+    Open();
+    AddCamera(4, {0.2f, 0.4f, 0.6f, 1});
+    RgbImage frame = Frame();
+    const Rgb bg{51, 102, 153};
+    for (auto [x, y] : {std::pair{0, 0}, {479, 0}, {0, 799}, {479, 799}, {240, 400}}) {
+        EXPECT_TRUE(HasColor(frame, x, y, bg, 1)) << "no letterbox expected at 480x800";
+    }
+}
+
+struct LetterboxCase {
+    int width, height;
+    int frameX, frameY, frameW, frameH;
+};
+
+class LetterboxTest : public RenderTest, public ::testing::WithParamInterface<LetterboxCase> {};
+
+TEST_P(LetterboxTest, FrameKeepsItsAspectBetweenDarkBars) {
+    const LetterboxCase c = GetParam();
+    Open(c.width, c.height);
+    AddCamera(4, {0.2f, 0.4f, 0.6f, 1});
+    // A red square of 40 reference pixels at the frame's centre.
+    AddImage(AddCanvas(), {0, 0}, {40, 40}, {1, 0, 0, 1});
+    RgbImage frame = Frame();
+    ASSERT_EQ(frame.width, c.width);
+    ASSERT_EQ(frame.height, c.height);
+    const Rgb bar{SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b};
+    const Rgb bg{51, 102, 153};
+    EXPECT_TRUE(HasColor(frame, c.frameX, c.frameY, bg, 1));
+    EXPECT_TRUE(HasColor(frame, c.frameX + c.frameW - 1, c.frameY + c.frameH - 1, bg, 1));
+    if (c.frameX > 0) {
+        EXPECT_TRUE(HasColor(frame, c.frameX - 1, c.height / 2, bar, 0));
+    }
+    if (c.frameY > 0) {
+        EXPECT_TRUE(HasColor(frame, c.width / 2, c.frameY - 1, bar, 0));
+    }
+    // The square scales with the frame.
+    const float scale = c.frameW / 480.0f;
+    const int cx = c.frameX + c.frameW / 2, cy = c.frameY + c.frameH / 2;
+    const int half = static_cast<int>(20 * scale);
+    EXPECT_TRUE(HasColor(frame, cx, cy, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, cx - half + 1, cy - half + 1, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, cx + half + 1, cy, bg, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
+                         ::testing::Values(LetterboxCase{960, 800, 240, 0, 480, 800},     // bars left and right
+                                           LetterboxCase{480, 1000, 0, 100, 480, 800},    // bars above and below
+                                           LetterboxCase{960, 1600, 0, 0, 960, 1600},     // twice the size
+                                           LetterboxCase{1080, 1920, 0, 60, 1080, 1800}));  // a phone
+
+TEST_F(RenderTest, CaptureMatchesTheSavedPng) {
+    Open();
+    AddCamera(4, {0.2f, 0.4f, 0.6f, 1});
+    AddImage(AddCanvas(), {-100, 200}, {50, 50}, {1, 0.5f, 0, 1});
+    RgbImage frame = Frame();
+    const std::string path = (dir_ / "shot.png").string();
+    ASSERT_TRUE(SavePng(frame, path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    SdlPtr<SDL_Surface> loaded(IMG_Load(path.c_str()));
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    ASSERT_EQ(loaded->w, frame.width);
+    ASSERT_EQ(loaded->h, frame.height);
+    SdlPtr<SDL_Surface> rgb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGB24, 0));
+    ASSERT_TRUE(rgb);
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
+        ASSERT_TRUE(std::equal(row, row + frame.width * 3, frame.pixels.begin() + y * frame.width * 3)) << "row " << y;
+    }
+}
+
+TEST_F(RenderTest, SavePngRefusesAnEmptyImageOrAMissingFolder) {
+    RgbImage empty;
+    EXPECT_FALSE(SavePng(empty, (dir_ / "empty.png").string()));
+    RgbImage one{1, 1, {1, 2, 3}};
+    EXPECT_FALSE(SavePng(one, (dir_ / "no" / "such" / "folder.png").string()));
+    EXPECT_TRUE(SavePng(one, (dir_ / "one.png").string()));
+}
+
+TEST_F(RenderTest, PictureDrawerIsPlacedByTheCameraAndDrawnUnscaled) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);  // 8 world units over 800 pixels: 100 pixels per unit
+    AddSprite("Blue", {1, -0.5f});
+    RgbImage frame = Frame();
+    // Centre at (340, 450); the square spans x 290..389, y 400..499.
+    EXPECT_TRUE(HasColor(frame, 340, 450, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 290, 400, kBlue, 0)) << "edges land on whole pixels";
+    EXPECT_TRUE(HasColor(frame, 389, 499, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 289, 450, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 390, 450, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 340, 399, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 340, 500, kBlack, 0));
+}
+
+TEST_F(RenderTest, PictureDrawerFollowsCameraAndScale) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    Camera& camera = AddCamera(4);
+    camera.object().localPosition = {-1, 0, -10};
+    PictureDrawer& d = AddSprite("Blue", {0, 0}, {1, 1});
+    d.object().localScale = {0.5f, 2, 1};
+    RgbImage frame = Frame();
+    // The camera looks 1 unit left, so the sprite sits 100 px right of the
+    // centre: 50 px wide (315..364), 200 px tall (300..499).
+    EXPECT_TRUE(HasColor(frame, 315, 300, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 364, 499, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 314, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 365, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 340, 299, kBlack, 0));
+}
+
+TEST_F(RenderTest, DrawingOrderThenCreationOrderDecideWhatIsOnTop) {
+    Open();
+    WritePicture("Red", SolidSvg("#ff0000"));
+    WritePicture("Green", SolidSvg("#00ff00"));
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    AddSprite("Red", {-1, 0}, {1, 1}, 1);   // higher order: on top of green
+    AddSprite("Green", {-1, 0}, {1, 1}, 0);
+    AddSprite("Green", {1, 0}, {1, 1}, 0);  // same order: the later one (blue) on top
+    AddSprite("Blue", {1, 0}, {1, 1}, 0);
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 140, 400, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 340, 400, kBlue, 0));
+}
+
+TEST_F(RenderTest, CanvasesBehindAndInFrontOfTheWorld) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    AddSprite("Blue", {0, 0}, {2, 2});               // 200 px square at the centre
+    AddImage(AddCanvas(5), {0, 0}, {40, 40}, {1, 0, 0, 1});   // drawn last
+    AddImage(AddCanvas(-1), {0, 0}, {480, 800}, {0, 1, 0, 1});  // drawn first
+    AddImage(AddCanvas(0), {0, 0}, {80, 80}, {1, 1, 1, 1});    // between world and order 5
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 20, 20, kGreen, 0));
+    EXPECT_TRUE(HasColor(frame, 240 - 90, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 240 - 30, 400, kWhite, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 400, kRed, 0));
+}
+
+TEST_F(RenderTest, HiddenObjectsAndDisabledDrawersAreNotDrawn) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    AddSprite("Blue", {-1, 0}).object().SetActive(false);
+    AddSprite("Blue", {1, 0}).enabled = false;
+    SceneObject& canvas = AddCanvas();
+    SceneObject& panel = scene().CreateObject("Panel", &canvas);
+    AddImage(panel, {0, 200}, {40, 40}, {1, 0, 0, 1});
+    panel.SetActive(false);
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 140, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 340, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 200, kBlack, 0));
+}
+
+TEST_F(RenderTest, PictureTintMultipliesColourAndAlpha) {
+    Open();
+    WritePicture("White", SolidSvg("#ffffff"));
+    AddCamera(4, Color::Black());
+    AddSprite("White", {0, 0}).color = {1, 0.5f, 0, 0.5f};
+    EXPECT_TRUE(HasColor(Frame(), 240, 400, {128, 64, 0}, 2));
+}
+
+TEST_F(RenderTest, NegativeScaleFlipsAndRotationTurnsCounterClockwise) {
+    Open();
+    WritePicture("LeftRed", SplitSvg("#ff0000", "#0000ff", false));  // left red, right blue
+    WritePicture("TopRed", SplitSvg("#ff0000", "#0000ff", true));    // top red, bottom blue
+    AddCamera(4);
+    AddSprite("LeftRed", {-1, 2}, {1, 1});
+    AddSprite("LeftRed", {1, 2}, {1, 1}).object().localScale = {-1, 1, 1};
+    AddSprite("TopRed", {-1, -2}, {1, 1}).object().localScale = {1, -1, 1};
+    AddSprite("TopRed", {1, -2}, {1, 1}).object().localRotation = 90;  // top turns to the left
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 140 - 25, 200, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 140 + 25, 200, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 340 - 25, 200, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 340 + 25, 200, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 140, 600 - 25, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 140, 600 + 25, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 340 - 25, 600, kRed, 4));
+    EXPECT_TRUE(HasColor(frame, 340 + 25, 600, kBlue, 4));
+}
+
+struct FillCase {
+    const char* name;
+    FillMethod method;
+    float amount;
+    bool picture;
+    Vec2 inside;   // reference pixels, origin top left
+    Vec2 outside;
+};
+
+class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, DrawsOnlyTheFilledPart) {
+    const FillCase c = GetParam();
+    Open();
+    WritePicture("Red", SolidSvg("#ff0000"));
+    AddCamera(4);
+    // A 200 x 100 image at the centre: x 140..339, y 350..449.
+    ImageElement& image = AddImage(AddCanvas(), {0, 0}, {200, 100}, {1, 0, 0, 1}, c.picture ? "Red" : "");
+    image.fillMethod = c.method;
+    image.fillAmount = c.amount;
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, static_cast<int>(c.inside.x), static_cast<int>(c.inside.y), kRed, 0));
+    EXPECT_TRUE(HasColor(frame, static_cast<int>(c.outside.x), static_cast<int>(c.outside.y), kBlack, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillTest,
+    ::testing::Values(FillCase{"HorizontalRect", FillMethod::Horizontal, 0.25f, false, {189, 400}, {190, 400}},
+                      FillCase{"HorizontalPicture", FillMethod::Horizontal, 0.25f, true, {189, 400}, {190, 400}},
+                      FillCase{"VerticalRect", FillMethod::Vertical, 0.5f, false, {240, 400}, {240, 399}},
+                      FillCase{"VerticalPicture", FillMethod::Vertical, 0.5f, true, {240, 400}, {240, 399}},
+                      FillCase{"FullIgnoresAmountWithoutMethod", FillMethod::None, 0.1f, true, {339, 449}, {340, 449}},
+                      FillCase{"OverOneCountsAsOne", FillMethod::Horizontal, 3.0f, false, {339, 400}, {340, 400}},
+                      FillCase{"ZeroDrawsNothing", FillMethod::Vertical, 0.0f, true, {0, 0}, {240, 449}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, ScrollViewClipsItsChildrenAndNestedClipsIntersect) {
+    Open();
+    AddCamera(4);
+    SceneObject& canvas = AddCanvas();
+    // Outer viewport 200 x 200 at the centre (x 140..339, y 300..499).
+    SceneObject& outer = scene().CreateObject("Outer", &canvas);
+    outer.rectSize = {200, 200};
+    outer.AddComponent<ScrollView>();
+    AddImage(outer, {0, 0}, {400, 400}, {1, 0, 0, 1});
+    // Inner viewport overhangs the outer one to the right (x 290..389).
+    SceneObject& inner = scene().CreateObject("Inner", &outer);
+    inner.localPosition = {100, 0, 0};
+    inner.rectSize = {100, 100};
+    inner.AddComponent<ScrollView>();
+    AddImage(inner, {0, 0}, {300, 300}, {0, 0, 1, 1});
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 150, 310, kRed, 0));
+    EXPECT_TRUE(HasColor(frame, 139, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 299, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 500, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 300, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 339, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 345, 400, kBlack, 0)) << "the inner clip stays inside the outer one";
+    EXPECT_TRUE(HasColor(frame, 300, 340, kRed, 0)) << "above the inner viewport";
+    // Elements after the scroll view are not clipped.
+    AddImage(canvas, {200, 350}, {20, 20}, {0, 1, 0, 1});
+    EXPECT_TRUE(HasColor(Frame(), 440, 50, kGreen, 0));
+}
+
+TEST_F(RenderTest, HeldButtonIsDarkerAndPushedIn) {
+    Open();
+    AddCamera(4);
+    SceneObject& canvas = AddCanvas();
+    ImageElement& image = AddImage(canvas, {0, 0}, {200, 100}, {1, 1, 1, 1});
+    image.object().AddComponent<Button>();
+    AddImage(image.object(), {0, 0}, {20, 20}, {0, 1, 0, 1});
+    RgbImage before = Frame();
+    EXPECT_TRUE(HasColor(before, 141, 351, kWhite, 0));
+
+    services_.input.pointerPosition = {240, 400};
+    services_.input.pointerDown = true;
+    services_.input.pointerHeld = true;
+    RgbImage held = Frame();
+    const int dark = static_cast<int>(255 * 0.78f + 0.5f);
+    EXPECT_TRUE(HasColor(held, 200, 400, {dark, dark, dark}, 1));
+    EXPECT_TRUE(HasColor(held, 141, 351, kBlack, 0)) << "scaled about its centre";
+    EXPECT_TRUE(HasColor(held, 240, 400, {0, dark, 0}, 1)) << "children share the feedback";
+
+    services_.input.BeginFrame();
+    services_.input.pointerUp = true;
+    services_.input.pointerHeld = false;
+    EXPECT_TRUE(HasColor(Frame(), 141, 351, kWhite, 0));
+}
+
+TEST_F(RenderTest, ButtonThatCannotBePressedIsGreyAndFaded) {
+    Open();
+    WritePicture("Red", SolidSvg("#ff0000"));
+    AddCamera(4);
+    ImageElement& image = AddImage(AddCanvas(), {-100, 0}, {100, 100}, {1, 1, 1, 1}, "Red");
+    image.object().AddComponent<Button>().interactable = false;
+    ImageElement& rect = AddImage(*image.object().parent(), {100, 0}, {100, 100}, {1, 0, 0, 1});
+    rect.object().AddComponent<Button>().interactable = false;
+    RgbImage frame = Frame();
+    // Red at luminance 0.3, at 55 % alpha over black.
+    const int grey = static_cast<int>(255 * 0.3f * 0.55f + 0.5f);
+    EXPECT_TRUE(HasColor(frame, 140, 400, {grey, grey, grey}, 3)) << "picture";
+    EXPECT_TRUE(HasColor(frame, 340, 400, {grey, grey, grey}, 3)) << "plain rectangle";
+}
+
+TEST_F(RenderTest, TextureElementShowsItsImageAndFollowsReplacements) {
+    Open();
+    AddCamera(4);
+    ImageElement& anchor = AddImage(AddCanvas(), {0, 0}, {100, 100}, {0, 0, 0, 0});
+    auto& element = anchor.object().AddComponent<TextureElement>();
+    auto image = std::make_shared<RgbImage>(RgbImage{2, 1, {255, 0, 0, 0, 0, 255}});  // red | blue
+    element.SetTexture(image);
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 200, 400, kRed, 2));
+    EXPECT_TRUE(HasColor(frame, 280, 400, kBlue, 2));
+    element.SetTexture(std::make_shared<RgbImage>(RgbImage{1, 1, {0, 255, 0}}));
+    EXPECT_TRUE(HasColor(Frame(), 200, 400, kGreen, 0));
+}
+
+TEST_F(RenderTest, MissingPictureDrawsNothingAndIsLoggedOnce) {
+    Open();
+    AddCamera(4);
+    AddSprite("NoSuchPicture", {0, 0});
+    AddImage(AddCanvas(), {0, 200}, {50, 50}, {1, 1, 1, 1}, "NoSuchPicture");
+    RgbImage frame;
+    for (int i = 0; i < 3; ++i) frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 240, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 200, kBlack, 0));
+    auto count = std::count_if(logLines().begin(), logLines().end(),
+                               [](const std::string& l) { return l.find("NoSuchPicture") != std::string::npos; });
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(RenderTest, BrokenSvgIsLoggedOnceAndNotDrawn) {
+    Open();
+    WritePicture("Broken", "this is not an svg document");
+    AddCamera(4);
+    AddSprite("Broken", {0, 0});
+    RgbImage frame;
+    for (int i = 0; i < 3; ++i) frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 240, 400, kBlack, 0));
+    auto count = std::count_if(logLines().begin(), logLines().end(),
+                               [](const std::string& l) { return l.find("Broken") != std::string::npos; });
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(RenderTest, PicturesAreRasterisedAtTheirDrawnOutputSize) {
+    Open(960, 1600);  // twice the reference size, like a high-DPI window
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    AddSprite("Blue", {0, 0});  // 100 reference pixels: 200 output pixels
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 380, 700, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 579, 899, kBlue, 0));
+    EXPECT_TRUE(HasColor(frame, 379, 800, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 580, 800, kBlack, 0));
+    EXPECT_EQ(renderer().pictureRasterCount(), 1u);
+    Frame();
+    EXPECT_EQ(renderer().pictureRasterCount(), 1u) << "a steady size is rasterised once";
+}
+
+TEST_F(RenderTest, GrowingPictureDoesNotRasteriseEveryFrame) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    PictureDrawer& d = AddSprite("Blue", {0, 0});
+    const int frames = 120;
+    for (int i = 0; i < frames; ++i) {
+        const float s = 0.2f + 1.5f * i / frames;  // 20 px up to 170 px
+        d.object().localScale = {s, s, 1};
+        RgbImage frame = Frame();
+        ASSERT_TRUE(HasColor(frame, 240, 400, kBlue, 0)) << "frame " << i;
+    }
+    EXPECT_LT(renderer().pictureRasterCount(), 40u);
+    // Once it rests, it gets a raster of its own size again.
+    for (int i = 0; i < 20; ++i) Frame();
+    RgbImage rest = Frame();
+    EXPECT_TRUE(HasColor(rest, 240 - 85, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(rest, 240 - 86, 400, kBlack, 0));
+}
+
+TEST_F(RenderTest, ToastIsADarkPillWithWhiteTextNearTheBottom) {
+    Open();
+    AddCamera(4, {0.5f, 0.5f, 0.5f, 1});
+    services_.toasts.Show("Ad not loaded,Try Again!", 1.0f);
+    RgbImage frame = Frame();
+    int white = 0, dark = 0;
+    for (int x = 60; x < 420; ++x) {
+        for (int y = 670; y < 710; ++y) {
+            Rgb p = PixelAt(frame, x, y);
+            if (p.r > 240 && p.g > 240 && p.b > 240) ++white;
+            if (p.r < 50 && p.g < 50 && p.b < 60) ++dark;
+        }
+    }
+    EXPECT_GT(white, 100) << "the text";
+    EXPECT_GT(dark, 1000) << "the pill";
+    EXPECT_TRUE(HasColor(frame, 240, 400, {128, 128, 128}, 1)) << "only near the bottom";
+    for (int i = 0; i < 70; ++i) frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 240, 690, {128, 128, 128}, 1)) << "gone after its time";
+}
+
+}  // namespace
+}  // namespace render_test

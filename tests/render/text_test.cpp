@@ -1,0 +1,181 @@
+// Text elements: placement, alignment, lines, outline, and rendering only on change.
+#include <algorithm>
+
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+/// The bounding box of the pixels brighter than `threshold` in any channel.
+struct Ink {
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    int count = 0;
+    bool any() const { return count > 0; }
+};
+
+Ink FindInk(const RgbImage& image, int threshold = 128) {
+    Ink ink;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            Rgb p = PixelAt(image, x, y);
+            if (std::max({p.r, p.g, p.b}) < threshold) continue;
+            ++ink.count;
+            ink.x0 = std::min(ink.x0, x);
+            ink.y0 = std::min(ink.y0, y);
+            ink.x1 = std::max(ink.x1, x);
+            ink.y1 = std::max(ink.y1, y);
+        }
+    }
+    return ink;
+}
+
+class TextTest : public RenderTest {
+protected:
+    /// A text element over a 400 x 100 rectangle at the centre (x 40..439, y 350..449).
+    TextElement& AddText(std::string text, TextAlign align = TextAlign::Center, float size = 28) {
+        if (!canvas_) canvas_ = &AddCanvas();
+        SceneObject& o = scene().CreateObject("Text", canvas_);
+        o.rectSize = {400, 100};
+        auto& t = o.AddComponent<TextElement>();
+        t.text = std::move(text);
+        t.align = align;
+        t.fontSize = size;
+        return t;
+    }
+    SceneObject* canvas_ = nullptr;
+};
+
+struct AlignCase {
+    const char* name;
+    TextAlign align;
+};
+
+class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(TextAlignTest, InkSitsInsideTheRectangleOnItsSide) {
+    Open();
+    AddCamera(4);
+    AddText("Score 1234", GetParam().align);
+    Ink ink = FindInk(Frame());
+    ASSERT_TRUE(ink.any());
+    EXPECT_GE(ink.x0, 40);
+    EXPECT_LE(ink.x1, 439);
+    // Vertically centred: the caps sit around the middle line.
+    EXPECT_GE(ink.y0, 370);
+    EXPECT_LE(ink.y1, 430);
+    EXPECT_LT(std::abs((ink.y0 + ink.y1) / 2 - 400), 6);
+    switch (GetParam().align) {
+        case TextAlign::Left:
+            EXPECT_LT(ink.x0, 50);
+            break;
+        case TextAlign::Right:
+            EXPECT_GT(ink.x1, 429);
+            break;
+        case TextAlign::Center:
+            EXPECT_LT(std::abs((ink.x0 + ink.x1) / 2 - 240), 3);
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aligns, TextAlignTest,
+                         ::testing::Values(AlignCase{"Left", TextAlign::Left}, AlignCase{"Center", TextAlign::Center},
+                                           AlignCase{"Right", TextAlign::Right}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextTest, FontSizeIsInReferencePixelsAndScalesWithTheOutput) {
+    Open();
+    AddCamera(4);
+    AddText("HHHH", TextAlign::Center, 40);
+    Ink small = FindInk(Frame());
+    engine_.reset();
+    backend_.reset();
+    canvas_ = nullptr;
+    Open(960, 1600);
+    AddCamera(4);
+    AddText("HHHH", TextAlign::Center, 40);
+    Ink large = FindInk(Frame());
+    ASSERT_TRUE(small.any() && large.any());
+    // Cap height of DejaVu Sans is about 0.73 em.
+    EXPECT_NEAR(small.y1 - small.y0 + 1, 29, 2);
+    EXPECT_NEAR(large.y1 - large.y0 + 1, 2 * (small.y1 - small.y0 + 1), 2) << "rendered at output size, not scaled";
+}
+
+TEST_F(TextTest, LinesBreakAtNewlinesAndStayCentredAsABlock) {
+    Open();
+    AddCamera(4);
+    TextElement& t = AddText("ONE");
+    Ink one = FindInk(Frame());
+    t.text = "ONE\nTWO\nSIX";
+    Ink three = FindInk(Frame());
+    ASSERT_TRUE(one.any() && three.any());
+    const int line = one.y1 - one.y0 + 1;
+    EXPECT_GT(three.y1 - three.y0 + 1, 3 * line) << "three lines, with gaps";
+    EXPECT_LT(std::abs((three.y0 + three.y1) / 2 - (one.y0 + one.y1) / 2), 4);
+}
+
+TEST_F(TextTest, ColourAndOutline) {
+    Open();
+    AddCamera(4, {0.5f, 0.5f, 0.5f, 1});
+    TextElement& t = AddText("MMMM", TextAlign::Center, 48);
+    t.color = {1, 0, 0, 1};
+    t.outline = 3;
+    t.outlineColor = {0, 0, 0, 1};
+    RgbImage frame = Frame();
+    int red = 0, black = 0;
+    for (int y = 350; y < 450; ++y) {
+        for (int x = 40; x < 440; ++x) {
+            Rgb p = PixelAt(frame, x, y);
+            if (p.r > 240 && p.g < 15 && p.b < 15) ++red;
+            if (p.r < 15 && p.g < 15 && p.b < 15) ++black;
+        }
+    }
+    EXPECT_GT(red, 300);
+    EXPECT_GT(black, 300) << "the outline";
+    // Anti-aliased edges blend fill into outline without dark halos inside the glyphs.
+}
+
+TEST_F(TextTest, RenderedOnceWhileUnchangedAndAgainWhenChanged) {
+    Open();
+    AddCamera(4);
+    TextElement& t = AddText("Level 1");
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(renderer().textRenderCount(), 1u);
+    t.color = {0, 1, 0, 0.5f};  // no outline: colour is a tint, no new rendering
+    Frame();
+    EXPECT_EQ(renderer().textRenderCount(), 1u);
+    t.text = "Level 2";
+    Frame();
+    EXPECT_EQ(renderer().textRenderCount(), 2u);
+    t.fontSize = 30;
+    Frame();
+    EXPECT_EQ(renderer().textRenderCount(), 3u);
+}
+
+TEST_F(TextTest, BlocksOfDestroyedOrHiddenElementsAreFreed) {
+    Open();
+    AddCamera(4);
+    TextElement& a = AddText("A");
+    TextElement& b = AddText("B");
+    Frame();
+    EXPECT_EQ(renderer().textBlockCount(), 2u);
+    scene().Destroy(&a.object());
+    b.object().SetActive(false);
+    Frame();
+    EXPECT_EQ(renderer().textBlockCount(), 0u);
+    b.object().SetActive(true);
+    Ink ink = FindInk(Frame());
+    EXPECT_TRUE(ink.any());
+}
+
+TEST_F(TextTest, EmptyTextAndEmptyLinesDrawNothingAndDoNotFail) {
+    Open();
+    AddCamera(4);
+    AddText("");
+    AddText("\n\n");
+    EXPECT_FALSE(FindInk(Frame()).any());
+}
+
+}  // namespace
+}  // namespace render_test
