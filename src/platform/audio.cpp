@@ -7,6 +7,7 @@ namespace platform {
 
 void AudioSource::OnCreate() {
     voice_ = services().audio->OpenVoice();
+    if (mute_) services().audio->SetMuted(voice_, true);  // muted before creation
     if (playOnCreation) Play();
 }
 

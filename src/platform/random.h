@@ -20,10 +20,11 @@ public:
         auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);
         return static_cast<int>(min + static_cast<std::int64_t>(engine_() % span));
     }
-    /// A float from `min` to `max`, both included.
+    /// A float from `min` toward `max` (either may be the larger), uniformly;
+    /// drawn from 24 random bits, so that every standard library agrees.
     float Range(float min, float max) {
-        std::uniform_real_distribution<float> d(min, max);
-        return d(engine_);
+        float u = static_cast<float>(engine_() >> 40) * 0x1p-24f;  // 0 to 1, 1 excluded
+        return min + (max - min) * u;
     }
 
 private:

@@ -1,8 +1,10 @@
 // Templates by path and text resources from the assets folder.
 #include "platform/resources.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 namespace platform {
 
@@ -12,6 +14,12 @@ Template::Template(std::string path, Builder build) : path_(std::move(path)), bu
 }
 
 void TemplateLibrary::Register(std::string path, Template::Builder build) {
+    // Registering a path again replaces the template in place, so pointers
+    // handed out stay valid.
+    if (auto it = templates_.find(path); it != templates_.end()) {
+        *it->second = Template(std::move(path), std::move(build));
+        return;
+    }
     auto t = std::make_unique<Template>(path, std::move(build));
     templates_[std::move(path)] = std::move(t);
 }
@@ -34,7 +42,10 @@ std::vector<const Template*> TemplateLibrary::LoadAll(std::string_view folder) c
 
 std::optional<std::string> TextAssets::Load(std::string_view name) const {
     for (const char* ext : {"", ".json", ".txt"}) {
-        std::ifstream in(PathOf(std::string(name) + ext), std::ios::binary);
+        const std::string path = PathOf(std::string(name) + ext);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;  // a folder opens but reads as nothing
+        std::ifstream in(path, std::ios::binary);
         if (!in) continue;
         std::ostringstream text;
         text << in.rdbuf();

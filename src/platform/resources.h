@@ -44,6 +44,7 @@ private:
 /// pointers handed out stay valid for the whole run.
 class TemplateLibrary {
 public:
+    /// Registers a template; registering a path again replaces it in place.
     void Register(std::string path, Template::Builder build);
     /// The template at exactly this path, or null.
     const Template* Load(std::string_view path) const;

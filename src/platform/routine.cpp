@@ -17,7 +17,12 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kGranule = 64;
+#if defined(__SANITIZE_ADDRESS__)
+// Reused frames would hide a use after free from AddressSanitizer.
+constexpr std::size_t kClasses = 0;
+#else
 constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
+#endif
 
 struct FramePool {
     std::array<std::vector<void*>, kClasses> free;
@@ -100,7 +105,7 @@ void RoutineScheduler::Finish(Routine::Handle h) {
 void RoutineScheduler::WaitSeconds(Routine::Handle h, double seconds) {
     // A routine cancelled while it ran is not registered; Resume() ends it.
     if (h.promise().owner == nullptr) return;
-    waiting_.push_back({h, time_.time() + seconds, time_.frameCount(), nullptr});
+    waiting_.push_back({h, time_.time() + seconds, time_.stepCount(), nullptr});
 }
 
 void RoutineScheduler::WaitEndOfFrame(Routine::Handle h) {
@@ -110,7 +115,7 @@ void RoutineScheduler::WaitEndOfFrame(Routine::Handle h) {
 
 void RoutineScheduler::WaitFor(Routine::Handle h, std::shared_ptr<AsyncOperation> op) {
     if (h.promise().owner == nullptr) return;
-    waiting_.push_back({h, 0, time_.frameCount(), std::move(op)});
+    waiting_.push_back({h, 0, time_.stepCount(), std::move(op)});
 }
 
 void RoutineScheduler::CancelAll(Component& owner) {
@@ -124,29 +129,33 @@ void RoutineScheduler::CancelAll(Component& owner) {
         return false;
     };
     // Waiting routines are destroyed now; ready and running ones are only
-    // marked, and ended by the loop that holds them.
+    // marked, and ended by the loop that holds them. Frames are destroyed
+    // after the lists are settled: their locals' destructors may destroy
+    // other objects, which comes back here.
+    std::vector<Routine::Handle> ended;
     std::erase_if(waiting_, [&](Waiting& w) {
         if (!mark(w.handle)) return false;
-        w.handle.destroy();
+        ended.push_back(w.handle);
         return true;
     });
     std::erase_if(endOfFrame_, [&](Routine::Handle h) {
         if (!mark(h)) return false;
-        h.destroy();
+        ended.push_back(h);
         return true;
     });
     for (std::size_t i = readyPos_; i < ready_.size(); ++i) mark(ready_[i]);
     for (auto h : running_) mark(h);
+    for (auto h : ended) h.destroy();
 }
 
 void RoutineScheduler::ResumeDue() {
     if (waiting_.empty()) return;
     const double now = time_.time();
-    const auto frame = time_.frameCount();
+    const auto step = time_.stepCount();
     ready_.clear();
     std::erase_if(waiting_, [&](Waiting& w) {
         // Nothing resumes in the frame it started waiting.
-        bool due = w.frame < frame && (w.op ? w.op->IsDone() : w.due <= now);
+        bool due = w.step < step && (w.op ? w.op->IsDone() : w.due <= now);
         if (due) ready_.push_back(w.handle);
         return due;
     });

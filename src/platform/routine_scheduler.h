@@ -39,7 +39,7 @@ private:
     struct Waiting {
         Routine::Handle handle;
         double due;                          // scaled time, when timed
-        std::uint64_t frame;                 // frame in which the wait began
+        std::uint64_t step;                  // FrameClock::stepCount() when the wait began
         std::shared_ptr<AsyncOperation> op;  // when waiting for an operation
     };
     void Resume(Routine::Handle h);

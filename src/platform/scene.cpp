@@ -28,7 +28,11 @@ Services& Component::services() const { return object_->scene().services(); }
 
 void Component::StartRoutine(Routine routine) {
     // A hidden or destroyed object runs no routines; the routine is dropped.
-    if (object_->destroyed() || !object_->activeInHierarchy()) return;
+    if (object_->destroyed() || !object_->activeInHierarchy()) {
+        services().log.Write("a routine was not started on \"" + object_->name + "\" because the object is " +
+                             (object_->destroyed() ? "destroyed" : "hidden"));
+        return;
+    }
     scene().routines().Start(*this, std::move(routine));
 }
 
@@ -68,10 +72,26 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::SetParent(SceneObject* parent) {
-    if (parent == parent_ || parent == this) return;
+    if (parent == parent_) return;
+    for (const SceneObject* p = parent; p; p = p->parent_) {
+        if (p == this) {
+            scene_->services().log.Write("\"" + name + "\" cannot be put under itself or its own child \"" +
+                                         parent->name + "\"; its parent is unchanged");
+            return;
+        }
+    }
+    const bool wasShown = activeInHierarchy();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    // Moving under a hidden parent hides, and under a shown one shows.
+    if (destroyed_) return;
+    const bool shown = activeInHierarchy();
+    if (wasShown && !shown) {
+        scene_->CancelRoutinesIn(*this);
+    } else if (!wasShown && shown) {
+        scene_->CreatePendingIn(*this);
+    }
 }
 
 SceneObject* SceneObject::FindChild(std::string_view childName) const {
@@ -149,12 +169,21 @@ SceneObject& Scene::Instantiate(const Template& tmpl, Vec3 position, SceneObject
 }
 
 void Scene::RequestCreate(Component& c) {
+    // A component added to a destroyed object (from OnDestroy) is never created.
+    if (c.object().destroyed()) return;
     if (batchDepth_ > 0) {
         pendingCreate_.push_back(&c);
-    } else if (c.object().activeInHierarchy()) {
+    } else {
+        CreateOrDefer(c);
+    }
+}
+
+void Scene::CreateOrDefer(Component& c) {
+    if (c.object().activeInHierarchy()) {
         c.created_ = true;
         c.OnCreate();
     } else {
+        c.awaitingShow_ = true;
         ++hiddenPending_;
     }
 }
@@ -165,28 +194,31 @@ void Scene::EndBatch() {
     std::vector<Component*> pending;
     pending.swap(pendingCreate_);
     for (Component* c : pending) {
-        if (c->object().destroyed()) continue;
-        if (c->object().activeInHierarchy()) {
-            c->created_ = true;
-            c->OnCreate();
-        } else {
-            ++hiddenPending_;
-        }
+        // An earlier OnCreate may have destroyed this one's object.
+        if (!c->object().destroyed()) CreateOrDefer(*c);
     }
 }
 
 void Scene::CreatePendingIn(SceneObject& root) {
-    if (hiddenPending_ == 0 || !root.active_) return;
+    if (hiddenPending_ == 0) return;
     for (std::size_t i = 0; i < root.components_.size(); ++i) {
+        // An OnCreate may hide or destroy its own object.
+        if (hiddenPending_ == 0 || root.destroyed_ || !root.activeInHierarchy()) return;
         Component* c = root.components_[i].get();
-        if (!c->created_ && batchDepth_ == 0) {
+        if (!c->awaitingShow_) continue;
+        c->awaitingShow_ = false;
+        --hiddenPending_;
+        if (batchDepth_ > 0) {
+            pendingCreate_.push_back(c);  // shown while a batch is open
+        } else {
             c->created_ = true;
-            --hiddenPending_;
             c->OnCreate();
-            if (hiddenPending_ == 0) return;
         }
     }
-    for (std::size_t i = 0; i < root.children_.size(); ++i) CreatePendingIn(*root.children_[i]);
+    for (std::size_t i = 0; i < root.children_.size(); ++i) {
+        SceneObject* child = root.children_[i];
+        if (child->active_) CreatePendingIn(*child);
+    }
 }
 
 void Scene::CancelRoutinesIn(SceneObject& root) {
@@ -209,10 +241,15 @@ void Scene::Destroy(SceneObject* object, float seconds) {
 
 void Scene::DestroyRecursive(SceneObject& object) {
     object.destroyed_ = true;
-    for (auto& c : object.components_) {
-        routines_->CancelAll(*c);
-        if (c->created_) c->OnDestroy();
-        else if (batchDepth_ == 0 && !c->created_) --hiddenPending_;
+    // OnDestroy may add components to the object; walk by index.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        routines_->CancelAll(c);
+        if (c.awaitingShow_) {
+            c.awaitingShow_ = false;
+            --hiddenPending_;
+        }
+        if (c.created_) c.OnDestroy();
     }
     // Children are destroyed with their parent; OnDestroy may add children,
     // so walk by index.
@@ -254,7 +291,8 @@ void Scene::UnloadScreen() {
             }
         }
     }
-    delayed_.clear();
+    // Kept objects keep their delayed destroys.
+    std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.object; });
     FreeDestroyed();
     unloading_ = false;
 }
@@ -327,11 +365,13 @@ void Scene::RunStartPhase() {
         SceneObject* o = objects_[i].get();
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
         const std::size_t n = o->components_.size();
-        for (std::size_t k = 0; k < n && !o->destroyed_; ++k) {
+        for (std::size_t k = 0; k < n; ++k) {
             Component* c = o->components_[k].get();
             if (c->created_ && !c->started_ && c->enabled) {
                 c->started_ = true;
                 c->Start();
+                // Start may hide or destroy the object.
+                if (o->destroyed_ || !o->activeInHierarchy()) break;
             }
         }
     }
@@ -354,10 +394,12 @@ void Scene::RunUpdatePhase() {
         if (o->destroyed_ || !o->activeInHierarchy()) continue;
         const std::size_t n = o->components_.size();
         for (std::size_t k = 0; k < n; ++k) {
-            // Each call may hide or destroy the object.
-            if (o->destroyed_ || !o->active_) break;
             Component* c = o->components_[k].get();
-            if (c->started_ && c->enabled) c->Update();
+            if (c->started_ && c->enabled) {
+                c->Update();
+                // Update may hide or destroy the object (or a parent).
+                if (o->destroyed_ || !o->activeInHierarchy()) break;
+            }
         }
     }
 }

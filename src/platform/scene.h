@@ -70,6 +70,7 @@ private:
     SceneObject* object_ = nullptr;
     bool created_ = false;
     bool started_ = false;
+    bool awaitingShow_ = false;  // OnCreate owed once the object is shown
     std::uint32_t liveRoutines_ = 0;
 };
 
@@ -125,6 +126,9 @@ public:
     SceneObject* parent() const { return parent_; }
     const std::vector<SceneObject*>& children() const { return children_; }
     /// Re-parents, keeping the local position (pass nullptr for top level).
+    /// Moving under a hidden parent hides the object as SetActive(false)
+    /// would; moving out from under one shows it. Putting an object under
+    /// itself or its own descendant is refused with a log line.
     void SetParent(SceneObject* parent);
     /// The first child with this name (direct children only), or null.
     SceneObject* FindChild(std::string_view childName) const;
@@ -287,6 +291,7 @@ private:
     friend class SceneObject;
     void EndBatch();
     void RequestCreate(Component& component);
+    void CreateOrDefer(Component& component);
     void CreatePendingIn(SceneObject& root);
     void DestroyRecursive(SceneObject& object);
     void CancelRoutinesIn(SceneObject& root);
@@ -295,7 +300,7 @@ private:
     std::unique_ptr<RoutineScheduler> routines_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> pendingCreate_;  // waiting for a batch to close
-    std::uint32_t hiddenPending_ = 0;        // components waiting to be shown
+    std::uint32_t hiddenPending_ = 0;        // components marked awaitingShow_
     struct DelayedDestroy {
         ObjectRef object;
         double due;

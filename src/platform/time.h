@@ -20,6 +20,10 @@ public:
     void SetTimeScale(float scale) { scale_ = scale < 0 ? 0 : scale; }
     /// Frames stepped so far; 0 during the first frame step.
     std::uint64_t frameCount() const { return frames_; }
+    /// Frame steps begun so far: 0 before the first one, 1 during and after
+    /// it. Unlike frameCount(), it tells the time before the first frame from
+    /// the first frame.
+    std::uint64_t stepCount() const { return started_ ? frames_ + 1 : 0; }
 
     /// Called by the engine at the start of each frame.
     void Advance(float unscaledSeconds) {

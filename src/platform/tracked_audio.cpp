@@ -9,7 +9,8 @@ TrackedAudio::Voice* TrackedAudio::Get(int voice) {
 }
 
 const TrackedAudio::Voice* TrackedAudio::Get(int voice) const {
-    return const_cast<TrackedAudio*>(this)->Get(voice);
+    if (voice < 0 || voice >= static_cast<int>(voices_.size()) || !voices_[voice].open) return nullptr;
+    return &voices_[voice];
 }
 
 int TrackedAudio::OpenVoice() {

@@ -42,28 +42,42 @@ struct Hit {
     ScrollView* view = nullptr;  // the innermost scroll view holding the hit
 };
 
-void HitWalk(SceneObject& o, Vec2 px, Rect clip, ScrollView* view, Hit& hit, Hit& viewHit) {
+struct HitWalkState {
+    Hit hit;              // the topmost element that takes the pointer
+    Hit viewHit;          // the topmost scroll view holding the pointer
+    bool viewOnTop = false;  // viewHit was met after hit in drawing order
+};
+
+void HitWalk(SceneObject& o, Vec2 px, Rect clip, ScrollView* view, HitWalkState& state) {
     if (!o.activeSelf() || o.destroyed()) return;
     Rect r = ElementRect(o);
     bool inClip = clip.Contains(px);
     auto* image = o.GetComponent<ImageElement>();
     auto* button = o.GetComponent<Button>();
-    if (inClip && r.Contains(px) && ((button && button->enabled) || (image && image->blocksPointer))) {
-        hit = {&o, view};
+    if (inClip && r.Contains(px) &&
+        ((button && button->enabled) || (image && image->enabled && image->blocksPointer))) {
+        state.hit = {&o, view};
+        state.viewOnTop = false;
     }
     if (auto* sv = o.GetComponent<ScrollView>(); sv && sv->enabled) {
         clip = Intersect(clip, r);
         view = sv;
-        if (clip.Contains(px)) viewHit = {&o, sv};
+        if (clip.Contains(px)) {
+            state.viewHit = {&o, sv};
+            state.viewOnTop = true;
+        }
     }
-    for (std::size_t i = 0; i < o.children().size(); ++i) HitWalk(*o.children()[i], px, clip, view, hit, viewHit);
+    for (std::size_t i = 0; i < o.children().size(); ++i) HitWalk(*o.children()[i], px, clip, view, state);
 }
 
-Hit HitTest(Scene& scene, Vec2 px, Hit* viewHit) {
-    Hit hit, vh;
-    for (SceneObject* root : CanvasesInOrder(scene)) HitWalk(*root, px, {-1e6f, -1e6f, 2e6f, 2e6f}, nullptr, hit, vh);
-    if (viewHit) *viewHit = vh;
-    return hit;
+/// The element under the pixel; `dragged`, when given, receives the scroll
+/// view a drag from there moves: none when an element outside every view
+/// (a popup) lies on top.
+Hit HitTest(Scene& scene, Vec2 px, ScrollView** dragged) {
+    HitWalkState state;
+    for (SceneObject* root : CanvasesInOrder(scene)) HitWalk(*root, px, {-1e6f, -1e6f, 2e6f, 2e6f}, nullptr, state);
+    if (dragged) *dragged = state.viewOnTop || !state.hit.object ? state.viewHit.view : state.hit.view;
+    return state.hit;
 }
 
 Button* OwningButton(SceneObject* o) {
@@ -139,15 +153,15 @@ void UiInput::Handle(Scene& scene) {
     const Input& in = scene.services().input;
     const float dt = scene.services().time.unscaledDeltaTime();
     if (in.pointerDown) {
-        Hit viewHit;
-        Hit hit = HitTest(scene, in.pointerPosition, &viewHit);
+        ScrollView* dragged = nullptr;
+        Hit hit = HitTest(scene, in.pointerPosition, &dragged);
         Button* b = hit.object ? OwningButton(hit.object) : nullptr;
         pressedButton_ = (b && b->interactable) ? ObjectRef(b->object()) : ObjectRef();
         if (b && b->interactable) b->held_ = true;
-        draggedView_ = viewHit.view ? ObjectRef(viewHit.view->object()) : ObjectRef();
-        if (viewHit.view) {
-            viewHit.view->dragging_ = true;
-            viewHit.view->velocity_ = 0;
+        draggedView_ = dragged ? ObjectRef(dragged->object()) : ObjectRef();
+        if (dragged) {
+            dragged->dragging_ = true;
+            dragged->velocity_ = 0;
         }
         downAt_ = lastAt_ = in.pointerPosition;
         dragMoved_ = false;
@@ -201,6 +215,10 @@ void Animator::Play(std::string_view state) {
 void Animator::Update() {
     if (current_.empty()) return;
     auto it = states.find(current_);
+    if (it == states.end()) {  // the state was removed while it played
+        current_.clear();
+        return;
+    }
     const AnimationClip& clip = it->second;
     time_ += services().time.deltaTime();
     if (time_ >= clip.duration) {

@@ -47,7 +47,8 @@ public:
     /// Horizontal and from the bottom for Vertical.
     float fillAmount = 1;
     FillMethod fillMethod = FillMethod::None;
-    /// Whether the image stops presses from reaching elements below it.
+    /// Whether the image stops presses and drags from reaching elements
+    /// below it (only while the component is enabled).
     bool blocksPointer = false;
 };
 

@@ -96,6 +96,39 @@ TEST_F(BoardBuild, SameSeedSameBoardOtherSeedOtherBoard) {
     EXPECT_NE(first, other);
 }
 
+struct Replayed {
+    std::vector<std::string> kinds;
+    int score = 0;
+    int removals = 0;
+};
+
+/// A seed and a script of taps on a board left as the random source made it.
+Replayed Replay(std::uint64_t seed) {
+    BoardHarness harness({.seed = seed});
+    harness.StartMatch();
+    harness.StepSeconds(2.5f);
+    const std::pair<int, int> taps[] = {{0, 0}, {1, 3}, {4, 4}, {2, 6}, {7, 1}, {3, 3}, {0, 5}, {5, 2}, {8, 6}, {6, 0}};
+    Replayed out;
+    for (auto [r, c] : taps) {
+        harness.Tap(r, c);
+        if (!harness.board().clickValue()) ++out.removals;
+        harness.StepSeconds(0.7f);
+    }
+    harness.StepSeconds(2);
+    out.kinds = harness.Kinds();
+    out.score = GameData::Score;
+    return out;
+}
+
+TEST_F(BoardBuild, SeedAndTapsReplayAMatchExactly) {
+    const Replayed first = Replay(5);
+    const Replayed again = Replay(5);
+    EXPECT_GT(first.removals, 0) << "the script removes something";
+    EXPECT_EQ(first.kinds, again.kinds);
+    EXPECT_EQ(first.score, again.score);
+    EXPECT_EQ(first.removals, again.removals);
+}
+
 TEST_F(BoardBuild, RestartReplacesEveryCandyAndKeepsTheMatch) {
     BoardHarness& harness = Start({.timePlay = 30});
     GameControll& board = harness.board();

@@ -83,7 +83,8 @@ TEST(ParseLevelSetTest, BrokenSetsNameLineLevelAndFault) {
          R"(line 3: "levels" must be a list of level objects, got an object)"},
         {"levels empty", R"({"levels": []})", R"(line 1: "levels" is empty; the level set needs at least level 1)"},
         {"repeated key after a string with brackets, quotes and backslashes",
-         File({R"({"levels": [)", R"(  {"level": 1, "mission": "a {[ \" ]} \\", "target": 500,)", R"(   "time": 60, "level": 1})", "]}"}),
+         File({R"({"levels": [)", R"(  {"level": 1, "mission": "a {[ \" ]} \\", "target": 500, "time": 60,)",
+               R"(   "level": 1)", "  }", "]}"}),
          R"(line 3: the level set repeats a key: "level" appears twice in the same object)"},
         {"escapes and CRLF line ends",
          "{\"levels\": [\r\n"

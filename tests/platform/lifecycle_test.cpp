@@ -103,8 +103,7 @@ TEST_F(LifecycleTest, SelfDestroyOnCreationLeavesHiddenPanelsToBeCreated) {
         panel->SetActive(false);
         SceneObject& copy = scene().CreateObject("singleton copy");
         AddProbe(copy, "singleton").onCreate = [this](Probe& p) { scene().Destroy(&p.object()); };
-        AddProbe(copy, "voice1");
-        AddProbe(copy, "voice2");
+        AddProbe(copy, "voice");
     }
     EXPECT_EQ(Take(), (Calls{"singleton.create", "singleton.destroy"}));
     panel->SetActive(true);
@@ -136,6 +135,20 @@ TEST_F(LifecycleTest, ObjectShownByAnotherCreationIsCreatedOnce) {
     EXPECT_EQ(Take(), (Calls{"opener.start", "panel.create", "opener.update"}));
     Step();
     EXPECT_EQ(Take(), (Calls{"panel.start", "panel.update", "opener.update"}));
+}
+
+TEST_F(LifecycleTest, MovingOutFromUnderAHiddenParentCreatesTheComponents) {
+    SceneObject& hiddenParent = scene().CreateObject("hidden parent");
+    hiddenParent.SetActive(false);
+    SceneObject& board = scene().CreateObject("board");
+    SceneObject& piece = scene().CreateObject("piece", &hiddenParent);
+    AddProbe(piece, "piece");
+    EXPECT_EQ(Take(), Calls{});
+    piece.SetParent(&board);
+    EXPECT_EQ(Take(), (Calls{"piece.create"}));
+    piece.SetParent(&hiddenParent);
+    Step();
+    EXPECT_EQ(Take(), Calls{});
 }
 
 TEST_F(LifecycleTest, DisabledComponentGetsNoFrameCallsUntilEnabled) {

@@ -1,6 +1,8 @@
 // Templates by path, copies of them in the scene, and text resources.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 

@@ -2,6 +2,7 @@
 // background operations, and how they end with their owner.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "engine_fixture.h"
@@ -129,6 +130,9 @@ struct WaitCase {
     float seconds;
     float timeScale;
     int framesUntilResumed;
+    friend void PrintTo(const WaitCase& c, std::ostream* os) {
+        *os << c.seconds << " s at time scale " << c.timeScale;
+    }
 };
 
 class WaitSecondsTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -287,6 +291,7 @@ struct VictimCase {
     const char* name;
     bool endOfFrame;
     bool sameOwner;  // the victim's routine belongs to the killer's own object
+    friend void PrintTo(const VictimCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DestroyInResumeListTest : public RoutineTest, public ::testing::WithParamInterface<VictimCase> {};
@@ -383,6 +388,18 @@ TEST_F(RoutineTest, HidingTheObjectEndsItsRoutinesAndShowingDoesNotRestartThem) 
     EXPECT_EQ(resumed, 0);
 }
 
+TEST_F(RoutineTest, MovingUnderAHiddenParentEndsTheRoutines) {
+    SceneObject& hiddenParent = scene().CreateObject("hidden parent");
+    hiddenParent.SetActive(false);
+    Host& host = NewHost("piece");
+    bool released = false;
+    int resumed = 0;
+    host.StartRoutine(WaitWithGuard(0.1f, &released, &resumed));
+    host.object().SetParent(&hiddenParent);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(Waiting(), 0u);
+}
+
 TEST_F(RoutineTest, DisablingTheComponentLetsItsRoutinesGoOn) {
     Host& host = NewHost();
     bool released = false;
@@ -400,8 +417,8 @@ TEST_F(RoutineTest, RoutineStartedOnAHiddenObjectIsDroppedWithALogLine) {
     bool released = false;
     int resumed = 0;
     host.StartRoutine(WaitWithGuard(0, &released, &resumed));
-    EXPECT_TRUE(released);
     EXPECT_TRUE(Logged("\"panel\""));
+    EXPECT_EQ(Waiting(), 0u);
     o.SetActive(true);
     Step(3);
     EXPECT_EQ(resumed, 0);

@@ -69,6 +69,9 @@ struct DelayCase {
     float seconds;
     float timeScale;
     int framesUntilGone;
+    friend void PrintTo(const DelayCase& c, std::ostream* os) {
+        *os << c.seconds << " s at time scale " << c.timeScale;
+    }
 };
 
 class DelayedDestroyTest : public EngineTest, public ::testing::WithParamInterface<DelayCase> {};

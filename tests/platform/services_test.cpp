@@ -95,6 +95,9 @@ struct ClockCase {
     int hour, minute, second;
     int frames;
     int expectHour, expectMinute, expectSecond;
+    friend void PrintTo(const ClockCase& c, std::ostream* os) {
+        *os << c.hour << ":" << c.minute << ":" << c.second << " + " << c.frames << " frames";
+    }
 };
 
 class LocalClockTest : public EngineTest, public ::testing::WithParamInterface<ClockCase> {};

@@ -70,6 +70,7 @@ struct ButtonCase {
     std::function<void(UiTest&, Button&)> arrange;
     Vec2 tapAt;
     bool pressed;
+    friend void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ButtonPressTest : public UiTest, public ::testing::WithParamInterface<ButtonCase> {};
@@ -241,6 +242,7 @@ TEST_F(ScrollTest, ButtonClippedByTheViewIsNotPressed) {
 struct BarCase {
     float set;
     float expected;
+    friend void PrintTo(const BarCase& c, std::ostream* os) { *os << c.set << " -> " << c.expected; }
 };
 
 class ScrollBarTest : public ScrollTest, public ::testing::WithParamInterface<BarCase> {};
@@ -320,6 +322,13 @@ TEST_F(AnimatorTest, PlayRestartsAndLoopingStateKeepsPlaying) {
     animator->Play("Scale");
     EXPECT_EQ(Scale(), (Vec3{1, 1, 1}));
     EXPECT_EQ(animator->playCount(), 2u);
+}
+
+TEST_F(AnimatorTest, StateRemovedWhilePlayingStops) {
+    animator->Play("Scale");
+    animator->states.clear();
+    Step();
+    EXPECT_EQ(animator->current(), "");
 }
 
 TEST_F(AnimatorTest, UnknownStateIsLoggedAndChangesNothing) {

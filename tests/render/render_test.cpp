@@ -198,6 +198,24 @@ TEST_F(RenderTest, HiddenObjectsAndDisabledDrawersAreNotDrawn) {
     EXPECT_TRUE(HasColor(frame, 240, 200, kBlack, 0));
 }
 
+TEST_F(RenderTest, OpaqueBackgroundPictureKeepsItsGradient) {
+    // (The SVG rasteriser reads bare gradient coordinates as user units, so
+    // bounding-box gradients give theirs in percent.)
+    Open();
+    WritePicture("Sky",
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 480 800\"><defs>"
+                 "<linearGradient id=\"g\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\">"
+                 "<stop offset=\"0\" stop-color=\"#ff0000\"/><stop offset=\"1\" stop-color=\"#0000ff\"/>"
+                 "</linearGradient></defs><rect width=\"480\" height=\"800\" fill=\"url(#g)\"/></svg>");
+    AddCamera(4);
+    SceneObject& back = AddCanvas(-1);
+    AddImage(back, {0, 0}, {480, 800}, Color::White(), "Sky");
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 10, 0, kRed, 3));
+    EXPECT_TRUE(HasColor(frame, 10, 400, {128, 0, 128}, 3));
+    EXPECT_TRUE(HasColor(frame, 10, 799, kBlue, 3));
+}
+
 TEST_F(RenderTest, PictureTintMultipliesColourAndAlpha) {
     Open();
     WritePicture("White", SolidSvg("#ffffff"));
@@ -258,9 +276,21 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"VerticalRect", FillMethod::Vertical, 0.5f, false, {240, 400}, {240, 399}},
                       FillCase{"VerticalPicture", FillMethod::Vertical, 0.5f, true, {240, 400}, {240, 399}},
                       FillCase{"FullIgnoresAmountWithoutMethod", FillMethod::None, 0.1f, true, {339, 449}, {340, 449}},
-                      FillCase{"OverOneCountsAsOne", FillMethod::Horizontal, 3.0f, false, {339, 400}, {340, 400}},
-                      FillCase{"ZeroDrawsNothing", FillMethod::Vertical, 0.0f, true, {0, 0}, {240, 449}}),
+                      FillCase{"OverOneCountsAsOne", FillMethod::Horizontal, 3.0f, false, {339, 400}, {340, 400}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderTest, ZeroFillDrawsNothing) {
+    Open();
+    WritePicture("Red", SolidSvg("#ff0000"));
+    AddCamera(4);
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {-100, 0}, {100, 100}, {1, 0, 0, 1}, "Red").fillMethod = FillMethod::Vertical;
+    AddImage(canvas, {100, 0}, {100, 100}, {1, 0, 0, 1}).fillMethod = FillMethod::Horizontal;
+    for (auto* o : canvas.children()) o->GetComponent<ImageElement>()->fillAmount = 0;
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 140, 449, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 291, 400, kBlack, 0));
+}
 
 TEST_F(RenderTest, ScrollViewClipsItsChildrenAndNestedClipsIntersect) {
     Open();
@@ -400,11 +430,16 @@ TEST_F(RenderTest, GrowingPictureDoesNotRasteriseEveryFrame) {
         ASSERT_TRUE(HasColor(frame, 240, 400, kBlue, 0)) << "frame " << i;
     }
     EXPECT_LT(renderer().pictureRasterCount(), 40u);
-    // Once it rests, it gets a raster of its own size again.
+    // Once it rests, it gets a raster of its own size again: 170 px, x 155..324.
+    d.object().localScale = {1.7f, 1.7f, 1};
     for (int i = 0; i < 20; ++i) Frame();
+    const auto rasters = renderer().pictureRasterCount();
     RgbImage rest = Frame();
-    EXPECT_TRUE(HasColor(rest, 240 - 85, 400, kBlue, 0));
-    EXPECT_TRUE(HasColor(rest, 240 - 86, 400, kBlack, 0));
+    EXPECT_EQ(renderer().pictureRasterCount(), rasters);
+    EXPECT_TRUE(HasColor(rest, 155, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(rest, 154, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(rest, 324, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(rest, 325, 400, kBlack, 0));
 }
 
 TEST_F(RenderTest, ToastIsADarkPillWithWhiteTextNearTheBottom) {

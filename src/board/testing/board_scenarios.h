@@ -38,7 +38,7 @@ struct MatchSettings {
     std::int32_t baseScore = 10;
     GameData::MISSIONTYPE mission = GameData::SCORE;
     std::int32_t targetScore = 500;
-    std::vector<GameData::Collection> collect;  ///< targets of a collection mission
+    std::vector<GameData::Collection> collect{};  ///< targets of a collection mission
     std::uint64_t seed = 20240601;
     double secondsOfDay = 12 * 3600.0;  ///< the local wall clock at the start
     /// Which candy templates lie under "Prefabs/KEO" (the four removal

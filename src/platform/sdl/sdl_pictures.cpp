@@ -49,6 +49,15 @@ void Desaturate(SDL_Surface* s) {
     SDL_UnlockSurface(s);
 }
 
+bool IsOpaque(const SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
 /// The size step at or above `side` pixels: 8 * 2^(k/4), rounded up.
 int StepAtOrAbove(int side) {
     if (side <= kFirstStep) return static_cast<int>(kFirstStep);
@@ -101,17 +110,81 @@ PictureCache::Source& PictureCache::Load(const std::string& name, Log& log) {
     return *sources_.emplace(name, std::move(source)).first->second;
 }
 
+void PictureCache::ResetPage(int page) {
+    std::erase_if(textures_, [&](const auto& kv) { return kv.second.page == page; });
+    Page& p = pages_[page];
+    p.shelfY = p.shelfH = p.cursorX = 0;
+}
+
+bool PictureCache::Place(int w, int h, int& page, SDL_Point& at) {
+    constexpr int kPad = 2;  // keeps filtering from bleeding between neighbours
+    if (w > kMaxPackedSide || h > kMaxPackedSide) return false;
+    auto tryPage = [&](Page& p) {
+        if (p.cursorX + w + kPad > kPageSize) {  // next shelf
+            p.shelfY += p.shelfH;
+            p.cursorX = 0;
+            p.shelfH = 0;
+        }
+        if (p.shelfY + h + kPad > kPageSize) return false;
+        at = {p.cursorX + kPad, p.shelfY + kPad};
+        p.cursorX += w + kPad;
+        p.shelfH = std::max(p.shelfH, h + kPad);
+        return true;
+    };
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        // Only the open shelf and those below it can take more.
+        Page copy{nullptr, pages_[i].shelfY, pages_[i].shelfH, pages_[i].cursorX, 0};
+        if (tryPage(copy)) {
+            tryPage(pages_[i]);
+            page = static_cast<int>(i);
+            return true;
+        }
+    }
+    if (static_cast<int>(pages_.size()) < kMaxPages) {
+        Page fresh;
+        fresh.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                              kPageSize, kPageSize));
+        if (!fresh.texture) return false;
+        SDL_SetTextureBlendMode(fresh.texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(fresh.texture.get(), SDL_ScaleModeLinear);
+        pages_.push_back(std::move(fresh));
+        page = static_cast<int>(pages_.size() - 1);
+        return tryPage(pages_.back());
+    }
+    // All pages are full: empty the one drawn longest ago, unless every page
+    // is in use this frame (then the raster gets a texture of its own).
+    int oldest = 0;
+    for (std::size_t i = 1; i < pages_.size(); ++i)
+        if (pages_[i].lastUsed < pages_[oldest].lastUsed) oldest = static_cast<int>(i);
+    if (pages_[oldest].lastUsed == frame_) return false;
+    ResetPage(oldest);
+    page = oldest;
+    return tryPage(pages_[oldest]);
+}
+
 const PictureCache::Sprite* PictureCache::Upload(SdlPtr<SDL_Surface> surface, const Key& key, bool grey) {
     if (grey) Desaturate(surface.get());
-    SdlPtr<SDL_Texture> texture(
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h));
-    if (!texture) return nullptr;
-    SDL_UpdateTexture(texture.get(), nullptr, surface->pixels, surface->pitch);
-    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     Entry entry;
-    entry.sprite = {texture.get(), surface->w, surface->h};
-    entry.owned = std::move(texture);
     entry.lastUsed = frame_;
+    entry.sprite.opaque = IsOpaque(surface.get());
+    int page = -1;
+    SDL_Point at{};
+    if (Place(surface->w, surface->h, page, at)) {
+        entry.page = page;
+        entry.sprite.texture = pages_[page].texture.get();
+        entry.sprite.source = {at.x, at.y, surface->w, surface->h};
+        pages_[page].lastUsed = frame_;
+        SDL_UpdateTexture(entry.sprite.texture, &entry.sprite.source, surface->pixels, surface->pitch);
+    } else {
+        entry.owned.reset(
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, surface->w, surface->h));
+        if (!entry.owned) return nullptr;
+        SDL_UpdateTexture(entry.owned.get(), nullptr, surface->pixels, surface->pitch);
+        SDL_SetTextureBlendMode(entry.owned.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(entry.owned.get(), SDL_ScaleModeLinear);
+        entry.sprite.texture = entry.owned.get();
+        entry.sprite.source = {0, 0, surface->w, surface->h};
+    }
     auto [it, inserted] = textures_.insert_or_assign(key, std::move(entry));
     return &it->second.sprite;
 }
@@ -141,10 +214,7 @@ const PictureCache::Sprite* PictureCache::Get(const std::string& name, int w, in
             return nullptr;
         case Source::Kind::Png: {
             Key key{name, 0, 0, grey};
-            if (auto it = textures_.find(key); it != textures_.end()) {
-                it->second.lastUsed = frame_;
-                return &it->second.sprite;
-            }
+            if (auto it = textures_.find(key); it != textures_.end()) return Use(it->second);
             SdlPtr<SDL_Surface> copy(SDL_DuplicateSurface(source.png.get()));
             return copy ? Upload(std::move(copy), key, grey) : nullptr;
         }
@@ -154,10 +224,7 @@ const PictureCache::Sprite* PictureCache::Get(const std::string& name, int w, in
     w = std::clamp(w, 1, kMaxSide);
     h = std::clamp(h, 1, kMaxSide);
     Key key{name, w, h, grey};
-    if (auto it = textures_.find(key); it != textures_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second.sprite;
-    }
+    if (auto it = textures_.find(key); it != textures_.end()) return Use(it->second);
     const bool animating = source.exactFrames[1] != kNever && frame_ - source.exactFrames[1] < kSettleFrames;
     if (!animating) {
         source.exactFrames[1] = source.exactFrames[0];
@@ -169,16 +236,25 @@ const PictureCache::Sprite* PictureCache::Get(const std::string& name, int w, in
     float f = static_cast<float>(StepAtOrAbove(side)) / side;
     Key stepped{name, std::clamp(static_cast<int>(std::lround(w * f)), 1, kMaxSide),
                 std::clamp(static_cast<int>(std::lround(h * f)), 1, kMaxSide), grey};
-    if (auto it = textures_.find(stepped); it != textures_.end()) {
-        it->second.lastUsed = frame_;
-        return &it->second.sprite;
-    }
+    if (auto it = textures_.find(stepped); it != textures_.end()) return Use(it->second);
     return Rasterise(source, stepped, log);
+}
+
+const PictureCache::Sprite* PictureCache::Use(Entry& entry) {
+    entry.lastUsed = frame_;
+    if (entry.page >= 0) pages_[entry.page].lastUsed = frame_;
+    return &entry.sprite;
 }
 
 void PictureCache::EndFrame() {
     if (frame_ % 60 == 0) {
         std::erase_if(textures_, [&](const auto& kv) { return kv.second.lastUsed + kKeepFrames < frame_; });
+        // A page left without rasters is reused from the top.
+        std::vector<bool> live(pages_.size(), false);
+        for (const auto& [key, entry] : textures_)
+            if (entry.page >= 0) live[entry.page] = true;
+        for (std::size_t i = 0; i < pages_.size(); ++i)
+            if (!live[i]) pages_[i].shelfY = pages_[i].shelfH = pages_[i].cursorX = 0;
     }
     ++frame_;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/log.h"
 #include "platform/sdl/sdl_util.h"
@@ -13,7 +14,7 @@
 namespace platform {
 
 /// Loads `<pictureDir>/<name>.svg` (or `.png`) once per name and keeps
-/// textures keyed by (name, pixel width, pixel height, greyed).
+/// rasters keyed by (name, pixel width, pixel height, greyed).
 ///
 /// An SVG is rasterised at exactly the size it is drawn, so it is blitted
 /// unscaled and stays crisp at any window size. A picture whose drawn size
@@ -22,6 +23,9 @@ namespace platform {
 /// sizes it misses are drawn from a raster at the next larger size step
 /// (steps of a quarter octave) scaled down, until it settles again. PNG
 /// pictures are uploaded once at their own size and scaled when drawn.
+///
+/// Rasters of up to 256 pixels a side share atlas pages, so a board of
+/// candies draws from one texture and a GPU renderer can batch it.
 class PictureCache {
 public:
     /// Borrows `renderer`, which must outlive the cache.
@@ -32,8 +36,8 @@ public:
 
     struct Sprite {
         SDL_Texture* texture = nullptr;  ///< owned by the cache
-        int w = 0;                       ///< texture size in pixels
-        int h = 0;
+        SDL_Rect source{};               ///< the picture's pixels within the texture
+        bool opaque = false;             ///< no transparent pixels: may be copied without blending
     };
 
     /// The picture to draw at `w` x `h` output pixels (`grey`: a desaturated
@@ -46,11 +50,15 @@ public:
 
     /// SVG rasterisations so far (tests and benchmarks).
     std::uint64_t rasterCount() const { return rasters_; }
-    /// Textures held now.
-    std::size_t textureCount() const { return textures_.size(); }
+    /// Rasters held now.
+    std::size_t rasterHeldCount() const { return textures_.size(); }
 
     /// Largest side of a raster, in pixels; larger draws are scaled up.
     static constexpr int kMaxSide = 4096;
+    /// Atlas pages: their size, the largest side packed into them, their number.
+    static constexpr int kPageSize = 1024;
+    static constexpr int kMaxPackedSide = 256;
+    static constexpr int kMaxPages = 4;
 
 private:
     struct Source;
@@ -66,18 +74,33 @@ private:
     };
     struct Entry {
         Sprite sprite;
-        SdlPtr<SDL_Texture> owned;
+        SdlPtr<SDL_Texture> owned;  // rasters too large for a page
+        int page = -1;
+        std::uint64_t lastUsed = 0;
+    };
+    /// An atlas texture filled shelf by shelf; space comes back only when the
+    /// whole page is emptied.
+    struct Page {
+        SdlPtr<SDL_Texture> texture;
+        int shelfY = 0;
+        int shelfH = 0;
+        int cursorX = 0;
         std::uint64_t lastUsed = 0;
     };
 
     Source& Load(const std::string& name, Log& log);
     const Sprite* Rasterise(Source& source, const Key& key, Log& log);
     const Sprite* Upload(SdlPtr<SDL_Surface> surface, const Key& key, bool grey);
+    /// Finds room for a w x h raster: the page index and position, or false.
+    bool Place(int w, int h, int& page, SDL_Point& at);
+    void ResetPage(int page);
+    const Sprite* Use(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::string dir_;
     std::unordered_map<std::string, std::unique_ptr<Source>> sources_;
     std::unordered_map<Key, Entry, KeyHash> textures_;
+    std::vector<Page> pages_;
     std::uint64_t frame_ = 1;
     std::uint64_t rasters_ = 0;
 };

@@ -129,15 +129,19 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     box_ = Letterbox::Fit(outW, outH);
     const SDL_Rect frame{box_.x, box_.y, box_.w, box_.h};
 
+    Camera* camera = scene.mainCamera();
+    const Color bg = camera ? camera->background : Camera{}.background;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
-    SDL_RenderClear(renderer_);
-
-    Camera* camera = scene.mainCamera();
-    Color bg = camera ? camera->background : Camera{}.background;
-    SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-    SDL_RenderFillRect(renderer_, &frame);
+    if (frame.w == outW && frame.h == outH) {
+        SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderClear(renderer_);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
+        SDL_RenderFillRect(renderer_, &frame);
+    }
     SetClip(frame);
 
     // Outermost canvases, in drawing order (ties keep creation order).
@@ -220,18 +224,22 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
     if (!sprite) return;
     SDL_SetTextureColorMod(sprite->texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(sprite->texture, tint.a);
+    // Opaque pictures (backgrounds) are copied, which is much faster in software.
+    const bool copy = sprite->opaque && tint.a == 255 && rotation == 0;
+    SDL_SetTextureBlendMode(sprite->texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 
-    SDL_Rect src{0, 0, sprite->w, sprite->h};
+    const SDL_Rect& full = sprite->source;
+    SDL_Rect src = full;
     if (rotation == 0 && flip == SDL_FLIP_NONE) {
         SDL_Rect out{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)), iw, ih};
         if (fill < 1 && fillMethod == FillMethod::Horizontal) {
             out.w = static_cast<int>(std::lround(iw * fill));
-            src.w = static_cast<int>(std::lround(sprite->w * fill));
+            src.w = static_cast<int>(std::lround(full.w * fill));
         } else if (fill < 1 && fillMethod == FillMethod::Vertical) {
             out.h = static_cast<int>(std::lround(ih * fill));
             out.y += ih - out.h;
-            src.h = static_cast<int>(std::lround(sprite->h * fill));
-            src.y = sprite->h - src.h;
+            src.h = static_cast<int>(std::lround(full.h * fill));
+            src.y = full.y + full.h - src.h;
         }
         if (out.w <= 0 || out.h <= 0 || src.w <= 0 || src.h <= 0) return;
         SDL_RenderCopy(renderer_, sprite->texture, &src, &out);
@@ -240,12 +248,12 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
     SDL_FRect out = dst;
     if (fill < 1 && fillMethod == FillMethod::Horizontal) {
         out.w = dst.w * fill;
-        src.w = static_cast<int>(std::lround(sprite->w * fill));
+        src.w = static_cast<int>(std::lround(full.w * fill));
     } else if (fill < 1 && fillMethod == FillMethod::Vertical) {
         out.h = dst.h * fill;
         out.y += dst.h - out.h;
-        src.h = static_cast<int>(std::lround(sprite->h * fill));
-        src.y = sprite->h - src.h;
+        src.h = static_cast<int>(std::lround(full.h * fill));
+        src.y = full.y + full.h - src.h;
     }
     if (src.w <= 0 || src.h <= 0) return;
     // SDL turns clockwise; the scene turns counter-clockwise.

@@ -1,0 +1,134 @@
+// Frame drawing speed: 63 alpha-blended candies and 20 texts at 480x800, with
+// SDL's software renderer off screen and with the accelerated renderer in a
+// window (run under Xvfb: xvfb-run -a bench/render/bench_render).
+//
+// --save-png=DIR writes the frames drawn by each case into DIR, to look at.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "candy_scene.h"
+#include "platform/engine.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/sdl_window_backend.h"
+#include "platform/services.h"
+
+namespace render_bench {
+namespace {
+
+using namespace platform;
+
+std::string g_saveDir;
+
+/// A temporary asset folder for the whole run.
+const std::filesystem::path& AssetDir() {
+    static const std::filesystem::path dir = [] {
+        char pattern[] = "/tmp/kb-render-bench-XXXXXX";
+        std::filesystem::path d = mkdtemp(pattern);
+        WriteAssets(d, KEOBURST_ASSET_DIR);
+        return d;
+    }();
+    return dir;
+}
+
+enum class Kind { Software, Window };
+enum class Change { None, OneTextPerFrame, GrowingCandies };
+
+void RunFrames(benchmark::State& state, Kind kind, Change change) {
+    Services services;
+    services.log.SetKeepLines(true);
+    services.log.SetQuiet(true);
+    BackendOptions options;
+    options.assetDir = AssetDir().string();
+    options.soundDir = (AssetDir() / "sounds").string();
+    options.vsync = false;  // measure drawing, not the display's rate
+    std::string error;
+    std::unique_ptr<Backend> backend;
+    if (kind == Kind::Window) {
+        if (!std::getenv("DISPLAY")) {
+            state.SkipWithError("no DISPLAY: run under Xvfb (xvfb-run -a bench_render)");
+            return;
+        }
+        backend = CreateSdlBackend(options, services.log, &error);
+    } else {
+        backend = CreateHeadlessBackend(options, services.log, &error);
+    }
+    if (!backend) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    state.SetLabel(backend->rendererName() + " " + std::to_string(backend->display().width()) + "x" +
+                   std::to_string(backend->display().height()));
+    services.display = &backend->display();
+    services.audio = &backend->audio();
+    {
+        Engine engine(services, nullptr);
+        CandyScene scene = BuildCandyScene(engine.scene(), {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"});
+        Renderer& renderer = backend->renderer();
+        auto drawFrame = [&] {
+            renderer.Draw(engine.scene(), services);
+            backend->Present();  // the software renderer draws its queue here; a window swaps
+        };
+        // Warm the caches: the first frame rasterises and renders everything.
+        drawFrame();
+        long frame = 0;
+        for (auto _ : state) {
+            ++frame;
+            if (change == Change::OneTextPerFrame) {
+                scene.texts[3]->text = "00:" + std::to_string(10 + frame % 50);
+            } else if (change == Change::GrowingCandies) {
+                // Nine candies of a group swell in turn, as in a burst.
+                float s = 0.38f * (1 + 0.3f * static_cast<float>(frame % 20) / 20);
+                for (int i = 0; i < 9; ++i) scene.candies[i * 7]->localScale = {s, s, 1};
+            }
+            drawFrame();
+        }
+        if (!g_saveDir.empty()) {
+            renderer.Draw(engine.scene(), services);
+            RgbImage shot = backend->display().Capture();
+            std::string name = std::string(kind == Kind::Window ? "window" : "software") + "_" +
+                               std::to_string(static_cast<int>(change)) + ".png";
+            SavePng(shot, (std::filesystem::path(g_saveDir) / name).string());
+            backend->Present();
+        }
+    }
+}
+
+void BM_SoftwareFrame(benchmark::State& state) { RunFrames(state, Kind::Software, Change::None); }
+void BM_SoftwareFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Software, Change::OneTextPerFrame); }
+void BM_SoftwareFrameCandiesGrowing(benchmark::State& state) { RunFrames(state, Kind::Software, Change::GrowingCandies); }
+void BM_WindowFrame(benchmark::State& state) { RunFrames(state, Kind::Window, Change::None); }
+void BM_WindowFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Window, Change::OneTextPerFrame); }
+
+BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareFrameTextChanging)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareFrameCandiesGrowing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrameTextChanging)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace render_bench
+
+int main(int argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--save-png=", 11) == 0) {
+            render_bench::g_saveDir = argv[i] + 11;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(render_bench::AssetDir(), ec);
+    return 0;
+}

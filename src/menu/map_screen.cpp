@@ -1,0 +1,424 @@
+// Layout of the map screen. Object names follow the fields that refer to
+// them, so that dumps read like the design and scripts can press by name.
+//
+//   SoundController, Admanager2   run-long singletons (a later copy removes itself)
+//   Main Camera
+//   MainMenu                       the controller; never hidden
+//   loading                        world object: LoadingCanvas (behind the world) + circling pieces
+//   Canvas                         Menu, worldMap, Quit
+//   Overlay                        Shop, panelGray; carries the Shop component
+#include "menu/map_screen.h"
+
+#include <string>
+#include <utility>
+
+#include "ads/admanager2.h"
+#include "match/buy_controll.h"
+#include "menu/item_loading.h"
+#include "menu/level_controll.h"
+#include "menu/level_show.h"
+#include "menu/main_menu.h"
+#include "menu/map_layout.h"
+#include "menu/mission_view_down.h"
+#include "menu/save_level_number.h"
+#include "menu/shop.h"
+#include "menu/shop_info.h"
+#include "platform/drawing.h"
+#include "platform/scene_builder.h"
+#include "platform/services.h"
+#include "sound/sound_controller.h"
+
+using namespace platform;
+using namespace platform::build;
+
+namespace {
+
+constexpr Color kInk{0.36f, 0.16f, 0.42f, 1};       // dark violet text on cream panels
+constexpr Color kGold{1.0f, 0.88f, 0.36f, 1};       // titles
+constexpr Color kWarning{0.86f, 0.16f, 0.22f, 1};   // the booster message line
+constexpr float kMapTop = 76;                       // height of the world map's top bar
+
+/// An element placed by its centre in its parent's own frame (pixels, y up).
+SceneObject& Local(Scene& scene, SceneObject& parent, std::string name, Vec2 centre, Vec2 size) {
+    auto& o = scene.CreateObject(std::move(name), &parent);
+    o.rectSize = size;
+    o.localPosition = {centre.x, centre.y, 0};
+    return o;
+}
+
+/// An element placed by its rectangle inside a parent of size `box`
+/// (pixels, origin at the parent's top left, y down).
+SceneObject& Within(Scene& scene, SceneObject& parent, std::string name, Vec2 box, Rect r) {
+    return Local(scene, parent, std::move(name), {r.x + r.w / 2 - box.x / 2, box.y / 2 - (r.y + r.h / 2)},
+                 {r.w, r.h});
+}
+
+TextElement& AddText(SceneObject& o, std::string text, float size, Color color, float outline,
+                     TextAlign align = TextAlign::Center) {
+    auto& t = o.AddComponent<TextElement>();
+    t.text = std::move(text);
+    t.fontSize = size;
+    t.color = color;
+    t.outline = outline;
+    t.align = align;
+    return t;
+}
+
+ImageElement& AddImage(SceneObject& o, std::string picture, Color color = Color::White()) {
+    auto& img = o.AddComponent<ImageElement>();
+    img.picture = {std::move(picture)};
+    img.color = color;
+    return img;
+}
+
+TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, Rect r, std::string text,
+                          float size, float outline, Color color = Color::White(),
+                          TextAlign align = TextAlign::Center) {
+    auto& t = Text(scene, parent, std::move(name), r, std::move(text), size, color, align);
+    t.outline = outline;
+    return t;
+}
+
+/// A full-screen dark veil that keeps presses from the views below.
+void Veil(Scene& scene, SceneObject& parent, std::string name, float alpha) {
+    Image(scene, parent, std::move(name), {0, 0, 480, 800}, "dim", Color::Black(alpha)).blocksPointer = true;
+}
+
+// --- loading view ----------------------------------------------------------------
+SceneObject& BuildLoading(Scene& scene) {
+    // A world object, so that the circling pieces (world drawers) hide with it.
+    auto& loading = scene.CreateObject("loading");
+    auto& canvas = CanvasRoot(scene, "LoadingCanvas", -1);
+    canvas.SetParent(&loading);
+    Image(scene, canvas, "loading_bg", {0, 0, 480, 800}, "loading_bg");
+    OutlinedText(scene, canvas, "title", {0, 190, 480, 100}, "Keo Burst", 60, 4, kGold);
+    OutlinedText(scene, canvas, "txtLoading", {0, 500, 480, 44}, "Loading...", 28, 2);
+
+    // Three pieces in a row, each circling 0.2 units below where it starts
+    // (the circles' centres lie on the screen's middle line).
+    for (int i = 0; i < 3; ++i) {
+        auto& piece = scene.CreateObject("loading_piece", &loading);
+        piece.localPosition = {0.7f * static_cast<float>(i - 1), 0.2f, 0};
+        auto& drawer = piece.AddComponent<PictureDrawer>();
+        drawer.picture = {"loading_piece"};
+        drawer.size = {0.22f, 0.22f};
+        drawer.drawingOrder = 1;
+        piece.AddComponent<ItemLoading>();
+    }
+    return loading;
+}
+
+// --- main menu ---------------------------------------------------------------------
+struct MenuParts {
+    SceneObject* view = nullptr;
+    SceneObject* play = nullptr;
+    Button* goMap = nullptr;
+    Button* soundClick = nullptr;
+    SceneObject* sound = nullptr;
+    TextElement* gold = nullptr;
+};
+
+MenuParts BuildMenu(Scene& scene, SceneObject& canvas) {
+    MenuParts m;
+    m.view = &Element(scene, canvas, "Menu", {0, 0, 480, 800});
+    SceneObject& v = *m.view;
+    Image(scene, v, "bg_menu", {0, 0, 480, 800}, "bg_menu");
+    Image(scene, v, "logo", {30, 96, 420, 160}, "logo");
+    OutlinedText(scene, v, "title", {100, 146, 280, 65}, "Keo Burst", 44, 3);
+
+    Image(scene, v, "GoldPlate", {16, 18, 176, 58}, "btn_wide");
+    Image(scene, v, "coin", {24, 24, 46, 46}, "coin");
+    m.gold = &OutlinedText(scene, v, "txtMyGold", {76, 18, 108, 58}, "0", 30, 2, Color::White(), TextAlign::Left);
+
+    m.goMap = &ImageButton(scene, v, "GoMap", {120, 392, 240, 100}, "btn_play");
+    m.play = &m.goMap->object();
+    OutlinedText(scene, v, "txtPlay", {0, 500, 480, 40}, "Tap to play", 24, 2);
+
+    // The sound switch's face is its child `Sound`, which MainMenu swaps.
+    auto& sw = Element(scene, v, "soundClick", {56, 636, 88, 88});
+    m.soundClick = &sw.AddComponent<Button>();
+    m.sound = &Image(scene, sw, "Sound", {56, 636, 88, 88}, "sound_on").object();
+    // Wired by the leaderboard and screenshot features; pressable, no action yet.
+    ImageButton(scene, v, "Leaderboard", {196, 636, 88, 88}, "leaderboard");
+    ImageButton(scene, v, "ScreenShot", {336, 636, 88, 88}, "camera");
+    return m;
+}
+
+struct QuitParts {
+    SceneObject* view = nullptr;
+    Button* yes = nullptr;
+    Button* no = nullptr;
+};
+
+QuitParts BuildQuit(Scene& scene, SceneObject& canvas) {
+    QuitParts q;
+    q.view = &Element(scene, canvas, "Quit", {0, 0, 480, 800});
+    Veil(scene, *q.view, "QuitDim", 0.55f);
+    Image(scene, *q.view, "QuitPanel", {40, 270, 400, 260}, "panel_small");
+    OutlinedText(scene, *q.view, "txtQuit", {40, 286, 400, 50}, "Quit the game?", 30, 2.5f);
+    q.yes = &ImageButton(scene, *q.view, "yes", {104, 372, 100, 100}, "btn_yes");
+    q.no = &ImageButton(scene, *q.view, "no", {276, 372, 100, 100}, "btn_no");
+    return q;
+}
+
+// --- world map ---------------------------------------------------------------------
+/// Converts a point of the map picture (origin top left, y down) to the
+/// content's own frame (origin at its centre, y up).
+Vec2 ContentPoint(Vec2 p) {
+    return {p.x - map_layout::kContentWidth / 2, map_layout::kContentHeight / 2 - p.y};
+}
+
+struct LevelLooks {
+    Picture dua{"Dua"}, dau{"Dau"}, hanh{"Hanh"}, tao{"Tao"}, ot{"Ot"}, ngo{"Ngo"};
+    Picture playOn{"play_on"}, playOff{"play_off"};
+};
+
+/// A candy icon of the level card with its count text as a child.
+ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect icon, Rect count, float fontSize) {
+    auto& o = Within(scene, card, std::move(name), map_layout::kCardSize, icon);
+    auto& img = AddImage(o, "");
+    // The count's rectangle is given in the card's frame; place it relative to the icon.
+    Vec2 iconCentre{icon.x + icon.w / 2, icon.y + icon.h / 2};
+    Vec2 countCentre{count.x + count.w / 2, count.y + count.h / 2};
+    auto& c = Local(scene, o, "Count", {countCentre.x - iconCentre.x, iconCentre.y - countCentre.y}, {count.w, count.h});
+    AddText(c, "0", fontSize, kInk, 0, TextAlign::Left);
+    o.SetActive(false);
+    return img;
+}
+
+void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, Vec2 point, SceneObject& shop,
+                      const LevelLooks& looks, bool last) {
+    auto& o = Local(scene, content, "Level" + std::to_string(def.level), ContentPoint(point),
+                    {map_layout::kNodeSize, map_layout::kNodeSize});
+    AddImage(o, "level_node_open");
+    auto& button = o.AddComponent<Button>();
+
+    auto& level = o.AddComponent<LevelControll>();
+    level.Level = def.level;
+    level.MissionType = def.mission;
+    level.TargetScore = def.target;
+    level.Collection = def.collect;
+    level.panelShop = &shop;
+    level.TimePlay = def.time;
+
+    auto& card = o.AddComponent<LevelShow>();
+    card.dua = looks.dua;
+    card.dau = looks.dau;
+    card.hanh = looks.hanh;
+    card.tao = looks.tao;
+    card.ot = looks.ot;
+    card.ngo = looks.ngo;
+    card.playOn = looks.playOn;
+    card.playOff = looks.playOff;
+
+    // The number sits up and to the left on the plate, the play badge down and to the right.
+    card.txtLevel = &AddText(Local(scene, o, "txtLevel", {-9, 15}, {46, 32}), std::to_string(def.level), 24,
+                             Color::White(), 2.5f);
+    card.play = &AddImage(Local(scene, o, "play", {13, -13}, {24, 24}), "play_on");
+
+    // The little card beside the plate: the target, then the best score.
+    const Vec2 at = map_layout::CardCentre(point);
+    auto& info = Local(scene, o, "Card", {at.x - point.x, point.y - at.y}, map_layout::kCardSize);
+    AddImage(info, "panel");
+    const Vec2 box = map_layout::kCardSize;
+    auto& target = Within(scene, info, "txtTarget", box, {1, 12, 48, 30});
+    card.txtTarget = &AddText(target, "Target:\n0", 11, kInk, 0);
+    target.SetActive(false);
+    card.keo0 = &CardIcon(scene, info, "keo0", {3, 13, 26, 26}, {29, 13, 20, 26}, 13);
+    card.keo1 = &CardIcon(scene, info, "keo1", {4, 12, 17, 17}, {22, 12, 27, 17}, 11);
+    card.keo2 = &CardIcon(scene, info, "keo2", {4, 29, 17, 17}, {22, 29, 27, 17}, 11);
+    AddImage(Within(scene, info, "star", box, {4, 46, 12, 12}), "star");
+    AddText(Within(scene, info, "High", box, {17, 44, 32, 16}), "-", 11, kInk, 0, TextAlign::Left);
+
+    if (last) {
+        // Choosing the final level marks it for the results panel's final win.
+        auto& save = o.AddComponent<SaveLevelNumber>();
+        button.AddPressHandler([&save] { save.SaveThisLevelNumber(); });
+    }
+}
+
+struct MapParts {
+    SceneObject* view = nullptr;
+    ScrollBar* scrollbar = nullptr;
+    ScrollView* scrollView = nullptr;
+    SceneObject* content = nullptr;
+};
+
+MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
+    MapParts m;
+    m.view = &Element(scene, canvas, "worldMap", {0, 0, 480, 800});
+    SceneObject& v = *m.view;
+
+    auto& viewport = Element(scene, v, "MapView", {0, kMapTop, 480, 800 - kMapTop});
+    m.scrollView = &viewport.AddComponent<ScrollView>();
+    m.content = &scene.CreateObject("MapContent", &viewport);
+    m.content->rectSize = {map_layout::kContentWidth, map_layout::kContentHeight};
+    m.scrollView->content = m.content;
+    const Vec2 whole{map_layout::kContentWidth, map_layout::kContentHeight};
+    AddImage(Within(scene, *m.content, "bg_map", whole, {0, 0, whole.x, whole.y}), "bg_map");
+    AddImage(Within(scene, *m.content, "map_path", whole, {0, 0, whole.x, whole.y}), "map_path");
+
+    Image(scene, v, "MapBar", {0, 0, 480, kMapTop + 8}, "hud_bar");
+    OutlinedText(scene, v, "txtWorldMap", {0, 6, 480, kMapTop - 12}, "World Map", 34, 3, kGold);
+
+    auto& bar = Element(scene, v, "Scrollbar", {470, kMapTop + 6, 6, 800 - kMapTop - 12});
+    m.scrollbar = &bar.AddComponent<ScrollBar>();
+    m.scrollbar->view = m.scrollView;
+
+    auto& arrow = Image(scene, v, "MissionViewDown", {414, 734, 52, 52}, "arrow_down");
+    auto& hint = arrow.object().AddComponent<MissionViewDown>();
+    hint.scrollbar = m.scrollbar;
+    hint.down = &arrow;
+    return m;
+}
+
+// --- shop panel ----------------------------------------------------------------------
+struct ShopParts {
+    SceneObject* view = nullptr;
+    Button* playButton = nullptr;
+};
+
+void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bool isX2, int seconds, int price,
+                  TextElement& info) {
+    const std::string face = isX2 ? "booster_x2" : "booster_time";
+    auto& button = ImageButton(scene, shop, name, {x, 362, 112, 112}, face + "_on");
+    if (!isX2) {
+        OutlinedText(scene, button.object(), name + "Label", {x, 362, 78, 44}, "+" + std::to_string(seconds) + "s",
+                     24, 3);
+    }
+    Image(scene, shop, name + "Coin", {x + 20, 480, 28, 28}, "coin");
+    auto& txtPrice = Text(scene, shop, name + "Price", {x + 52, 476, 56, 36}, "0", 24, kInk, TextAlign::Left);
+    txtPrice.object().name = "txtPrice";
+
+    auto& buy = button.object().AddComponent<BuyControll>();
+    buy.isX2 = isX2;
+    buy.time = seconds;
+    buy.buy = button.object().GetComponent<ImageElement>();
+    buy.buyOn = {face + "_on"};
+    buy.buyOff = {face + "_off"};
+    buy.price = price;
+    buy.txtPrice = &txtPrice;
+    buy.info = &info;
+}
+
+ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
+    ShopParts s;
+    s.view = &Element(scene, overlay, "Shop", {0, 0, 480, 800});
+    SceneObject& v = *s.view;
+    Veil(scene, v, "ShopDim", 0.55f);
+    Image(scene, v, "ShopPanel", {30, 108, 420, 584}, "panel");
+
+    auto& summary = v.AddComponent<ShopInfo>();
+    summary.txtLevel = &OutlinedText(scene, v, "txtShopLevel", {30, 128, 420, 76}, "Level", 38, 3);
+    auto& close = ImageButton(scene, v, "close", {402, 96, 54, 54}, "btn_close");
+    close.AddPressHandler([view = s.view] { view->SetActive(false); });
+
+    // What the chosen level asks for, and how long it lasts.
+    auto& scoreRow = Element(scene, v, "ShopScore", {100, 222, 280, 48});
+    Image(scene, scoreRow, "target", {104, 224, 44, 44}, "target");
+    summary.scoreRow = &scoreRow;
+    summary.txtTarget = &Text(scene, scoreRow, "txtShopTarget", {156, 222, 220, 48}, "0", 30, kInk, TextAlign::Left);
+    auto shopKind = [&](std::string name, float x) -> ImageElement& {
+        auto& icon = Image(scene, v, name, {x, 222, 48, 48}, "");
+        Text(scene, icon.object(), name + "Count", {x + 52, 222, 80, 48}, "x0", 28, kInk, TextAlign::Left);
+        return icon;
+    };
+    summary.keo1 = &shopKind("ShopKeo1", 104);
+    summary.keo2 = &shopKind("ShopKeo2", 250);
+    Image(scene, v, "clock", {106, 278, 40, 40}, "clock");
+    summary.txtTime = &Text(scene, v, "txtShopTime", {156, 276, 220, 44}, "0 s", 26, kInk, TextAlign::Left);
+
+    Text(scene, v, "txtBoosters", {30, 326, 420, 32}, "Boosters", 24, kInk);
+    auto& info = Text(scene, v, "info", {30, 516, 420, 32}, "", 21, kWarning);
+    BuildBooster(scene, v, "BoosterX2", 52, true, 0, 3, info);
+    BuildBooster(scene, v, "BoosterTime10", 184, false, 10, 2, info);
+    BuildBooster(scene, v, "BoosterTime20", 316, false, 20, 4, info);
+
+    s.playButton = &ImageButton(scene, v, "playButton", {120, 566, 240, 100}, "btn_play");
+    return s;
+}
+
+std::vector<LevelDef> ReadLevelSet(Scene& scene) {
+    Services& services = scene.services();
+    auto text = services.texts.Load("levels");
+    if (!text) {
+        services.log.Write("level set \"levels\" (" + services.texts.PathOf("levels.json") +
+                           ") could not be read; the world map has no levels");
+        return {};
+    }
+    std::string error;
+    auto levels = ParseLevelSet(*text, &error);
+    if (!levels) {
+        services.log.Write("level set \"levels\": " + error + "; the world map has no levels");
+        return {};
+    }
+    return std::move(*levels);
+}
+
+}  // namespace
+
+void BuildMapScreen(Scene& scene) { BuildMapScreenWith(scene, MapScreenOptions{}); }
+
+void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
+    SoundController::CreateObject(scene);
+    Admanager2::CreateObject(scene);
+
+    auto& camera = scene.CreateObject("Main Camera");
+    camera.localPosition = {0, 0, -10};
+    camera.AddComponent<Camera>().orthographicSize = 2.5f;
+
+    // The controller comes before every view: it copies the test flag that
+    // the level cards read, and its creation must not find any hidden
+    // component of this screen still waiting to be created.
+    auto& menu = scene.CreateObject("MainMenu").AddComponent<MainMenu>();
+    menu.TestModel = options.testModel;
+
+    SceneObject& loading = BuildLoading(scene);
+
+    auto& canvas = CanvasRoot(scene, "Canvas", 0);
+    MenuParts menuView = BuildMenu(scene, canvas);
+    MapParts map = BuildWorldMap(scene, canvas);
+    QuitParts quit = BuildQuit(scene, canvas);
+
+    auto& overlay = CanvasRoot(scene, "Overlay", 1);
+    ShopParts shop = BuildShop(scene, overlay);
+    auto& gray = Image(scene, overlay, "panelGray", {0, 0, 480, 800}, "dim", {0.2f, 0.17f, 0.3f, 0.62f});
+    gray.blocksPointer = true;
+    OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, 480, 60}, "Get ready!", 40, 3, kGold);
+    // On the overlay's root rather than the shop panel: the back key may hide
+    // the panel while play waits, and that must not end the wait.
+    auto& shopControl = overlay.AddComponent<Shop>();
+    shopControl.playButton = shop.playButton;
+    shopControl.panelGray = &gray.object();
+
+    // Level buttons, level 1 at the top of the map.
+    const std::vector<LevelDef> levels = options.levels ? *options.levels : ReadLevelSet(scene);
+    const std::vector<Vec2> points = map_layout::LevelPoints(static_cast<int>(levels.size()));
+    const LevelLooks looks;
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        BuildLevelButton(scene, *map.content, levels[i], points[i], *shop.view, looks, i + 1 == levels.size());
+    map.scrollView->Refresh();
+
+    menu.loading = &loading;
+    menu.worldMap = map.view;
+    menu.scrollbar = map.scrollbar;
+    menu.Menu = menuView.view;
+    menu.Shop = shop.view;
+    menu.Play = menuView.play;
+    menu.Quit = quit.view;
+    menu.yes = quit.yes;
+    menu.no = quit.no;
+    menu.Sound = menuView.sound;
+    menu.soundOn = {"sound_on"};
+    menu.soundOff = {"sound_off"};
+    menu.txtMyGold = menuView.gold;
+    menuView.goMap->AddPressHandler([&menu] { menu.GoMap(); });
+    menuView.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
+
+    // The scene's starting state: only the loading view is shown.
+    menuView.view->SetActive(false);
+    map.view->SetActive(false);
+    quit.view->SetActive(false);
+    shop.view->SetActive(false);
+    gray.object().SetActive(false);
+}

@@ -1,0 +1,233 @@
+// The pre-match shop: booster purchases, the play button, the final-level marker, the hint arrow.
+#include <gtest/gtest.h>
+
+#include "map_fixture.h"
+#include "match/buy_controll.h"
+#include "menu/save_level_number.h"
+
+namespace menu_test {
+namespace {
+
+class ShopTest : public MapScreenTest {
+protected:
+    /// Opens the shop of level 1 with `gold` in the store.
+    void OpenShop(int gold) {
+        store.SetInt("THE_FIRST", 1);
+        store.SetInt("Gold", gold);
+        store.Flush();
+        OpenAgain();
+        ToWorldMap();
+        Press("Level1");
+        ASSERT_TRUE(Shown("Shop"));
+    }
+    BuyControll& Booster(const std::string& name) { return *Get(name).GetComponent<BuyControll>(); }
+    std::string Face(const std::string& name) { return PictureOf(Get(name)); }
+    std::string Info() { return TextOf("info"); }
+};
+
+TEST_F(ShopTest, BoostersShowTheirPricesAndTheFirstCostsAtMostTheStartingGold) {
+    OpenShop(5);
+    EXPECT_EQ(Info(), "");
+    for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"}) {
+        SCOPED_TRACE(name);
+        BuyControll& b = Booster(name);
+        EXPECT_GT(b.price, 0);
+        EXPECT_LE(b.price, 5);
+        EXPECT_EQ(b.txtPrice->text, std::to_string(b.price));
+        EXPECT_TRUE(b.isOpen());
+        EXPECT_EQ(Face(name), b.buyOn.name);
+    }
+    EXPECT_TRUE(Booster("BoosterX2").isX2);
+    EXPECT_EQ(Booster("BoosterTime10").time, 10);
+    EXPECT_EQ(Booster("BoosterTime20").time, 20);
+}
+
+TEST_F(ShopTest, ExactlyEnoughGoldBuysAndLeavesNothing) {
+    struct Case {
+        const char* button;
+        bool x2;
+        int timePlus;
+    };
+    for (Case c : {Case{"BoosterX2", true, 0}, Case{"BoosterTime10", false, 10}, Case{"BoosterTime20", false, 20}}) {
+        SCOPED_TRACE(c.button);
+        GameData::X2 = false;
+        GameData::TimePlus = 0;
+        store = platform::MemoryStore();
+        OpenShop(0);
+        const int price = Booster(c.button).price;
+        engine.reset();
+        OpenShop(price);
+        Press(c.button);
+        EXPECT_EQ(GameData::Gold, 0);
+        EXPECT_EQ(store.Persisted().at("Gold"), 0);  // saved and flushed at once
+        EXPECT_EQ(GameData::X2, c.x2);
+        EXPECT_EQ(GameData::TimePlus, c.timePlus);
+        EXPECT_FALSE(Booster(c.button).isOpen());
+        EXPECT_EQ(Face(c.button), Booster(c.button).buyOff.name);
+        EXPECT_TRUE(Source(CLIP::CLICK).isPlaying());
+        EXPECT_EQ(Info(), "");
+        engine.reset();
+    }
+}
+
+TEST_F(ShopTest, OneGoldShortRefusesWithAMessageForTwoSeconds) {
+    OpenShop(0);
+    const int price = Booster("BoosterTime20").price;
+    engine.reset();
+    OpenShop(price - 1);
+    const int setsBefore = store.SetCalls();
+    const int flushesBefore = store.FlushCalls();
+    Press("BoosterTime20");
+    EXPECT_EQ(Info(), "You don't enough coin");
+    EXPECT_EQ(GameData::Gold, price - 1);
+    EXPECT_EQ(GameData::TimePlus, 0);
+    EXPECT_EQ(store.SetCalls(), setsBefore);
+    EXPECT_EQ(store.FlushCalls(), flushesBefore);
+    EXPECT_TRUE(Booster("BoosterTime20").isOpen());
+    EXPECT_TRUE(Source(CLIP::CLICK).isPlaying());
+    StepSeconds(1.9f);
+    EXPECT_EQ(Info(), "You don't enough coin");
+    StepSeconds(0.15f);
+    EXPECT_EQ(Info(), "");
+}
+
+TEST_F(ShopTest, RepeatedRefusalsClearTheLineTwoSecondsAfterTheFirst) {
+    OpenShop(0);
+    Press("BoosterX2");
+    StepSeconds(1.0f);
+    Press("BoosterX2");
+    StepSeconds(1.05f);
+    EXPECT_EQ(Info(), "");
+}
+
+TEST_F(ShopTest, OneTimeBoosterClosesTheOtherAtTheNextFrameButNotDoubleScore) {
+    OpenShop(20);
+    Press("BoosterTime10");
+    EXPECT_EQ(GameData::TimePlus, 10);
+    EXPECT_FALSE(Booster("BoosterTime10").isOpen());
+    EXPECT_TRUE(Booster("BoosterTime20").isOpen());  // until its next frame step
+    Step();
+    EXPECT_FALSE(Booster("BoosterTime20").isOpen());
+    EXPECT_EQ(Face("BoosterTime20"), "booster_time_off");
+    EXPECT_TRUE(Booster("BoosterX2").isOpen());
+    EXPECT_EQ(GameData::Gold, 20 - Booster("BoosterTime10").price);
+}
+
+TEST_F(ShopTest, DoubleScoreClosesWhenBoughtSoItCannotBeBoughtTwice) {
+    OpenShop(20);
+    const int price = Booster("BoosterX2").price;
+    Press("BoosterX2");
+    Press("BoosterX2");
+    Step();
+    Press("BoosterX2");
+    EXPECT_EQ(GameData::Gold, 20 - price);
+    EXPECT_TRUE(GameData::X2);
+    EXPECT_FALSE(Booster("BoosterX2").isOpen());
+    EXPECT_TRUE(Booster("BoosterTime10").isOpen());
+}
+
+TEST_F(ShopTest, BoostersAlreadyBoughtStartClosedWithNoPressBound) {
+    GameData::X2 = true;
+    GameData::TimePlus = 10;
+    OpenShop(20);
+    for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Booster(name).isOpen());
+        EXPECT_EQ(ButtonOf(name).handlerCount(), 0u);
+        EXPECT_EQ(Face(name), Booster(name).buyOff.name);
+    }
+}
+
+TEST_F(ShopTest, PlayClicksAndGreysAtOnceStopsMusicAfterWaitThenLoadsBoard) {
+    OpenShop(5);
+    StepSeconds(0.6f);
+    ASSERT_TRUE(Source(CLIP::MAINMENU_MORNING).isPlaying());
+    Press("playButton");
+    EXPECT_TRUE(Source(CLIP::CLICK).isPlaying());
+    EXPECT_TRUE(Shown("panelGray"));
+    int frames = 0;
+    while (Source(CLIP::MAINMENU_MORNING).isPlaying() && frames < 200) {
+        Step();
+        ++frames;
+    }
+    EXPECT_NEAR(frames * kFrame, 1.4f, kFrame);
+    EXPECT_FALSE(Source(CLIP::CLICK).isPlaying());
+    EXPECT_EQ(services.screens.current(), "Map");  // the board screen comes a frame later
+    Step();
+    EXPECT_EQ(services.screens.current(), "MainGame");
+    EXPECT_NE(Find("BoardScreen"), nullptr);
+    EXPECT_EQ(Find("MainMenu"), nullptr);
+}
+
+TEST_F(ShopTest, BackKeyWhilePlayWaitsDoesNotCancelTheBoardScreen) {
+    OpenShop(5);
+    Press("playButton");
+    Back();
+    EXPECT_FALSE(Shown("Shop"));
+    EXPECT_TRUE(Shown("Menu"));
+    EXPECT_TRUE(Shown("panelGray"));
+    StepSeconds(1.5f);
+    EXPECT_EQ(services.screens.current(), "MainGame");
+}
+
+TEST_F(ShopTest, CloseButtonHidesTheShopAndStaysOnTheMap) {
+    OpenShop(5);
+    Press("close");
+    EXPECT_FALSE(Shown("Shop"));
+    EXPECT_TRUE(Shown("worldMap"));
+}
+
+TEST_F(ShopTest, ShopSummarisesTheChosenLevel) {
+    options.testModel = true;
+    OpenShop(5);
+    Step();
+    EXPECT_EQ(TextOf("txtShopLevel"), "Level 1");
+    EXPECT_TRUE(Shown("ShopScore"));
+    EXPECT_EQ(TextOf("txtShopTarget"), "1500");
+    EXPECT_FALSE(Shown("ShopKeo1"));
+    EXPECT_EQ(TextOf("txtShopTime"), "60 s");
+    Press("Level3");
+    Step();
+    EXPECT_FALSE(Shown("ShopScore"));
+    EXPECT_EQ(PictureOf(Get("ShopKeo1")), "Ot");
+    EXPECT_EQ(TextOf("ShopKeo1Count"), "x15");
+    EXPECT_EQ(PictureOf(Get("ShopKeo2")), "Ngo");
+    EXPECT_EQ(TextOf("ShopKeo2Count"), "x9");
+}
+
+TEST_F(ShopTest, ChoosingTheFinalLevelStoresMyLevelWithoutFlushing) {
+    store.SetInt("LEVEL4", 4);
+    OpenShop(5);  // flushed before the screen opens
+    Press("Level5");
+    EXPECT_EQ(store.GetInt("MyLevel"), 100);
+    EXPECT_EQ(store.Persisted().count("MyLevel"), 0u);
+    EXPECT_EQ(GameData::Level, 5);
+}
+
+TEST_F(ShopTest, BackToMapButtonOpensTheMenu) {
+    OpenShop(5);
+    Get("Level5").GetComponent<SaveLevelNumber>()->BackToMapBtn();
+    Step();
+    EXPECT_EQ(services.screens.current(), "Map");
+    EXPECT_TRUE(Shown("Menu"));
+    EXPECT_FALSE(Shown("worldMap"));
+    EXPECT_FALSE(Shown("loading"));
+}
+
+TEST_F(ShopTest, HintArrowIsGreyOnlyAtTheBottom) {
+    OpenAgain();
+    ToWorldMap();
+    struct Case {
+        float value;
+        platform::Color color;
+    };
+    const platform::Color grey{0.5f, 0.5f, 0.5f, 1};
+    for (Case c : {Case{0.0f, grey}, Case{0.001f, platform::Color::White()}, Case{1.0f, platform::Color::White()}}) {
+        menu().scrollbar->SetValue(c.value);
+        Step();
+        EXPECT_EQ(Get("MissionViewDown").GetComponent<platform::ImageElement>()->color, c.color) << c.value;
+    }
+}
+
+}  // namespace
+}  // namespace menu_test

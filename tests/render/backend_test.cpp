@@ -1,0 +1,122 @@
+// Backend start-up: errors as one clear sentence, display sizes, tracked audio.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/audio.h"
+#include "render_fixture.h"
+
+namespace render_test {
+namespace {
+
+/// A silent 16-bit mono WAV file of `seconds`.
+void WriteWav(const std::filesystem::path& path, float seconds) {
+    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(rate * seconds), bytes = frames * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(bytes);
+    out << std::string(bytes, '\0');
+}
+
+TEST_F(RenderTest, MissingFontIsAClearStartUpError) {
+    BackendOptions options;
+    options.fontPath = (dir_ / "NoSuchFont.ttf").string();
+    for (bool headless : {true, false}) {
+        std::string error;
+        auto backend = headless ? CreateHeadlessBackend(options, services_.log, &error)
+                                : CreateSdlBackend(options, services_.log, &error);
+        EXPECT_FALSE(backend);
+        EXPECT_NE(error.find("font not found"), std::string::npos) << error;
+        EXPECT_NE(error.find("fonts-dejavu-core"), std::string::npos) << error;
+    }
+}
+
+TEST_F(RenderTest, BadFrameSizeIsAClearStartUpError) {
+    BackendOptions options;
+    options.width = 0;
+    std::string error;
+    EXPECT_FALSE(CreateHeadlessBackend(options, services_.log, &error));
+    EXPECT_NE(error.find("--size"), std::string::npos) << error;
+}
+
+TEST_F(RenderTest, WindowWithoutADisplayIsAClearStartUpError) {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string savedDisplay = display ? display : "", savedWayland = wayland ? wayland : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    auto backend = CreateSdlBackend(BackendOptions{}, services_.log, &error);
+    if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
+    if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+    if (backend) GTEST_SKIP() << "SDL found a display without DISPLAY (" << backend->rendererName() << ")";
+    EXPECT_NE(error.find("no display found"), std::string::npos) << error;
+    EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
+TEST_F(RenderTest, HeadlessDisplayHasTheRequestedSizeAndKeepsIt) {
+    Open(300, 500);
+    EXPECT_TRUE(backend_->headless());
+    EXPECT_EQ(services_.display->width(), 300);
+    EXPECT_EQ(services_.display->height(), 500);
+    services_.display->RequestResolution(1024, 768, true);
+    EXPECT_EQ(services_.display->width(), 300);
+    RgbImage shot = Frame();
+    EXPECT_EQ(shot.width, 300);
+    EXPECT_EQ(shot.height, 500);
+    EXPECT_EQ(shot.pixels.size(), 300u * 500u * 3u);
+}
+
+TEST_F(RenderTest, CaptureInAnEndOfFrameRoutineSeesTheFinishedFrame) {
+    Open();
+    AddCamera(4);
+    AddImage(AddCanvas(), {0, 0}, {100, 100}, {0, 1, 0, 1});
+    struct Shooter : Component {
+        RgbImage shot;
+        static Routine Take(Shooter* self) {
+            co_await WaitForEndOfFrame();
+            self->shot = self->services().display->Capture();
+        }
+        void Start() override { StartRoutine(Take(this)); }
+    };
+    auto& shooter = scene().CreateObject("Shooter").AddComponent<Shooter>();
+    engine_->Step(1.0f / 60);
+    ASSERT_EQ(shooter.shot.width, 480);
+    EXPECT_TRUE(HasColor(shooter.shot, 240, 400, {0, 255, 0}, 0));
+}
+
+TEST_F(RenderTest, HeadlessAudioTracksPlayAndEndsClipsAfterTheirLength) {
+    WriteWav(dir_ / "sounds" / "Click.wav", 0.25f);
+    Open();
+    EXPECT_FALSE(services_.audio->audible());
+    auto& click = scene().CreateObject("Click").AddComponent<AudioSource>();
+    click.clip.name = "Click";
+    click.Play();
+    EXPECT_TRUE(click.isPlaying());
+    for (int i = 0; i < 14; ++i) engine_->Step(1.0f / 60);
+    EXPECT_TRUE(click.isPlaying()) << "0.233 s of 0.25 s";
+    for (int i = 0; i < 2; ++i) engine_->Step(1.0f / 60);
+    EXPECT_FALSE(click.isPlaying());
+
+    click.Play();
+    click.SetLoop(true);  // the game switches looping on after Play
+    for (int i = 0; i < 60; ++i) engine_->Step(1.0f / 60);
+    EXPECT_TRUE(click.isPlaying());
+}
+
+}  // namespace
+}  // namespace render_test
