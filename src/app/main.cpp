@@ -128,13 +128,12 @@ int main(int argc, char** argv) {
     auto store = platform::SqliteStore::Open(dataDir + "/progress.db", services.log);
     services.store = store.get();
 
-    platform::BackendOptions backendOptions{
-        .headless = opt.headless,
-        .width = opt.width,
-        .height = opt.height,
-        .assetDir = assetDir,
-        .soundDir = KEOBURST_SOUND_DIR,
-    };
+    platform::BackendOptions backendOptions;
+    backendOptions.headless = opt.headless;
+    backendOptions.width = opt.width;
+    backendOptions.height = opt.height;
+    backendOptions.assetDir = assetDir;
+    backendOptions.soundDir = KEOBURST_SOUND_DIR;
     std::string backendError;
     auto backend = opt.headless ? platform::CreateHeadlessBackend(backendOptions, services.log, &backendError)
                                 : platform::CreateSdlBackend(backendOptions, services.log, &backendError);

@@ -367,9 +367,8 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     camera.localPosition = {0, 0, -10};
     camera.AddComponent<Camera>().orthographicSize = 2.5f;
 
-    // The controller comes before every view: it copies the test flag that
-    // the level cards read, and its creation must not find any hidden
-    // component of this screen still waiting to be created.
+    // The controller comes before the level buttons: it copies the test flag
+    // that their cards read when they are created.
     auto& menu = scene.CreateObject("MainMenu").AddComponent<MainMenu>();
     menu.TestModel = options.testModel;
 

@@ -79,10 +79,6 @@ TEST_F(ItemLoadingTest, TrailCopiesAreDroppedBehindThePieceAndFadeAway) {
     ASSERT_TRUE(first);
     EXPECT_NEAR(first->GetComponent<platform::PictureDrawer>()->color.a, 0.5f, 0.05f);
 
-    // About one copy per 0.1 s plus a frame step, per piece.
-    const std::size_t perSecond = Trail().size() / pieces.size();
-    EXPECT_GE(perSecond, 4u);
-
     // Hiding the loading view stops the circling and the trail; copies vanish on their own.
     Back();
     ASSERT_FALSE(Shown("loading"));

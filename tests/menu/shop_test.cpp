@@ -52,11 +52,8 @@ TEST_F(ShopTest, ExactlyEnoughGoldBuysAndLeavesNothing) {
         SCOPED_TRACE(c.button);
         GameData::X2 = false;
         GameData::TimePlus = 0;
-        store = platform::MemoryStore();
         OpenShop(0);
-        const int price = Booster(c.button).price;
-        engine.reset();
-        OpenShop(price);
+        GameData::Gold = Booster(c.button).price;
         Press(c.button);
         EXPECT_EQ(GameData::Gold, 0);
         EXPECT_EQ(store.Persisted().at("Gold"), 0);  // saved and flushed at once
@@ -71,10 +68,9 @@ TEST_F(ShopTest, ExactlyEnoughGoldBuysAndLeavesNothing) {
 }
 
 TEST_F(ShopTest, OneGoldShortRefusesWithAMessageForTwoSeconds) {
-    OpenShop(0);
+    OpenShop(9);
     const int price = Booster("BoosterTime20").price;
-    engine.reset();
-    OpenShop(price - 1);
+    GameData::Gold = price - 1;  // as if loaded from the store
     const int setsBefore = store.SetCalls();
     const int flushesBefore = store.FlushCalls();
     Press("BoosterTime20");
@@ -83,6 +79,7 @@ TEST_F(ShopTest, OneGoldShortRefusesWithAMessageForTwoSeconds) {
     EXPECT_EQ(GameData::TimePlus, 0);
     EXPECT_EQ(store.SetCalls(), setsBefore);
     EXPECT_EQ(store.FlushCalls(), flushesBefore);
+    EXPECT_EQ(store.GetInt("Gold"), 9);
     EXPECT_TRUE(Booster("BoosterTime20").isOpen());
     EXPECT_TRUE(Source(CLIP::CLICK).isPlaying());
     StepSeconds(1.9f);

@@ -88,7 +88,7 @@ TEST_F(RenderTest, CaptureInAnEndOfFrameRoutineSeesTheFinishedFrame) {
     struct Shooter : Component {
         RgbImage shot;
         static Routine Take(Shooter* self) {
-            co_await WaitForEndOfFrame();
+            co_await WaitEndOfFrame();
             self->shot = self->services().display->Capture();
         }
         void Start() override { StartRoutine(Take(this)); }

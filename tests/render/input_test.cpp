@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, PointerMapTest,
                                            MapCase{960, 800, 1, 240, 0, 0, 0},        // the frame's left edge
                                            MapCase{960, 800, 1, 100, 400, -140, 400}, // in a bar: outside the frame
                                            MapCase{480, 1000, 1, 240, 100, 240, 0},   // bars above and below
-                                           MapCase{960, 1600, 2, 120, 200, 240, 400}, // high DPI: 2 pixels a point
+                                           MapCase{960, 1600, 2, 240, 400, 240, 400}, // high DPI: 2 pixels a point
                                            MapCase{1080, 1920, 1, 540, 960, 240, 400}));
 
 TEST(SdlInputTest, PressAndReleaseInOneFrameMakeATap) {

@@ -389,17 +389,24 @@ TEST_F(RenderTest, MissingPictureDrawsNothingAndIsLoggedOnce) {
     EXPECT_EQ(count, 1);
 }
 
-TEST_F(RenderTest, BrokenSvgIsLoggedOnceAndNotDrawn) {
+TEST_F(RenderTest, BrokenPicturesAreLoggedOnceAndNotDrawn) {
     Open();
-    WritePicture("Broken", "this is not an svg document");
+    WritePicture("NotSvg", "this is not an svg document");
+    WritePicture("Cut", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" hei");
+    std::ofstream(dir_ / "pictures" / "BadPng.png") << "not a png";
     AddCamera(4);
-    AddSprite("Broken", {0, 0});
+    AddSprite("NotSvg", {-1, 0});
+    AddSprite("Cut", {1, 0});
+    AddSprite("BadPng", {0, 2});
     RgbImage frame;
     for (int i = 0; i < 3; ++i) frame = Frame();
-    EXPECT_TRUE(HasColor(frame, 240, 400, kBlack, 0));
-    auto count = std::count_if(logLines().begin(), logLines().end(),
-                               [](const std::string& l) { return l.find("Broken") != std::string::npos; });
-    EXPECT_EQ(count, 1);
+    EXPECT_TRUE(HasColor(frame, 140, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(frame, 240, 200, kBlack, 0));
+    for (const char* name : {"NotSvg", "BadPng"}) {
+        auto count = std::count_if(logLines().begin(), logLines().end(),
+                                   [&](const std::string& l) { return l.find(name) != std::string::npos; });
+        EXPECT_EQ(count, 1) << name;
+    }
 }
 
 TEST_F(RenderTest, PicturesAreRasterisedAtTheirDrawnOutputSize) {

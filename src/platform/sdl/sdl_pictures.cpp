@@ -190,10 +190,15 @@ const PictureCache::Sprite* PictureCache::Upload(SdlPtr<SDL_Surface> surface, co
 }
 
 const PictureCache::Sprite* PictureCache::Rasterise(Source& source, const Key& key, Log& log) {
+    const std::string sized = SvgAtSize(source.svg, key.w, key.h);
+    if (sized.empty()) {
+        log.Write("picture \"" + key.name + "\" is not an SVG document (no <svg> element); it is not drawn");
+        source.kind = Source::Kind::Missing;
+        source.svg.clear();
+        return nullptr;
+    }
     ++rasters_;
-    std::string sized = SvgAtSize(source.svg, key.w, key.h);
-    const std::string& text = sized.empty() ? source.svg : sized;
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
     SdlPtr<SDL_Surface> raw(rw ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : nullptr);
     if (rw) SDL_RWclose(rw);
     SdlPtr<SDL_Surface> surface;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/sdl/sdl_audio.h"
 
@@ -42,6 +43,14 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
         return fail(std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY");
     }
     b->videoStarted_ = true;
+    // Without a display SDL falls back on drivers that draw nowhere; a window
+    // nobody can see is only wanted when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+        return fail("no display found (SDL could only start its " + driver +
+                    " video driver): run with --headless, or set DISPLAY");
+    }
 
     int w = options.width, h = options.height;
     FitToDisplay(w, h);

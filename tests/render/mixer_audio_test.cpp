@@ -1,0 +1,145 @@
+// SDL_mixer voices on SDL's dummy audio driver: passes, looping, muting.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/sdl/sdl_audio.h"
+
+namespace {
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+/// A 16-bit mono WAV file of a quiet tone, `seconds` long.
+void WriteTone(const std::filesystem::path& path, float seconds) {
+    const std::uint32_t rate = 22050, frames = static_cast<std::uint32_t>(rate * seconds), bytes = frames * 2;
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out << "data";
+    u32(bytes);
+    for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>((i / 25) % 2 ? 2000 : -2000));
+}
+
+/// Waits up to `limit` of real time for the mixer (which plays in real time
+/// on the dummy driver) until `done` holds; returns whether it did.
+template <class F>
+bool WaitUntil(F done, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(5ms);
+    }
+    return done();
+}
+
+class MixerAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kb-mixer-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        WriteTone(dir_ / "Short.wav", 0.15f);
+        log_.SetKeepLines(true);
+        log_.SetQuiet(true);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        std::string error;
+        audio_ = SdlMixerAudio::Open(dir_.string(), log_, &error);
+        if (!audio_) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
+    }
+    void TearDown() override {
+        audio_.reset();
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+    Log log_;
+    std::unique_ptr<SdlMixerAudio> audio_;
+};
+
+TEST_F(MixerAudioTest, ClipThatDoesNotLoopEndsAfterOnePass) {
+    int v = audio_->OpenVoice();
+    audio_->Play(v, {"Short"}, false);
+    EXPECT_TRUE(audio_->IsPlaying(v));
+    EXPECT_TRUE(WaitUntil([&] { return !audio_->IsPlaying(v); }, 2000ms));
+    audio_->Advance(0);
+    EXPECT_FALSE(audio_->IsPlaying(v));
+}
+
+TEST_F(MixerAudioTest, LoopingSwitchedOnAfterPlayKeepsItGoingAndOffEndsThePass) {
+    int v = audio_->OpenVoice();
+    audio_->Play(v, {"Short"}, false);
+    audio_->SetLooping(v, true);
+    std::this_thread::sleep_for(500ms);  // more than three passes
+    EXPECT_TRUE(audio_->IsPlaying(v));
+    audio_->SetLooping(v, false);
+    EXPECT_TRUE(WaitUntil([&] { return !audio_->IsPlaying(v); }, 2000ms)) << "ends at the end of its pass";
+}
+
+TEST_F(MixerAudioTest, VoicesPlayTogetherAndMutedVoicesStillEnd) {
+    int a = audio_->OpenVoice();
+    int b = audio_->OpenVoice();
+    ASSERT_NE(a, b);
+    audio_->Play(a, {"Short"}, true);
+    audio_->Play(b, {"Short"}, false);
+    audio_->SetMuted(b, true);
+    EXPECT_TRUE(audio_->IsPlaying(a));
+    EXPECT_TRUE(audio_->IsPlaying(b));
+    EXPECT_TRUE(WaitUntil([&] { return !audio_->IsPlaying(b); }, 2000ms));
+    EXPECT_TRUE(audio_->IsPlaying(a)) << "the other voice was not cut";
+    audio_->Stop(a);
+    EXPECT_FALSE(audio_->IsPlaying(a));
+}
+
+TEST_F(MixerAudioTest, ManyVoicesGetChannelsOfTheirOwn) {
+    std::vector<int> voices;
+    for (int i = 0; i < 40; ++i) voices.push_back(audio_->OpenVoice());
+    for (int v : voices) audio_->Play(v, {"Short"}, true);
+    for (int v : voices) EXPECT_TRUE(audio_->IsPlaying(v)) << v;
+    audio_->CloseVoice(voices[3]);
+    EXPECT_FALSE(audio_->IsPlaying(voices[3]));
+    EXPECT_EQ(audio_->OpenVoice(), voices[3]) << "closed voices are reused";
+}
+
+TEST_F(MixerAudioTest, MissingClipIsLoggedOnceAndPlaysNothing) {
+    int v = audio_->OpenVoice();
+    audio_->Play(v, {"Nowhere"}, false);
+    audio_->Play(v, {"Nowhere"}, true);
+    EXPECT_FALSE(audio_->IsPlaying(v));
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_NE(log_.Lines()[0].find("Nowhere"), std::string::npos);
+}
+
+TEST(MixerFallbackTest, NoAudioDeviceMeansSilentTrackedAudioAndOneLogLine) {
+    Log log;
+    log.SetKeepLines(true);
+    log.SetQuiet(true);
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "no-such-driver");
+    auto audio = CreateMixerAudio("/nonexistent", log);
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    ASSERT_TRUE(audio);
+    EXPECT_FALSE(audio->audible());
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("without sound"), std::string::npos) << log.Lines()[0];
+    int v = audio->OpenVoice();
+    audio->Play(v, {"Any"}, true);
+    EXPECT_TRUE(audio->IsPlaying(v)) << "state is still tracked";
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The picture cache: rasters packed into atlas pages, pages reused when full.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/sdl/sdl_pictures.h"
+
+namespace {
+
+using namespace platform;
+
+class PictureCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kb-pictures-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888));
+        renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+        ASSERT_TRUE(renderer_);
+        cache_ = std::make_unique<PictureCache>(renderer_.get(), dir_.string());
+        log_.SetKeepLines(true);
+        log_.SetQuiet(true);
+    }
+    void TearDown() override {
+        cache_.reset();
+        renderer_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    /// Picture `i` is a solid square of a colour of its own.
+    static Uint32 ColorOf(int i) { return 0xff000000u | ((i * 37 % 256) << 16) | ((i * 91 % 256) << 8) | (i * 53 % 256); }
+    void WritePicture(int i) {
+        char fill[8];
+        std::snprintf(fill, sizeof fill, "#%06x", ColorOf(i) & 0xffffff);
+        std::ofstream(dir_ / ("P" + std::to_string(i) + ".svg"))
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 4 4\"><rect width=\"4\" height=\"4\" fill=\""
+            << fill << "\"/></svg>";
+    }
+    /// Draws picture `i` at `side` pixels and reads its centre back.
+    Uint32 Drawn(int i, int side) {
+        const PictureCache::Sprite* s = cache_->Get("P" + std::to_string(i), side, side, false, log_);
+        if (!s) return 0;
+        EXPECT_EQ(s->source.w, side);
+        EXPECT_EQ(s->source.h, side);
+        SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer_.get());
+        SDL_Rect out{0, 0, side, side};
+        SDL_RenderCopy(renderer_.get(), s->texture, &s->source, &out);
+        SDL_RenderFlush(renderer_.get());
+        const auto* row = static_cast<const Uint8*>(surface_->pixels) + (side / 2) * surface_->pitch;
+        return reinterpret_cast<const Uint32*>(row)[side / 2] | 0xff000000u;
+    }
+
+    std::filesystem::path dir_;
+    SdlPtr<SDL_Surface> surface_;
+    SdlPtr<SDL_Renderer> renderer_;
+    std::unique_ptr<PictureCache> cache_;
+    Log log_;
+};
+
+TEST_F(PictureCacheTest, FullPagesAreReusedWithoutShowingStalePixels) {
+    // 70 pictures of 250 px need more than the four 1024 px pages hold.
+    const int count = 70, side = 250;
+    for (int i = 0; i < 2 * count; ++i) WritePicture(i);
+    for (int round = 0; round < 3; ++round) {
+        const int first = round == 1 ? count : 0;  // A, then B, then A again
+        for (int i = first; i < first + count; ++i) {
+            ASSERT_EQ(Drawn(i, side), ColorOf(i)) << "picture " << i << " in round " << round;
+        }
+        // Each picture drawn again in the same frame still shows its own pixels.
+        for (int i = first; i < first + count; i += 7) ASSERT_EQ(Drawn(i, side), ColorOf(i)) << i;
+        cache_->EndFrame();
+    }
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
+TEST_F(PictureCacheTest, LargePicturesGetTexturesOfTheirOwn) {
+    WritePicture(1);
+    EXPECT_EQ(Drawn(1, 290), ColorOf(1));  // over the packed limit of 256
+    const PictureCache::Sprite* s = cache_->Get("P1", 290, 290, false, log_);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->source.x, 0);
+    EXPECT_EQ(s->source.y, 0);
+    int w = 0, h = 0;
+    SDL_QueryTexture(s->texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 290);
+    EXPECT_EQ(h, 290);
+}
+
+TEST_F(PictureCacheTest, GreyCopyIsDesaturatedAndKeptApart) {
+    WritePicture(3);
+    const PictureCache::Sprite* colour = cache_->Get("P3", 20, 20, false, log_);
+    const PictureCache::Sprite* grey = cache_->Get("P3", 20, 20, true, log_);
+    ASSERT_TRUE(colour && grey);
+    EXPECT_NE(colour, grey);
+    EXPECT_EQ(cache_->rasterCount(), 2u);
+}
+
+}  // namespace
