@@ -35,20 +35,22 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& bg = Image(scene, panel, "BG_GameOver", {30, 130, 420, 560}, "bg_gameover");
     bg.fillMethod = FillMethod::Vertical;
 
-    auto& score = Text(scene, panel, "Score", {60, 205, 360, 100}, "", 38);
+    // The picture has a ribbon at the top (the outcome line) and a well below
+    // it (score and mission).
+    auto& score = Text(scene, panel, "Score", {86, 292, 308, 100}, "", 38);
     score.outline = 3;
-    auto& target = Text(scene, panel, "Target", {60, 310, 360, 100}, "", 32, {1.0f, 0.93f, 0.6f, 1});
+    auto& target = Text(scene, panel, "Target", {86, 400, 308, 100}, "", 32, {1.0f, 0.93f, 0.6f, 1});
     target.outline = 3;
     auto collection = [&](const char* name, float x) -> SceneObject& {
-        auto& icon = Image(scene, panel, name, {x, 330, 60, 60}, "");
-        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 64, 330, 110, 60}, "", 30,
+        auto& icon = Image(scene, panel, name, {x, 420, 60, 60}, "");
+        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 64, 420, 110, 60}, "", 30,
                            Color::White(), TextAlign::Left);
         count.outline = 2;
         return icon.object();
     };
-    SceneObject& keo1 = collection("keo1", 64);
-    SceneObject& keo2 = collection("keo2", 250);
-    auto& thongBao = Text(scene, panel, "ThongBao", {40, 430, 400, 60}, "Time's up!", 34);
+    SceneObject& keo1 = collection("keo1", 80);
+    SceneObject& keo2 = collection("keo2", 256);
+    auto& thongBao = Text(scene, panel, "ThongBao", {60, 166, 360, 60}, "Time's up!", 32);
     thongBao.outline = 3;
 
     auto& replayWin = ImageButton(scene, panel, "ReplayWenWin", {72, 540, 100, 100}, "btn_replay");

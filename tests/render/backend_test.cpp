@@ -120,3 +120,60 @@ TEST_F(RenderTest, HeadlessAudioTracksPlayAndEndsClipsAfterTheirLength) {
 
 }  // namespace
 }  // namespace render_test
+
+namespace render_test {
+namespace {
+
+TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run to include the window)";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    BackendOptions options;
+    options.assetDir = dir_.string();
+    options.soundDir = (dir_ / "sounds").string();
+    options.vsync = false;
+    std::string error;
+    auto backend = CreateSdlBackend(options, services_.log, &error);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(backend) << error;
+    EXPECT_FALSE(backend->headless());
+    services_.display = &backend->display();
+    services_.audio = &backend->audio();
+    {
+        Engine engine(services_, &backend->renderer());
+        auto& camera = engine.scene().CreateObject("Camera").AddComponent<Camera>();
+        camera.background = Color::Black();
+        SceneObject& canvas = engine.scene().CreateObject("Canvas");
+        canvas.AddComponent<Canvas>();
+        SceneObject& o = engine.scene().CreateObject("Red", &canvas);
+        o.rectSize = {100, 100};
+        o.AddComponent<ImageElement>().color = {1, 0, 0, 1};
+
+        EXPECT_TRUE(backend->PollEvents(services_.input));
+        engine.Step(1.0f / 60);
+        RgbImage shot = services_.display->Capture();
+        backend->Present();
+        ASSERT_EQ(shot.width, services_.display->width());
+        ASSERT_EQ(shot.height, services_.display->height());
+        EXPECT_TRUE(HasColor(shot, shot.width / 2, shot.height / 2, {255, 0, 0}, 0));
+
+        services_.display->RequestResolution(600, 800, false);
+        for (int i = 0; i < 20 && services_.display->width() != 600; ++i) {
+            backend->PollEvents(services_.input);
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(services_.display->width(), 600);
+        engine.Step(1.0f / 60);
+        shot = services_.display->Capture();
+        backend->Present();
+        ASSERT_EQ(shot.width, 600);
+        EXPECT_TRUE(HasColor(shot, 300, 400, {255, 0, 0}, 0));
+        EXPECT_TRUE(HasColor(shot, 10, 400,
+                             {SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b}, 0))
+            << "a wider window letterboxes the frame";
+    }
+    services_.display = nullptr;
+    services_.audio = nullptr;
+}
+
+}  // namespace
+}  // namespace render_test

@@ -47,6 +47,9 @@ struct MapCase {
     float pointScale;        // output pixels per window coordinate
     int x, y;                // window coordinates of the press
     float refX, refY;        // expected reference pixel
+    friend void PrintTo(const MapCase& c, std::ostream* os) {
+        *os << c.outW << "x" << c.outH << " at (" << c.x << ", " << c.y << ")";
+    }
 };
 
 class PointerMapTest : public ::testing::TestWithParam<MapCase> {};

@@ -53,6 +53,7 @@ TEST_F(RenderTest, CameraBackgroundFillsTheWholeFrameAtReferenceSize) {
 struct LetterboxCase {
     int width, height;
     int frameX, frameY, frameW, frameH;
+    friend void PrintTo(const LetterboxCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 };
 
 class LetterboxTest : public RenderTest, public ::testing::WithParamInterface<LetterboxCase> {};
@@ -251,6 +252,7 @@ struct FillCase {
     bool picture;
     Vec2 inside;   // reference pixels, origin top left
     Vec2 outside;
+    friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCase> {};

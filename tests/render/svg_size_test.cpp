@@ -14,6 +14,7 @@ struct RootCase {
     const char* name;
     const char* svg;
     const char* expected;  // empty: no <svg> root
+    friend void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SvgAtSizeTest : public ::testing::TestWithParam<RootCase> {};

@@ -48,6 +48,7 @@ protected:
 struct AlignCase {
     const char* name;
     TextAlign align;
+    friend void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TextAlignTest : public TextTest, public ::testing::WithParamInterface<AlignCase> {};
