@@ -60,10 +60,10 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
 
     auto& win = Image(scene, panel, "WinPanel", {30, 130, 420, 560}, "win_panel");
     win.blocksPointer = true;
-    auto& winText = Text(scene, win.object(), "WinText", {50, 440, 380, 110}, "You beat\nevery level!", 40,
+    auto& winText = Text(scene, win.object(), "WinText", {50, 516, 380, 84}, "You beat\nevery level!", 34,
                          {1.0f, 0.9f, 0.4f, 1});
     winText.outline = 4;
-    ImageButton(scene, win.object(), "WinHome", {190, 570, 100, 100}, "btn_home")
+    ImageButton(scene, win.object(), "WinHome", {196, 604, 88, 88}, "btn_home")
         .AddPressHandler([&scene] { scene.services().screens.LoadAsync("Map"); });
     win.object().SetActive(false);
 

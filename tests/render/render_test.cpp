@@ -199,6 +199,18 @@ TEST_F(RenderTest, HiddenObjectsAndDisabledDrawersAreNotDrawn) {
     EXPECT_TRUE(HasColor(frame, 240, 200, kBlack, 0));
 }
 
+TEST_F(RenderTest, PngPictureIsScaledToItsDrawnSize) {
+    Open();
+    // 2 x 1 pixels: red | green.
+    ASSERT_TRUE(SavePng(RgbImage{2, 1, {255, 0, 0, 0, 255, 0}}, (dir_ / "pictures" / "Flag.png").string()));
+    AddCamera(4);
+    AddSprite("Flag", {0, 0}, {2, 1});  // 200 x 100 pixels
+    RgbImage frame = Frame();
+    EXPECT_TRUE(HasColor(frame, 160, 400, kRed, 2));
+    EXPECT_TRUE(HasColor(frame, 320, 400, kGreen, 2));
+    EXPECT_TRUE(HasColor(frame, 240, 460, kBlack, 0));
+}
+
 TEST_F(RenderTest, OpaqueBackgroundPictureKeepsItsGradient) {
     // (The SVG rasteriser reads bare gradient coordinates as user units, so
     // bounding-box gradients give theirs in percent.)

@@ -144,13 +144,18 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     }
     SetClip(frame);
 
-    // Outermost canvases, in drawing order (ties keep creation order).
+    // One walk over the scene: outermost canvases, and the world's drawers.
     std::vector<std::pair<int, SceneObject*>> canvases;
+    std::vector<const SceneObject*> drawers;
     for (SceneObject* o : scene.AllObjects()) {
-        auto* canvas = o->GetComponent<Canvas>();
-        if (!canvas || !canvas->enabled || !o->activeInHierarchy() || UnderCanvas(o->parent())) continue;
-        canvases.emplace_back(canvas->order, o);
+        if (!o->activeInHierarchy()) continue;
+        if (auto* canvas = o->GetComponent<Canvas>()) {
+            if (canvas->enabled && !UnderCanvas(o->parent())) canvases.emplace_back(canvas->order, o);
+        } else if (o->GetComponent<PictureDrawer>() && !UnderCanvas(o->parent())) {
+            drawers.push_back(o);
+        }
     }
+    // Lower orders first; ties keep creation order.
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -158,7 +163,7 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     const Look plain;
     auto it = canvases.begin();
     for (; it != canvases.end() && it->first < 0; ++it) DrawCanvasTree(*it->second, plain, frame, log);
-    if (camera) DrawWorld(scene, *camera, log);
+    if (camera) DrawWorld(drawers, *camera, log);
     for (; it != canvases.end(); ++it) DrawCanvasTree(*it->second, plain, frame, log);
     SetClip(frame);
     DrawToast(services.toasts);
@@ -168,16 +173,16 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     std::erase_if(uploads_, [&](const auto& kv) { return kv.second.lastUsed != frame_; });
 }
 
-void SdlRenderer::DrawWorld(Scene& scene, const Camera& camera, Log& log) {
+void SdlRenderer::DrawWorld(const std::vector<const SceneObject*>& objects, const Camera& camera, Log& log) {
     struct Item {
         const PictureDrawer* drawer;
         const SceneObject* object;
     };
     std::vector<Item> items;
-    for (SceneObject* o : scene.AllObjects()) {
+    items.reserve(objects.size());
+    for (const SceneObject* o : objects) {
         auto* d = o->GetComponent<PictureDrawer>();
-        if (!d || !d->enabled || d->picture.empty() || d->color.a <= 0 || !o->activeInHierarchy()) continue;
-        if (UnderCanvas(o)) continue;
+        if (!d->enabled || d->picture.empty() || d->color.a <= 0) continue;
         items.push_back({d, o});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/sdl/letterbox.h"
@@ -57,7 +58,8 @@ public:
 
 private:
     struct Look;
-    void DrawWorld(Scene& scene, const Camera& camera, Log& log);
+    /// Draws the picture drawers of `objects` (shown, not under a canvas).
+    void DrawWorld(const std::vector<const SceneObject*>& objects, const Camera& camera, Log& log);
     void DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
     void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
     void DrawText(const TextElement& text, SDL_FRect rect, const Look& look);

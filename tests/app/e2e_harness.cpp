@@ -1,0 +1,465 @@
+// End-to-end harness: process runs, temporary folders, scripts, dump readers
+// and the deterministic replay that plays a match through the real binary.
+#include "e2e_harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/log.h"
+#include "platform/sqlite/sqlite_store.h"
+
+extern char** environ;
+
+namespace e2e {
+
+namespace {
+
+constexpr const char* kRunPlaceholder = "@RUN@";
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string FrameText(std::int64_t frame) { return std::to_string(frame); }
+
+std::string FloatText(float v) {
+    std::ostringstream s;
+    s.precision(6);
+    s << std::fixed << v;
+    return s.str();
+}
+
+}  // namespace
+
+const char* BinaryPath() { return KEOBURST_BIN; }
+const char* AssetDir() { return KEOBURST_E2E_ASSET_DIR; }
+
+// --- processes ---------------------------------------------------------------------
+
+std::vector<std::string> Outcome::StderrLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(stderrText);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string Outcome::Describe() const {
+    std::string text = timedOut ? "timed out" : signal ? "killed by signal " + std::to_string(signal)
+                                                       : "exit " + std::to_string(exitCode);
+    auto lines = StderrLines();
+    for (std::size_t i = 0; i < lines.size() && i < 8; ++i) text += "\n  stderr: " + lines[i];
+    if (lines.size() > 8) text += "\n  stderr: ... (" + std::to_string(lines.size() - 8) + " more lines)";
+    return text;
+}
+
+Outcome RunProcess(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
+                   std::chrono::milliseconds timeout) {
+    Outcome o;
+    const fs::path outFile = workDir / "stdout.txt";
+    const fs::path errFile = workDir / "stderr.txt";
+
+    std::vector<std::string> argvText{binary};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argvText) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        o.stderrText = "cannot start " + binary + ": " + std::strerror(spawned);
+        return o;
+    }
+
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) break;
+        if (std::chrono::steady_clock::now() - start > timeout) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            o.timedOut = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!o.timedOut && WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+    o.stdoutText = ReadAll(outFile);
+    o.stderrText = ReadAll(errFile);
+    return o;
+}
+
+// --- temporary folders -------------------------------------------------------------
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/keoburst-e2e-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    if (std::getenv("KEOBURST_E2E_KEEP")) return;
+    std::error_code ec;
+    // Undo any permission changes a test made so that removal can go in.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
+    fs::remove_all(path_, ec);
+}
+
+// --- scripts -------------------------------------------------------------------------
+
+Script& Script::Tap(std::int64_t frame, float x, float y) {
+    lines_.emplace_back(frame, FrameText(frame) + " tap " + FloatText(x) + " " + FloatText(y));
+    return *this;
+}
+
+Script& Script::Press(std::int64_t frame, const std::string& name) {
+    lines_.emplace_back(frame, FrameText(frame) + " press " + name);
+    return *this;
+}
+
+Script& Script::Back(std::int64_t frame) {
+    lines_.emplace_back(frame, FrameText(frame) + " back");
+    return *this;
+}
+
+Script& Script::Dump(std::int64_t frame) {
+    lines_.emplace_back(frame, FrameText(frame) + " dump " + kRunPlaceholder + "/dump-" + FrameText(frame) + ".json");
+    return *this;
+}
+
+Script& Script::Shot(std::int64_t frame) {
+    lines_.emplace_back(frame, FrameText(frame) + " shot " + kRunPlaceholder + "/shot-" + FrameText(frame) + ".png");
+    return *this;
+}
+
+Script& Script::Quit(std::int64_t frame) {
+    lines_.emplace_back(frame, FrameText(frame) + " quit");
+    return *this;
+}
+
+Script& Script::Raw(const std::string& line) {
+    lines_.emplace_back(-1, line);
+    return *this;
+}
+
+Script& Script::Append(const Script& other) {
+    lines_.insert(lines_.end(), other.lines_.begin(), other.lines_.end());
+    return *this;
+}
+
+std::string Script::Text(const fs::path& runDir) const {
+    std::string out;
+    const std::string dir = runDir.string();
+    for (const auto& [frame, line] : lines_) {
+        std::string text = line;
+        for (auto at = text.find(kRunPlaceholder); at != std::string::npos; at = text.find(kRunPlaceholder))
+            text.replace(at, std::strlen(kRunPlaceholder), dir);
+        out += text + "\n";
+    }
+    return out;
+}
+
+std::int64_t Script::LastFrame() const {
+    std::int64_t last = -1;
+    for (const auto& line : lines_) last = std::max(last, line.first);
+    return last;
+}
+
+// --- runs --------------------------------------------------------------------------
+
+bool Run::HasDump(std::int64_t frame) const { return fs::exists(dir / ("dump-" + FrameText(frame) + ".json")); }
+
+Json Run::Dump(std::int64_t frame) const {
+    const fs::path file = dir / ("dump-" + FrameText(frame) + ".json");
+    if (!fs::exists(file))
+        throw std::runtime_error("the run wrote no dump of frame " + FrameText(frame) + " (" + outcome.Describe() +
+                                 ")");
+    Json doc = Json::parse(ReadAll(file), nullptr, false);
+    if (doc.is_discarded()) throw std::runtime_error("the dump " + file.string() + " is not valid JSON");
+    return doc;
+}
+
+fs::path Run::ShotPath(std::int64_t frame) const { return dir / ("shot-" + FrameText(frame) + ".png"); }
+
+Game::Game(std::uint64_t seed_, std::string clock_) : seed(seed_), clock(std::move(clock_)) {}
+
+Run Game::Play(const Script& script, const std::vector<std::string>& more, std::chrono::milliseconds timeout) {
+    Run run;
+    run.dir = root() / ("run-" + std::to_string(++runs_));
+    fs::create_directories(run.dir);
+    const fs::path scriptFile = run.dir / "script.txt";
+    WriteAll(scriptFile, script.Text(run.dir));
+
+    std::vector<std::string> argv{"--headless",  "--seed",   std::to_string(seed), "--clock",
+                                  clock,         "--data-dir", dataDir().string(), "--script",
+                                  scriptFile.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.insert(argv.end(), more.begin(), more.end());
+    run.outcome = RunProcess(BinaryPath(), argv, run.dir, timeout);
+    return run;
+}
+
+fs::path Game::AssetsWithLevels(const Json& levels) {
+    const fs::path dir = root() / ("assets-" + std::to_string(++runs_));
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(AssetDir())) {
+        if (entry.path().filename() == "levels.json") continue;
+        fs::create_symlink(fs::absolute(entry.path()), dir / entry.path().filename());
+    }
+    WriteAll(dir / "levels.json", levels.dump(1));
+    return dir;
+}
+
+void Game::SeedStore(const std::map<std::string, std::int32_t>& values) {
+    platform::Log log;
+    log.SetQuiet(true);
+    fs::create_directories(dataDir());
+    auto store = platform::SqliteStore::Open(dataDir() / "progress.db", log);
+    if (!store->Persistent()) throw std::runtime_error("cannot seed the saved progress in " + dataDir().string());
+    for (const auto& [key, value] : values) store->SetInt(key, value);
+    store->Flush();
+}
+
+// --- reading dumps -------------------------------------------------------------------
+
+const Json* FindObject(const Json& dump, std::string_view name) {
+    for (const auto& o : dump.at("objects"))
+        if (o.at("name").get<std::string>() == name) return &o;
+    return nullptr;
+}
+
+bool Shown(const Json& dump, std::string_view name) { return FindObject(dump, name) != nullptr; }
+
+std::vector<const Json*> FindObjects(const Json& dump, std::string_view name) {
+    std::vector<const Json*> out;
+    for (const auto& o : dump.at("objects"))
+        if (o.at("name").get<std::string>() == name) out.push_back(&o);
+    return out;
+}
+
+namespace {
+
+const Json& Require(const Json& dump, std::string_view name, const char* field) {
+    const Json* o = FindObject(dump, name);
+    if (!o) throw std::runtime_error("no shown object named \"" + std::string(name) + "\" at frame " +
+                                     dump.at("frame").dump());
+    if (!o->contains(field))
+        throw std::runtime_error("the object \"" + std::string(name) + "\" has no " + field + " in the dump");
+    return o->at(field);
+}
+
+}  // namespace
+
+std::string TextOf(const Json& dump, std::string_view name) { return Require(dump, name, "text").get<std::string>(); }
+
+Rect RectOf(const Json& dump, std::string_view name) {
+    const Json& r = Require(dump, name, "rect");
+    return {r.at(0).get<float>(), r.at(1).get<float>(), r.at(2).get<float>(), r.at(3).get<float>()};
+}
+
+bool EnabledOf(const Json& dump, std::string_view name) { return Require(dump, name, "enabled").get<bool>(); }
+
+bool LogHas(const Json& dump, std::string_view part) {
+    for (const auto& line : dump.at("log"))
+        if (line.get<std::string>().find(part) != std::string::npos) return true;
+    return false;
+}
+
+int ScoreWithPending(const Json& dump) {
+    int score = dump.at("game_data").at("Score").get<int>();
+    const Json& board = dump.at("board");
+    if (!board.is_null()) score += board.at("Score").get<int>();
+    return score;
+}
+
+// --- the board -----------------------------------------------------------------------
+
+bool Cell::AtRest() const { return std::abs(worldX - restX) < 1e-4f && std::abs(worldY - restY) < 1e-4f; }
+
+std::vector<Cell> Cells(const Json& dump) {
+    std::vector<Cell> out;
+    const Json& board = dump.at("board");
+    if (board.is_null()) return out;
+    const Json& rows = board.at("cells");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            const Json& j = rows[r][c];
+            if (j.is_null()) continue;
+            Cell cell;
+            cell.row = static_cast<int>(r);
+            cell.column = static_cast<int>(c);
+            cell.type = j.at("type").get<std::string>();
+            cell.name = j.at("name").get<std::string>();
+            cell.collection = j.at("collection").get<std::string>();
+            cell.worldX = j.at("world").at(0).get<float>();
+            cell.worldY = j.at("world").at(1).get<float>();
+            cell.restX = j.at("rest").at(0).get<float>();
+            cell.restY = j.at("rest").at(1).get<float>();
+            if (!j.at("screen").is_null()) {
+                cell.screenX = j.at("screen").at(0).get<float>();
+                cell.screenY = j.at("screen").at(1).get<float>();
+            }
+            out.push_back(std::move(cell));
+        }
+    }
+    return out;
+}
+
+std::vector<std::vector<Cell>> Groups(const Json& dump) {
+    const std::vector<Cell> cells = Cells(dump);
+    std::map<std::pair<int, int>, std::size_t> at;
+    for (std::size_t i = 0; i < cells.size(); ++i) at[{cells[i].row, cells[i].column}] = i;
+    std::vector<bool> seen(cells.size(), false);
+    std::vector<std::vector<Cell>> groups;
+    for (std::size_t start = 0; start < cells.size(); ++start) {
+        if (seen[start]) continue;
+        std::vector<Cell> group;
+        std::vector<std::size_t> queue{start};
+        seen[start] = true;
+        for (std::size_t q = 0; q < queue.size(); ++q) {
+            const Cell& here = cells[queue[q]];
+            group.push_back(here);
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    auto it = at.find({here.row + dr, here.column + dc});
+                    if (it == at.end() || seen[it->second] || cells[it->second].type != here.type) continue;
+                    seen[it->second] = true;
+                    queue.push_back(it->second);
+                }
+            }
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+int Points(int n, int base) {
+    if (n < 3) return 0;
+    if (n < 6) return base * n;
+    return base * (n + 2 * (n % 6));
+}
+
+ReplayResult PlayByReplay(Game& game, const Script& prefix, std::int64_t firstFrame,
+                          const std::function<bool(const Json&)>& done, const std::vector<std::string>& more,
+                          int maxRounds) {
+    constexpr std::int64_t kTapSpacing = 22;  // frames between taps of one round: past a combo's 0.3 s delay
+    constexpr std::int64_t kSettle = 60;      // frames after the last tap of a round: refill landed
+    constexpr std::int64_t kWait = 20;        // frames to wait when nothing can be tapped yet
+    constexpr std::size_t kTapsPerRound = 3;
+
+    ReplayResult result;
+    std::int64_t frame = firstFrame;
+    for (int round = 0; round < maxRounds; ++round) {
+        Script script = prefix;
+        script.Append(result.taps).Dump(frame).Quit(frame);
+        Run run = game.Play(script, more);
+        Json dump = run.Dump(frame);
+        if (done(dump)) {
+            result.lastFrame = frame;
+            result.lastDump = std::move(dump);
+            return result;
+        }
+        const Json& board = dump.at("board");
+        if (!board.is_null() && board.at("isGameOver").get<bool>())
+            throw std::runtime_error("the match ended at frame " + std::to_string(frame) +
+                                     " before the replay reached its goal (score " +
+                                     std::to_string(ScoreWithPending(dump)) + ")");
+        if (board.is_null() || !board.at("click").get<bool>() || board.at("isPause").get<bool>()) {
+            frame += kWait;
+            continue;
+        }
+
+        // The largest groups standing still, in columns apart from each other:
+        // a removal only moves candies of its own columns.
+        std::vector<std::vector<Cell>> groups;
+        for (auto& g : Groups(dump))
+            if (g.size() >= 3 && std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
+                groups.push_back(std::move(g));
+        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        std::vector<std::pair<int, int>> taken;  // column ranges already tapped this round
+        std::int64_t tapFrame = frame + 1;
+        for (const auto& g : groups) {
+            if (taken.size() == kTapsPerRound) break;
+            int lo = g.front().column, hi = g.front().column;
+            for (const Cell& c : g) lo = std::min(lo, c.column), hi = std::max(hi, c.column);
+            const bool overlaps = std::any_of(taken.begin(), taken.end(),
+                                              [&](const auto& r) { return lo <= r.second && r.first <= hi; });
+            if (overlaps) continue;
+            taken.emplace_back(lo, hi);
+            result.taps.Tap(tapFrame, g.front().screenX, g.front().screenY);
+            result.plan.push_back({tapFrame, g.front(), static_cast<int>(g.size())});
+            tapFrame += kTapSpacing;
+        }
+        frame = taken.empty() ? frame + kWait : tapFrame - kTapSpacing + kSettle;
+    }
+    throw std::runtime_error("the replay did not reach its goal in " + std::to_string(maxRounds) + " rounds");
+}
+
+std::optional<std::int64_t> FirstFrameWhere(Game& game, const Script& script, std::int64_t from, std::int64_t to,
+                                            std::int64_t step, const std::function<bool(const Json&)>& found,
+                                            const std::vector<std::string>& more) {
+    Script probe = script;
+    for (std::int64_t f = from; f <= to; f += step) probe.Dump(f);
+    probe.Quit(to);
+    Run run = game.Play(probe, more);
+    for (std::int64_t f = from; f <= to; f += step) {
+        if (!run.HasDump(f)) break;
+        if (found(run.Dump(f))) return f;
+    }
+    return std::nullopt;
+}
+
+// --- pictures --------------------------------------------------------------------------
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> PngSize(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::array<unsigned char, 24> head{};
+    if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return std::nullopt;
+    static constexpr std::array<unsigned char, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!std::equal(kSignature.begin(), kSignature.end(), head.begin())) return std::nullopt;
+    if (std::memcmp(head.data() + 12, "IHDR", 4) != 0) return std::nullopt;
+    auto be32 = [&](std::size_t at) {
+        return static_cast<std::uint32_t>(head[at]) << 24 | static_cast<std::uint32_t>(head[at + 1]) << 16 |
+               static_cast<std::uint32_t>(head[at + 2]) << 8 | static_cast<std::uint32_t>(head[at + 3]);
+    };
+    return std::make_pair(be32(16), be32(20));
+}
+
+}  // namespace e2e
