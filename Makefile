@@ -6,6 +6,8 @@ JOBS ?= $(shell nproc)
 
 .PHONY: play test bootstrap configure build bench sanitize clean
 
+# make play ARGS="--size 600x1000" passes flags to the game.
+
 bootstrap:
 	@bash scripts/bootstrap.sh
 
@@ -15,8 +17,10 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
-	./$(BUILD)/src/app/keoburst
+# Only the game itself, so that the first start does not wait for the tests.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target keoburst
+	./$(BUILD)/src/app/keoburst $(ARGS)
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300

@@ -278,41 +278,28 @@ void Scene::FreeDestroyed() {
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
-void Scene::UnloadScreen() {
+void Scene::DestroyTopLevel(bool spareKept) {
     unloading_ = true;
-    // OnDestroy may create objects; keep going until only kept ones remain.
+    // OnDestroy may create objects; keep going until only spared ones remain.
     for (bool again = true; again;) {
         again = false;
         for (std::size_t i = 0; i < objects_.size(); ++i) {
             SceneObject* o = objects_[i].get();
-            if (!o->destroyed_ && !o->parent_ && !o->keep_) {
+            if (!o->destroyed_ && !o->parent_ && !(spareKept && o->keep_)) {
                 Destroy(o);
                 again = true;
             }
         }
     }
-    // Kept objects keep their delayed destroys.
+    // Spared objects keep their delayed destroys.
     std::erase_if(delayed_, [](const DelayedDestroy& d) { return !d.object; });
     FreeDestroyed();
     unloading_ = false;
 }
 
-void Scene::DestroyAll() {
-    unloading_ = true;
-    for (bool again = true; again;) {
-        again = false;
-        for (std::size_t i = 0; i < objects_.size(); ++i) {
-            SceneObject* o = objects_[i].get();
-            if (!o->destroyed_ && !o->parent_) {
-                Destroy(o);
-                again = true;
-            }
-        }
-    }
-    delayed_.clear();
-    FreeDestroyed();
-    unloading_ = false;
-}
+void Scene::UnloadScreen() { DestroyTopLevel(true); }
+
+void Scene::DestroyAll() { DestroyTopLevel(false); }
 
 SceneObject* Scene::Find(std::string_view name) const {
     for (auto& o : objects_)

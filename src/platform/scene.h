@@ -290,6 +290,7 @@ public:
 private:
     friend class SceneObject;
     void EndBatch();
+    void DestroyTopLevel(bool spareKept);
     void RequestCreate(Component& component);
     void CreateOrDefer(Component& component);
     void CreatePendingIn(SceneObject& root);
