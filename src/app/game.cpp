@@ -8,15 +8,15 @@
 
 namespace app {
 
-void RegisterGame(platform::Services& services) {
+void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
     services.screens.Register("Demo", BuildDemoScreen);
     services.screens.Register("MainGame", BuildMainGameScreen);
-    services.screens.Register("Map", BuildMapScreen);
+    MapScreenOptions map;
+    map.testModel = settings.testLevels;
+    services.screens.Register("Map", [map](platform::Scene& scene) { BuildMapScreenWith(scene, map); });
 }
 
-const char* DefaultScreen(const platform::Services& services) {
-    return services.screens.Has("Map") ? "Map" : "Demo";
-}
+const char* DefaultScreen() { return "Map"; }
 
 }  // namespace app

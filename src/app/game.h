@@ -5,10 +5,17 @@
 
 namespace app {
 
+/// How the screens are built in this run.
+struct GameSettings {
+    /// Level buttons keep the look and state the map gives them, whatever
+    /// the saved progress (for trying any level).
+    bool testLevels = false;
+};
+
 /// Registers every template and screen of the game with the services.
-void RegisterGame(platform::Services& services);
+void RegisterGame(platform::Services& services, const GameSettings& settings = {});
 
 /// The screen the game opens on when --scene is not given.
-const char* DefaultScreen(const platform::Services& services);
+const char* DefaultScreen();
 
 }  // namespace app

@@ -106,11 +106,16 @@ int main(int argc, char** argv) {
         if (!level) return Fail("--level: " + error, 2);
     }
 
+    // --- services; the screens are known before anything touches the disk
+    platform::Services services;
+    app::RegisterGame(services, {.testLevels = config.testLevels});
+    std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
+    if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
+
     std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
     if (std::string error; !PrepareDataDir(dataDir, error)) return Fail(error);
 
-    // --- services and backends
-    platform::Services services;
+    // --- backends
     services.log.SetKeepLines(opt.headless || !opt.scriptPath.empty());
     services.texts = platform::TextAssets(assetDir);
     for (auto& w : configWarnings) services.log.Write(opt.configPath + ": " + w);
@@ -143,11 +148,6 @@ int main(int argc, char** argv) {
 
     GameData::UseServices(&services);
     PrefsControll::UseStore(services.store);
-    GameData::TestGame = config.testLevels;
-    app::RegisterGame(services);
-
-    std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen(services)) : opt.scene;
-    if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
     if (level) {
         ApplyLevel(*level);
         if (GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection) {

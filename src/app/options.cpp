@@ -1,67 +1,101 @@
-// Command-line parsing with CLI11.
+// Command-line parsing with CLI11; every bad value gives one line and exit 2.
 #include "app/options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
-#include <regex>
 
 namespace app {
 
+namespace {
+
+/// A run of exactly `digits` decimal digits at `pos`, as a number; -1 if not.
+int Digits(const std::string& s, std::size_t pos, std::size_t digits) {
+    if (pos + digits > s.size()) return -1;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + digits; ++i) {
+        if (s[i] < '0' || s[i] > '9') return -1;
+        value = value * 10 + (s[i] - '0');
+    }
+    return value;
+}
+
+/// A whole number of 1 to `maxDigits` digits, the whole text; false if not.
+bool WholeNumber(const std::string& s, std::size_t maxDigits, std::uint64_t& out) {
+    if (s.empty() || s.size() > maxDigits) return false;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+}  // namespace
+
 std::optional<double> ParseClock(const std::string& text) {
-    static const std::regex form(R"((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2}))");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return std::nullopt;
-    int month = std::stoi(m[2]), day = std::stoi(m[3]);
-    int h = std::stoi(m[4]), min = std::stoi(m[5]), s = std::stoi(m[6]);
-    if (month < 1 || month > 12 || day < 1 || day > 31 || h > 23 || min > 59 || s > 59) return std::nullopt;
+    // YYYY-MM-DDTHH:MM:SS
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':')
+        return std::nullopt;
+    int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+    int h = Digits(text, 11, 2), min = Digits(text, 14, 2), s = Digits(text, 17, 2);
+    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || h < 0 || h > 23 || min < 0 || min > 59 ||
+        s < 0 || s > 59)
+        return std::nullopt;
     return h * 3600.0 + min * 60.0 + s;
 }
 
 bool ParseSize(const std::string& text, int& width, int& height) {
-    static const std::regex form(R"((\d{2,5})x(\d{2,5}))");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return false;
-    width = std::stoi(m[1]);
-    height = std::stoi(m[2]);
-    return width >= 48 && height >= 80 && width <= 8192 && height <= 8192;
+    auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::uint64_t w = 0, h = 0;
+    if (!WholeNumber(text.substr(0, x), 5, w) || !WholeNumber(text.substr(x + 1), 5, h)) return false;
+    if (w < 48 || h < 80 || w > 8192 || h > 8192) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Keo Burst: tap groups of three or more candies to burst them."};
-    std::string clock, size, seed;
+    std::string clock, size, seed, frames;
     cli.add_flag("--headless", o.headless, "Run without a window: render off screen at a fixed 1/60 s step");
     cli.add_option("--seed", seed, "Seed of the random source (a whole number)");
     cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)");
     cli.add_option("--clock", clock, "Local clock at start, YYYY-MM-DDTHH:MM:SS; it then advances with game time");
-    cli.add_option("--frames", o.frames, "Stop after this many frame steps")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", frames, "Stop after this many frame steps");
     cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see README)");
     cli.add_option("--size", size, "Window or off-screen size in pixels, WxH (default 480x800)");
     cli.add_option("--config", o.configPath, "Settings file (JSON)");
     cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame)");
     cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen");
     cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)");
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        exitCode = cli.exit(e);
-        return std::nullopt;
-    }
     auto fail = [&](const std::string& message) {
-        std::fprintf(stderr, "keoburst: %s\n", message.c_str());
+        std::fprintf(stderr, "keoburst: %s (see --help)\n", message.c_str());
         exitCode = 2;
         return std::nullopt;
     };
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) {  // --help
+            exitCode = cli.exit(e);
+            return std::nullopt;
+        }
+        return fail(e.what());
+    }
+    std::uint64_t number = 0;
     if (!seed.empty()) {
-        static const std::regex digits(R"(\d{1,19})");
-        if (!std::regex_match(seed, digits)) return fail("--seed must be a whole number, got \"" + seed + "\"");
-        o.seed = std::stoull(seed);
+        if (!WholeNumber(seed, 19, number)) return fail("--seed must be a whole number, got \"" + seed + "\"");
+        o.seed = number;
         o.seedGiven = true;
+    }
+    if (!frames.empty()) {
+        if (!WholeNumber(frames, 12, number))
+            return fail("--frames must be a whole number of frame steps, got \"" + frames + "\"");
+        o.frames = static_cast<std::int64_t>(number);
     }
     if (!clock.empty()) {
         o.clockSecondsOfDay = ParseClock(clock);
-        if (!o.clockSecondsOfDay)
-            return fail("--clock must look like 2026-12-23T07:30:00, got \"" + clock + "\"");
+        if (!o.clockSecondsOfDay) return fail("--clock must look like 2026-12-23T07:30:00, got \"" + clock + "\"");
         o.clockText = clock;
     }
     if (!size.empty() && !ParseSize(size, o.width, o.height))

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -87,6 +88,12 @@ Outcome RunProcess(const std::string& binary, const std::vector<std::string>& ar
     for (auto& a : argvText) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // No display for the child: a headless run must not need one.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+    env.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -95,7 +102,7 @@ Outcome RunProcess(const std::string& binary, const std::vector<std::string>& ar
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         o.stderrText = "cannot start " + binary + ": " + std::strerror(spawned);
@@ -204,9 +211,9 @@ std::int64_t Script::LastFrame() const {
 
 // --- runs --------------------------------------------------------------------------
 
-bool Run::HasDump(std::int64_t frame) const { return fs::exists(dir / ("dump-" + FrameText(frame) + ".json")); }
+bool GameRun::HasDump(std::int64_t frame) const { return fs::exists(dir / ("dump-" + FrameText(frame) + ".json")); }
 
-Json Run::Dump(std::int64_t frame) const {
+Json GameRun::Dump(std::int64_t frame) const {
     const fs::path file = dir / ("dump-" + FrameText(frame) + ".json");
     if (!fs::exists(file))
         throw std::runtime_error("the run wrote no dump of frame " + FrameText(frame) + " (" + outcome.Describe() +
@@ -216,23 +223,46 @@ Json Run::Dump(std::int64_t frame) const {
     return doc;
 }
 
-fs::path Run::ShotPath(std::int64_t frame) const { return dir / ("shot-" + FrameText(frame) + ".png"); }
+fs::path GameRun::ShotPath(std::int64_t frame) const { return dir / ("shot-" + FrameText(frame) + ".png"); }
 
-Game::Game(std::uint64_t seed_, std::string clock_) : seed(seed_), clock(std::move(clock_)) {}
+Game::Game(std::uint64_t seed_, std::string clock_, std::vector<std::string> args_)
+    : args(std::move(args_)), dataDir(temp_.path() / "data"), seed(seed_), clock(std::move(clock_)) {}
 
-Run Game::Play(const Script& script, const std::vector<std::string>& more, std::chrono::milliseconds timeout) {
-    Run run;
-    run.dir = root() / ("run-" + std::to_string(++runs_));
-    fs::create_directories(run.dir);
+GameRun Game::Start(const Script& script, const fs::path& data, const std::vector<std::string>& more,
+                    std::chrono::milliseconds timeout, fs::path runDir) {
+    GameRun run;
+    run.dir = std::move(runDir);
     const fs::path scriptFile = run.dir / "script.txt";
     WriteAll(scriptFile, script.Text(run.dir));
 
-    std::vector<std::string> argv{"--headless",  "--seed",   std::to_string(seed), "--clock",
-                                  clock,         "--data-dir", dataDir().string(), "--script",
+    std::vector<std::string> argv{"--headless", "--seed",     std::to_string(seed), "--clock",
+                                  clock,        "--data-dir", data.string(),        "--script",
                                   scriptFile.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
     run.outcome = RunProcess(BinaryPath(), argv, run.dir, timeout);
+    if (std::getenv("KEOBURST_E2E_TRACE"))
+        std::fprintf(stderr, "[e2e] %s: up to frame %lld, %.2f s, %s\n", run.dir.filename().c_str(),
+                     static_cast<long long>(script.LastFrame()), run.outcome.seconds,
+                     run.outcome.timedOut ? "timed out" : ("exit " + std::to_string(run.outcome.exitCode)).c_str());
+    return run;
+}
+
+GameRun Game::Play(const Script& script, const std::vector<std::string>& more, std::chrono::milliseconds timeout) {
+    const fs::path dir = root() / ("run-" + std::to_string(++runs_));
+    fs::create_directories(dir);
+    return Start(script, dataDir, more, timeout, dir);
+}
+
+GameRun Game::Try(const Script& script, const std::vector<std::string>& more, std::chrono::milliseconds timeout) {
+    const fs::path dir = root() / ("try-" + std::to_string(++runs_));
+    fs::create_directories(dir);
+    const fs::path data = dir / "data";
+    if (fs::exists(dataDir)) fs::copy(dataDir, data, fs::copy_options::recursive);
+    GameRun run = Start(script, data, more, timeout, dir);
+    // A look-ahead run's folder is of no use once its dumps are read.
+    std::error_code ec;
+    fs::remove_all(data, ec);
     return run;
 }
 
@@ -250,9 +280,9 @@ fs::path Game::AssetsWithLevels(const Json& levels) {
 void Game::SeedStore(const std::map<std::string, std::int32_t>& values) {
     platform::Log log;
     log.SetQuiet(true);
-    fs::create_directories(dataDir());
-    auto store = platform::SqliteStore::Open(dataDir() / "progress.db", log);
-    if (!store->Persistent()) throw std::runtime_error("cannot seed the saved progress in " + dataDir().string());
+    fs::create_directories(dataDir);
+    auto store = platform::SqliteStore::Open(dataDir / "progress.db", log);
+    if (!store->Persistent()) throw std::runtime_error("cannot seed the saved progress in " + dataDir.string());
     for (const auto& [key, value] : values) store->SetInt(key, value);
     store->Flush();
 }
@@ -271,6 +301,13 @@ std::vector<const Json*> FindObjects(const Json& dump, std::string_view name) {
     std::vector<const Json*> out;
     for (const auto& o : dump.at("objects"))
         if (o.at("name").get<std::string>() == name) out.push_back(&o);
+    return out;
+}
+
+std::vector<std::string> TextsOf(const Json& dump, std::string_view name) {
+    std::vector<std::string> out;
+    for (const Json* o : FindObjects(dump, name))
+        if (o->contains("text")) out.push_back(o->at("text").get<std::string>());
     return out;
 }
 
@@ -376,21 +413,22 @@ int Points(int n, int base) {
     return base * (n + 2 * (n % 6));
 }
 
-ReplayResult PlayByReplay(Game& game, const Script& prefix, std::int64_t firstFrame,
+ReplayResult PlayByReplay(Game& game, const Script& prefix, const FoundFrame& first,
                           const std::function<bool(const Json&)>& done, const std::vector<std::string>& more,
                           int maxRounds) {
-    constexpr std::int64_t kTapSpacing = 22;  // frames between taps of one round: past a combo's 0.3 s delay
-    constexpr std::int64_t kSettle = 60;      // frames after the last tap of a round: refill landed
+    constexpr std::int64_t kTapSpacing = 20;  // frames between taps of one round: past a combo's 0.3 s delay
+    constexpr std::int64_t kSettle = 60;      // frames after the last tap of a round: the refill has landed
     constexpr std::int64_t kWait = 20;        // frames to wait when nothing can be tapped yet
-    constexpr std::size_t kTapsPerRound = 3;
 
     ReplayResult result;
-    std::int64_t frame = firstFrame;
+    std::int64_t frame = first.frame;
+    Json dump = first.dump;
     for (int round = 0; round < maxRounds; ++round) {
-        Script script = prefix;
-        script.Append(result.taps).Dump(frame).Quit(frame);
-        Run run = game.Play(script, more);
-        Json dump = run.Dump(frame);
+        if (round > 0) {
+            Script script = prefix;
+            script.Append(result.taps).Dump(frame).Quit(frame);
+            dump = game.Try(script, more).Dump(frame);
+        }
         if (done(dump)) {
             result.lastFrame = frame;
             result.lastDump = std::move(dump);
@@ -406,42 +444,48 @@ ReplayResult PlayByReplay(Game& game, const Script& prefix, std::int64_t firstFr
             continue;
         }
 
-        // The largest groups standing still, in columns apart from each other:
-        // a removal only moves candies of its own columns.
+        // The largest groups first. A removal moves only the candies above its
+        // lowest removed candy of each column, so a later group of the round
+        // must lie wholly below those in the columns removed from so far.
         std::vector<std::vector<Cell>> groups;
         for (auto& g : Groups(dump))
             if (g.size() >= 3 && std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
                 groups.push_back(std::move(g));
         std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
-        std::vector<std::pair<int, int>> taken;  // column ranges already tapped this round
+        std::map<int, int> lowestRemoved;  // column -> lowest row removed this round
         std::int64_t tapFrame = frame + 1;
+        int taps = 0;
         for (const auto& g : groups) {
-            if (taken.size() == kTapsPerRound) break;
-            int lo = g.front().column, hi = g.front().column;
-            for (const Cell& c : g) lo = std::min(lo, c.column), hi = std::max(hi, c.column);
-            const bool overlaps = std::any_of(taken.begin(), taken.end(),
-                                              [&](const auto& r) { return lo <= r.second && r.first <= hi; });
-            if (overlaps) continue;
-            taken.emplace_back(lo, hi);
+            const bool stays = std::all_of(g.begin(), g.end(), [&](const Cell& c) {
+                auto it = lowestRemoved.find(c.column);
+                return it == lowestRemoved.end() || c.row < it->second;
+            });
+            if (!stays) continue;
+            for (const Cell& c : g) {
+                auto [it, fresh] = lowestRemoved.emplace(c.column, c.row);
+                if (!fresh) it->second = std::min(it->second, c.row);
+            }
             result.taps.Tap(tapFrame, g.front().screenX, g.front().screenY);
             result.plan.push_back({tapFrame, g.front(), static_cast<int>(g.size())});
             tapFrame += kTapSpacing;
+            ++taps;
         }
-        frame = taken.empty() ? frame + kWait : tapFrame - kTapSpacing + kSettle;
+        frame = taps == 0 ? frame + kWait : tapFrame - kTapSpacing + kSettle;
     }
     throw std::runtime_error("the replay did not reach its goal in " + std::to_string(maxRounds) + " rounds");
 }
 
-std::optional<std::int64_t> FirstFrameWhere(Game& game, const Script& script, std::int64_t from, std::int64_t to,
-                                            std::int64_t step, const std::function<bool(const Json&)>& found,
-                                            const std::vector<std::string>& more) {
+std::optional<FoundFrame> FirstFrameWhere(Game& game, const Script& script, std::int64_t from, std::int64_t to,
+                                          std::int64_t step, const std::function<bool(const Json&)>& found,
+                                          const std::vector<std::string>& more) {
     Script probe = script;
     for (std::int64_t f = from; f <= to; f += step) probe.Dump(f);
     probe.Quit(to);
-    Run run = game.Play(probe, more);
+    GameRun run = game.Try(probe, more);
     for (std::int64_t f = from; f <= to; f += step) {
         if (!run.HasDump(f)) break;
-        if (found(run.Dump(f))) return f;
+        Json dump = run.Dump(f);
+        if (found(dump)) return FoundFrame{f, std::move(dump)};
     }
     return std::nullopt;
 }

@@ -60,15 +60,15 @@ private:
 };
 
 /// An automation script built line by line: "FRAME COMMAND [ARGS]". Dump and
-/// shot paths are left as placeholders and resolved per run by `Game::Run`.
+/// shot paths are left as placeholders and resolved per run by `Game::Play`.
 class Script {
 public:
     Script& Tap(std::int64_t frame, float x, float y);
     Script& Press(std::int64_t frame, const std::string& name);
     Script& Back(std::int64_t frame);
-    /// A dump of frame `frame`, read back with `Run::Dump(frame)`.
+    /// A dump of frame `frame`, read back with `GameRun::Dump(frame)`.
     Script& Dump(std::int64_t frame);
-    /// A screenshot of frame `frame`, found at `Run::ShotPath(frame)`.
+    /// A screenshot of frame `frame`, found at `GameRun::ShotPath(frame)`.
     Script& Shot(std::int64_t frame);
     Script& Quit(std::int64_t frame);
     /// A line exactly as written (for malformed-script tests).
@@ -86,7 +86,7 @@ private:
 };
 
 /// One run of the game inside a `Game`'s folder.
-class Run {
+class GameRun {
 public:
     Outcome outcome;
     fs::path dir;  ///< the run's own folder: script, dumps, shots
@@ -103,22 +103,37 @@ public:
 /// by every run of the binary made through it, so progress carries over from
 /// one process to the next as it would for a player restarting the game.
 class Game {
+    TempDir temp_;  // declared first: the folder exists before dataDir is set
+    int runs_ = 0;
+
+    GameRun Start(const Script& script, const fs::path& data, const std::vector<std::string>& more,
+                  std::chrono::milliseconds timeout, fs::path runDir);
+
 public:
-    /// `seed` and `clock` are passed to every run (--seed, --clock).
-    explicit Game(std::uint64_t seed = 7, std::string clock = "2026-03-14T10:00:00");
+    /// `seed` and `clock` are passed to every run (--seed, --clock), and so
+    /// are `args`.
+    explicit Game(std::uint64_t seed = 7, std::string clock = "2026-03-14T10:00:00",
+                  std::vector<std::string> args = {});
 
     /// Flags added to every run after the common ones (e.g. --scene, --level).
     std::vector<std::string> args;
+    /// The data directory passed with --data-dir: "data" in the game's folder
+    /// unless a test points it elsewhere. It is not made before the first run.
+    fs::path dataDir;
     std::uint64_t seed;
     std::string clock;
 
     const fs::path& root() const { return temp_.path(); }
-    fs::path dataDir() const { return root() / "data"; }
 
     /// Runs `keoburst --headless --seed --clock --data-dir --script` plus `args`
     /// and `more`. Each run has its own folder for its script and dumps.
-    Run Play(const Script& script, const std::vector<std::string>& more = {},
-             std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    GameRun Play(const Script& script, const std::vector<std::string>& more = {},
+                 std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    /// Like `Play`, but on a copy of the saved progress made for this run: the
+    /// game's data directory stays as it was. Replays and look-ahead runs use
+    /// it, so that every one of them starts from the same progress.
+    GameRun Try(const Script& script, const std::vector<std::string>& more = {},
+                std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     /// Writes `levels` as the level set of a copy of the game's assets (the
     /// pictures are linked, not copied) and returns its folder for --assets.
@@ -127,10 +142,6 @@ public:
     /// Puts integer `values` into the saved progress in the data directory,
     /// as an earlier session of the game would have left them.
     void SeedStore(const std::map<std::string, std::int32_t>& values);
-
-private:
-    TempDir temp_;
-    int runs_ = 0;
 };
 
 // --- reading dumps -------------------------------------------------------------
@@ -143,6 +154,8 @@ bool Shown(const Json& dump, std::string_view name);
 std::string TextOf(const Json& dump, std::string_view name);
 /// Every shown object named `name`.
 std::vector<const Json*> FindObjects(const Json& dump, std::string_view name);
+/// The texts of every shown object named `name` that has one, in scene order.
+std::vector<std::string> TextsOf(const Json& dump, std::string_view name);
 
 /// A rectangle in reference-frame pixels (origin top left, y down).
 struct Rect {
@@ -181,6 +194,12 @@ std::vector<std::vector<Cell>> Groups(const Json& dump);
 /// Points of a removed group of `n` candies at base score `base` (the score table).
 int Points(int n, int base);
 
+/// A frame found by `FirstFrameWhere`, with its dump.
+struct FoundFrame {
+    std::int64_t frame = 0;
+    Json dump;
+};
+
 /// One planned tap on a group.
 struct PlannedTap {
     std::int64_t frame = 0;
@@ -196,21 +215,23 @@ struct ReplayResult {
     Json lastDump;                  ///< that dump
 };
 
-/// Plays a match by deterministic replay. Runs `prefix` with a dump at frame
-/// F; taps the largest groups that stand still (up to three per round, in
-/// columns that do not overlap, spaced past the removal delay); reruns from
-/// scratch with the longer script, dumping again once the board has settled,
-/// until `done(dump)` holds. Throws when the match ends first or after
-/// `maxRounds` rounds. Every run uses `more` like `Game::Play`.
-ReplayResult PlayByReplay(Game& game, const Script& prefix, std::int64_t firstFrame,
+/// Plays a match by deterministic replay. Tries `prefix` with a dump at frame
+/// F (or takes `first`, the dump of F already made); taps the largest groups
+/// that stand still and that the round's earlier removals leave in place
+/// (candies move only above a removed one), spaced past the removal delay;
+/// tries again from scratch with the longer script, dumping once the board has
+/// settled, until `done(dump)` holds. Throws when the match ends first or
+/// after `maxRounds` rounds. Every run is a `Game::Try` with `more`.
+ReplayResult PlayByReplay(Game& game, const Script& prefix, const FoundFrame& first,
                           const std::function<bool(const Json&)>& done, const std::vector<std::string>& more = {},
                           int maxRounds = 40);
 
-/// Runs `script` once with a dump every `step` frames from `from` to `to` and
-/// returns the first of those frames whose dump satisfies `found`.
-std::optional<std::int64_t> FirstFrameWhere(Game& game, const Script& script, std::int64_t from, std::int64_t to,
-                                            std::int64_t step, const std::function<bool(const Json&)>& found,
-                                            const std::vector<std::string>& more = {});
+/// Tries `script` once (on a copy of the progress) with a dump every `step`
+/// frames from `from` to `to`, and returns the first of those frames whose
+/// dump satisfies `found`.
+std::optional<FoundFrame> FirstFrameWhere(Game& game, const Script& script, std::int64_t from, std::int64_t to,
+                                          std::int64_t step, const std::function<bool(const Json&)>& found,
+                                          const std::vector<std::string>& more = {});
 
 // --- pictures --------------------------------------------------------------------
 

@@ -1,0 +1,114 @@
+// The automation inputs: scripts, settings files and command-line values.
+#include <gtest/gtest.h>
+
+#include "app/config.h"
+#include "app/options.h"
+#include "app/script.h"
+
+namespace {
+
+using app::ScriptCommand;
+
+TEST(ScriptTest, ParsesEveryCommandAndOrdersByFrameKeepingLineOrder) {
+    std::string error;
+    auto script = app::ParseScript(
+        "# a comment line\n"
+        "10 dump /tmp/a.json   # trailing comment\n"
+        "5 tap 240 400\n"
+        "\n"
+        "10 shot /tmp/a.png\n"
+        "7 press Level1\n"
+        "7 back\n"
+        "12 quit\n",
+        error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 6u);
+    const std::vector<std::pair<std::int64_t, ScriptCommand::Kind>> expected = {
+        {5, ScriptCommand::Kind::Tap},   {7, ScriptCommand::Kind::Press}, {7, ScriptCommand::Kind::Back},
+        {10, ScriptCommand::Kind::Dump}, {10, ScriptCommand::Kind::Shot}, {12, ScriptCommand::Kind::Quit},
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ((*script)[i].frame, expected[i].first) << i;
+        EXPECT_EQ((*script)[i].kind, expected[i].second) << i;
+    }
+    EXPECT_FLOAT_EQ((*script)[0].x, 240);
+    EXPECT_FLOAT_EQ((*script)[0].y, 400);
+    EXPECT_EQ((*script)[1].text, "Level1");
+    EXPECT_EQ((*script)[3].line, 2);
+}
+
+TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"x tap 1 2", "script line 1: expected a frame number first"},
+        {"-3 quit", "script line 1: expected a frame number first"},
+        {"1 quit\n2", "script line 2: a command must follow the frame number"},
+        {"1 quit\n\n3 tap 10", "script line 3: tap takes two pixel coordinates"},
+        {"4 tap 10 abc", "script line 1: tap takes two pixel coordinates"},
+        {"4 tap 480 10", "script line 1: tap position must lie in the 480x800 frame"},
+        {"4 press", "script line 1: press takes one object name"},
+        {"4 back now", "script line 1: back takes no arguments"},
+        {"4 shot", "script line 1: shot takes one file path"},
+        {"4 jump", "script line 1: unknown command \"jump\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(app::ParseScript(c.text, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
+    std::vector<std::string> warnings;
+    std::string error;
+    auto config = app::ParseConfig(
+        R"({"app_id": "ca-app", "test_ads": true, "remote_config_url": "https://example.invalid/ads.json",
+            "colour": "blue", "leaderboard_id": "best-level", "test_levels": true})",
+        warnings, error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_EQ(config->appId, "ca-app");
+    EXPECT_TRUE(config->testAds);
+    EXPECT_TRUE(config->testLevels);
+    EXPECT_EQ(config->leaderboardId, "best-level");
+    EXPECT_EQ(config->remoteConfigUrl, "https://example.invalid/ads.json");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "unknown setting \"colour\" ignored");
+}
+
+TEST(ConfigTest, BadFilesAndValuesAreRejected) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{", "the settings file is not valid JSON"},
+        {"[1, 2]", "the settings file must hold one JSON object"},
+        {R"({"test_ads": "yes"})", "setting \"test_ads\" must be true or false, got \"yes\""},
+        {R"({"banner_id": 7})", "setting \"banner_id\" must be a text, got 7"},
+        {R"({"remote_config_url": "file:///etc/passwd"})",
+         "setting \"remote_config_url\" must be an http:// or https:// address, got \"file:///etc/passwd\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_FALSE(app::ParseConfig(c.text, warnings, error)) << c.text;
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(OptionsTest, ClockAndSizeValues) {
+    EXPECT_EQ(app::ParseClock("2026-12-23T07:30:05"), 7 * 3600.0 + 30 * 60 + 5);
+    EXPECT_EQ(app::ParseClock("2026-01-01T00:00:00"), 0.0);
+    for (const char* bad : {"2026-12-23 07:30:05", "2026-12-23T24:00:00", "2026-13-01T10:00:00", "07:30", ""})
+        EXPECT_FALSE(app::ParseClock(bad)) << bad;
+
+    int w = 0, h = 0;
+    EXPECT_TRUE(app::ParseSize("600x1000", w, h));
+    EXPECT_EQ(w, 600);
+    EXPECT_EQ(h, 1000);
+    for (const char* bad : {"600", "600x", "x1000", "10x10", "600X1000", "99999x100"})
+        EXPECT_FALSE(app::ParseSize(bad, w, h)) << bad;
+}
+
+}  // namespace
