@@ -81,7 +81,7 @@ TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, R
 
 /// A full-screen dark veil that keeps presses from the views below.
 void Veil(Scene& scene, SceneObject& parent, std::string name, float alpha) {
-    Image(scene, parent, std::move(name), {0, 0, 480, 800}, "dim", Color::Black(alpha)).blocksPointer = true;
+    Image(scene, parent, std::move(name), {0, 0, 480, 800}, "", Color::Black(alpha)).blocksPointer = true;
 }
 
 // --- loading view ----------------------------------------------------------------
@@ -381,7 +381,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
 
     auto& overlay = CanvasRoot(scene, "Overlay", 1);
     ShopParts shop = BuildShop(scene, overlay);
-    auto& gray = Image(scene, overlay, "panelGray", {0, 0, 480, 800}, "dim", {0.2f, 0.17f, 0.3f, 0.62f});
+    auto& gray = Image(scene, overlay, "panelGray", {0, 0, 480, 800}, "", {0.2f, 0.17f, 0.3f, 0.62f});
     gray.blocksPointer = true;
     OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, 480, 60}, "Get ready!", 40, 3, kGold);
     // On the overlay's root rather than the shop panel: the back key may hide
