@@ -1,36 +1,38 @@
 # Keo Burst: `make play` builds and starts the game; `make test` builds and
-# runs every test. Both install missing Debian packages first.
-BUILD ?= build
+# runs every test. Both install missing Debian packages first. The build
+# directories come from CMakePresets.json ("default" is build/, "asan" is
+# build-asan/).
+PRESET ?= default
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+BUILD = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
 .PHONY: play test bootstrap configure build bench sanitize clean
-
-# make play ARGS="--size 600x1000" passes flags to the game.
 
 bootstrap:
 	@bash scripts/bootstrap.sh
 
 configure: bootstrap
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # Only the game itself, so that the first start does not wait for the tests.
+# make play ARGS="--size 600x1000" passes flags to the game.
 play: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target keoburst
 	./$(BUILD)/src/app/keoburst $(ARGS)
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@ctest --preset $(PRESET) -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*/bench_*; do echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true; done
 
 # The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DKEOBURST_SANITIZE=ON -DKEOBURST_BENCHMARKS=OFF $(CMAKE_FLAGS)"
+	@$(MAKE) --no-print-directory test PRESET=asan
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release
