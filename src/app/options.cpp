@@ -58,16 +58,18 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     CLI::App cli{"Keo Burst: tap groups of three or more candies to burst them."};
     std::string clock, size, seed, frames;
     cli.add_flag("--headless", o.headless, "Run without a window: render off screen at a fixed 1/60 s step");
-    cli.add_option("--seed", seed, "Seed of the random source (a whole number)");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)");
-    cli.add_option("--clock", clock, "Local clock at start, YYYY-MM-DDTHH:MM:SS; it then advances with game time");
-    cli.add_option("--frames", frames, "Stop after this many frame steps");
-    cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see README)");
-    cli.add_option("--size", size, "Window or off-screen size in pixels, WxH (default 480x800)");
-    cli.add_option("--config", o.configPath, "Settings file (JSON)");
-    cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame)");
-    cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen");
-    cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)");
+    cli.add_option("--seed", seed, "Seed of the random source (a whole number)")->type_name("N");
+    cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)")
+        ->type_name("DIR");
+    cli.add_option("--clock", clock, "Local clock at start; it then advances with game time")
+        ->type_name("YYYY-MM-DDTHH:MM:SS");
+    cli.add_option("--frames", frames, "Stop after this many frame steps")->type_name("N");
+    cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see README)")->type_name("FILE");
+    cli.add_option("--size", size, "Window or off-screen size in pixels (default 480x800)")->type_name("WxH");
+    cli.add_option("--config", o.configPath, "Settings file (JSON)")->type_name("FILE");
+    cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame)")->type_name("NAME");
+    cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen")->type_name("JSON");
+    cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)")->type_name("DIR");
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "keoburst: %s (see --help)\n", message.c_str());
         exitCode = 2;
