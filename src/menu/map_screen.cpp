@@ -283,7 +283,7 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
     const std::string face = isX2 ? "booster_x2" : "booster_time";
     auto& button = ImageButton(scene, shop, name, {x, 362, 112, 112}, face + "_on");
     if (!isX2) {
-        OutlinedText(scene, button.object(), name + "Label", {x, 362, 78, 44}, "+" + std::to_string(seconds) + "s",
+        OutlinedText(scene, button.object(), name + "Label", {x - 2, 432, 74, 40}, "+" + std::to_string(seconds) + "s",
                      24, 3);
     }
     Image(scene, shop, name + "Coin", {x + 20, 480, 28, 28}, "coin");
