@@ -227,7 +227,6 @@ int main(int argc, char** argv) {
         ++frame;
         if (engine.quitRequested() || (opt.frames >= 0 && frame >= opt.frames)) break;
     }
-    engine.Shutdown();
-    if (store) store->Flush();
+    engine.Shutdown();  // the store flushes what is left when it closes
     return status;
 }

@@ -11,10 +11,9 @@ Engine::Engine(Services& services, Renderer* renderer)
 
 Engine::~Engine() { Shutdown(); }
 
-void Engine::LoadScreen(const Screens::Builder& build, const std::string& name) {
+void Engine::LoadScreen(const Screens::Builder& build) {
     scene_.UnloadScreen();
     Scene::Batch batch(scene_);
-    (void)name;
     build(scene_);
 }
 
@@ -22,7 +21,7 @@ void Engine::LoadFirstScreen(std::string_view name) {
     services_.screens.Load(name);
     std::string loaded;
     if (const auto* build = services_.screens.TakeDue(loaded)) {
-        LoadScreen(*build, loaded);
+        LoadScreen(*build);
     } else {
         services_.log.Write("no screen named \"" + std::string(name) + "\"");
     }
@@ -47,7 +46,7 @@ void Engine::Step(float seconds) {
     scene_.FreeDestroyed();
     std::string name;
     if (const auto* build = services_.screens.TakeDue(name)) {
-        LoadScreen(*build, name);
+        LoadScreen(*build);
     } else if (!name.empty()) {
         services_.log.Write("no screen named \"" + name + "\"");
     }

@@ -53,7 +53,7 @@ public:
     std::function<void()> afterFrame;
 
 private:
-    void LoadScreen(const Screens::Builder& build, const std::string& name);
+    void LoadScreen(const Screens::Builder& build);
 
     Services& services_;
     Renderer* renderer_;

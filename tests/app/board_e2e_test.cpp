@@ -35,16 +35,6 @@ Game BoardGame(const char* level, std::uint64_t seed = 7, bool fullSize = false)
     return Game(seed, "2026-03-14T10:00:00", std::move(args));
 }
 
-/// The largest group of three or more whose candies all stand in their cells.
-std::vector<Cell> LargestRestingGroup(const Json& dump) {
-    std::vector<Cell> best;
-    for (auto& g : Groups(dump))
-        if (g.size() >= 3 && g.size() > best.size() &&
-            std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
-            best = g;
-    return best;
-}
-
 /// A candy whose group is too small to remove.
 std::optional<Cell> RefusedCandy(const Json& dump) {
     for (auto& g : Groups(dump))

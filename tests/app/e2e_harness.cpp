@@ -379,6 +379,15 @@ std::vector<Cell> Cells(const Json& dump) {
     return out;
 }
 
+std::vector<Cell> LargestRestingGroup(const Json& dump) {
+    std::vector<Cell> best;
+    for (auto& g : Groups(dump))
+        if (g.size() >= 3 && g.size() > best.size() &&
+            std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
+            best = g;
+    return best;
+}
+
 std::vector<std::vector<Cell>> Groups(const Json& dump) {
     const std::vector<Cell> cells = Cells(dump);
     std::map<std::pair<int, int>, std::size_t> at;

@@ -191,6 +191,9 @@ std::vector<Cell> Cells(const Json& dump);
 /// The groups of the board: candies of one `type` joined through any of their
 /// eight neighbours. Each group lists its cells in flood-fill order.
 std::vector<std::vector<Cell>> Groups(const Json& dump);
+/// The largest group of three or more whose candies all stand in their cells
+/// (empty when there is none).
+std::vector<Cell> LargestRestingGroup(const Json& dump);
 /// Points of a removed group of `n` candies at base score `base` (the score table).
 int Points(int n, int base);
 

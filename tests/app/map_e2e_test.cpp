@@ -66,16 +66,6 @@ FoundFrame FirstReady(Game& game, const Script& script, const std::vector<std::s
     return *found;
 }
 
-/// The largest group of three or more whose candies all stand in their cells.
-std::vector<Cell> LargestRestingGroup(const Json& dump) {
-    std::vector<Cell> best;
-    for (auto& g : Groups(dump))
-        if (g.size() >= 3 && g.size() > best.size() &&
-            std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
-            best = g;
-    return best;
-}
-
 /// The game's level set with level 1 replaced by `first`.
 Json LevelSetWithFirst(const Json& first) {
     std::ifstream in(fs::path(AssetDir()) / "levels.json");

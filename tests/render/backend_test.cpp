@@ -7,30 +7,10 @@
 
 #include "platform/audio.h"
 #include "render_fixture.h"
+#include "test_wav.h"
 
 namespace render_test {
 namespace {
-
-/// A silent 16-bit mono WAV file of `seconds`.
-void WriteWav(const std::filesystem::path& path, float seconds) {
-    const std::uint32_t rate = 8000, frames = static_cast<std::uint32_t>(rate * seconds), bytes = frames * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + bytes);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(bytes);
-    out << std::string(bytes, '\0');
-}
 
 TEST_F(RenderTest, MissingFontIsAClearStartUpError) {
     BackendOptions options;
@@ -100,7 +80,7 @@ TEST_F(RenderTest, CaptureInAnEndOfFrameRoutineSeesTheFinishedFrame) {
 }
 
 TEST_F(RenderTest, HeadlessAudioTracksPlayAndEndsClipsAfterTheirLength) {
-    WriteWav(dir_ / "sounds" / "Click.wav", 0.25f);
+    WriteTestWav(dir_ / "sounds" / "Click.wav", 0.25f);
     Open();
     EXPECT_FALSE(services_.audio->audible());
     auto& click = scene().CreateObject("Click").AddComponent<AudioSource>();

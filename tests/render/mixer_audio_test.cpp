@@ -10,32 +10,12 @@
 #include <thread>
 
 #include "platform/sdl/sdl_audio.h"
+#include "test_wav.h"
 
 namespace {
 
 using namespace platform;
 using namespace std::chrono_literals;
-
-/// A 16-bit mono WAV file of a quiet tone, `seconds` long.
-void WriteTone(const std::filesystem::path& path, float seconds) {
-    const std::uint32_t rate = 22050, frames = static_cast<std::uint32_t>(rate * seconds), bytes = frames * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out << "RIFF";
-    u32(36 + bytes);
-    out << "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    out << "data";
-    u32(bytes);
-    for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>((i / 25) % 2 ? 2000 : -2000));
-}
 
 /// Waits up to `limit` of real time for the mixer (which plays in real time
 /// on the dummy driver) until `done` holds; returns whether it did.
@@ -55,7 +35,7 @@ protected:
         char pattern[] = "/tmp/kb-mixer-test-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        WriteTone(dir_ / "Short.wav", 0.15f);
+        render_test::WriteTestWav(dir_ / "Short.wav", 0.15f, 22050, 2000);
         log_.SetKeepLines(true);
         log_.SetQuiet(true);
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
