@@ -44,6 +44,13 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
             return true;
         });
     };
+    auto seconds = [](float& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 600) return false;
+            field = v.get<float>();
+            return true;
+        });
+    };
     auto flag = [](bool& field) {
         return Setter([&field](const Json& v) {
             if (!v.is_boolean()) return false;
@@ -62,6 +69,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         {"privacy_policy_url", {address(c.privacyPolicyUrl), "an http:// or https:// address"}},
         {"leaderboard_id", {text_(c.leaderboardId), "a text"}},
         {"test_levels", {flag(c.testLevels), "true or false"}},
+        {"http_connect_timeout", {seconds(c.httpConnectTimeout), "a number of seconds above 0, at most 600"}},
+        {"http_timeout", {seconds(c.httpTimeout), "a number of seconds above 0, at most 600"}},
     };
     for (auto& [key, value] : doc.items()) {
         auto it = keys.find(key);

@@ -19,6 +19,9 @@ struct Config {
     std::string privacyPolicyUrl;
     std::string leaderboardId;
     bool testLevels = false;          ///< level buttons keep the state the scene gives them
+    /// Time-outs of every HTTP request, in seconds.
+    float httpConnectTimeout = 10;
+    float httpTimeout = 10;
 };
 
 /// Reads a settings file. Unknown keys are added to `warnings` and ignored;

@@ -14,8 +14,10 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/state_dump.h"
+#include "platform/curl/curl_http.h"
 #include "platform/engine.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
@@ -145,6 +147,12 @@ int main(int argc, char** argv) {
     if (!backend) return Fail(backendError);
     services.audio = &backend->audio();
     services.display = &backend->display();
+
+    // The network is real in both backends.
+    platform::SdlImageDecoder imageDecoder;
+    platform::CurlHttp http({.connectTimeoutSeconds = config.httpConnectTimeout, .totalTimeoutSeconds = config.httpTimeout},
+                            &imageDecoder);
+    services.http = &http;
 
     GameData::UseServices(&services);
     PrefsControll::UseStore(services.store);

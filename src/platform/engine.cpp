@@ -2,6 +2,7 @@
 #include "platform/engine.h"
 
 #include "platform/audio.h"
+#include "platform/http.h"
 #include "platform/routine_scheduler.h"
 
 namespace platform {
@@ -31,6 +32,7 @@ void Engine::Step(float seconds) {
     services_.time.Advance(seconds);
     if (services_.clock) services_.clock->Advance(seconds);
     if (services_.audio) services_.audio->Advance(seconds);
+    if (services_.http) services_.http->Poll();
 
     scene_.RunStartPhase();
     ui_.Handle(scene_);

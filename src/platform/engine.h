@@ -1,7 +1,8 @@
 // The engine: one frame loop over one scene, on one thread.
 //
 // Order of one frame (Engine::Step):
-//   1. Frame time, local clock and tracked audio advance.
+//   1. Frame time, local clock and tracked audio advance; HTTP transfers move
+//      on (a request that finishes here resumes its routine in step 5).
 //   2. Start() of every component due for it (creation order).
 //   3. Screen-element input: scroll views are dragged, button handlers run.
 //   4. Update() of every enabled component on a shown object (creation order).

@@ -16,6 +16,7 @@ namespace platform {
 class KeyValueStore;
 class AudioDevice;
 class Display;
+class HttpClient;
 
 /// Everything a component may reach. main() (or a test) fills it with the
 /// chosen backends; nothing else creates services. Pointers are never null
@@ -33,6 +34,7 @@ struct Services {
     KeyValueStore* store = nullptr;
     AudioDevice* audio = nullptr;
     Display* display = nullptr;
+    HttpClient* http = nullptr;
 };
 
 }  // namespace platform

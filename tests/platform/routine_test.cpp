@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine_fixture.h"
+#include "platform/fake_http.h"
 #include "platform/routine_scheduler.h"
 
 namespace platform::test {
@@ -474,6 +475,28 @@ TEST_F(RoutineTest, DestroyingTheOwnerReleasesTheOperation) {
     host.StartRoutine(WaitForOperation(std::move(op), &services.time, &resumedAt));
     scene().Destroy(&host.object());
     EXPECT_TRUE(watch.expired());
+}
+
+// The engine polls the HTTP client at the start of each frame, so a request
+// answered there resumes its routine in that same frame's routine phase.
+TEST_F(RoutineTest, AnHttpRequestResumesItsRoutineInTheFrameItIsAnswered) {
+    FakeHttp http;
+    http.Serve("http://example.test/record", FakeHttp::Text("{}", 3));
+    services.http = &http;
+    std::int64_t resumedAt = -1;
+    NewHost().StartRoutine(WaitForOperation(http.GetText("http://example.test/record"), &services.time, &resumedAt));
+    Step(2);
+    EXPECT_EQ(resumedAt, -1);
+    Step();
+    EXPECT_EQ(resumedAt, 2);
+
+    // A routine that ends with its owner releases its request: the transfer stops.
+    Host& host = NewHost();
+    host.StartRoutine(WaitForOperation(http.GetText("http://example.test/slow"), &services.time, &resumedAt));
+    EXPECT_EQ(http.inFlight(), 1u);
+    scene().Destroy(&host.object());
+    EXPECT_EQ(http.inFlight(), 0u);
+    services.http = nullptr;
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The HTTP client on libcurl's multi interface: every transfer moves on in
+// Poll(), which never waits for the network.
+//
+// Implemented features:
+//  - GET of a text body or of a picture (decoded through an ImageDecoder);
+//  - connect and total time-outs from HttpSettings;
+//  - at most 5 redirects, http and https only (a redirect elsewhere fails);
+//  - HTTPS verified against the system's certificates (peer and host name);
+//  - a body over the request's limit fails while it downloads;
+//  - dropping a request cancels its transfer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/http.h"
+
+namespace platform {
+
+class ImageDecoder;
+
+class CurlHttp final : public HttpClient {
+public:
+    /// `decoder` decodes image bodies; it must outlive the client. Without
+    /// one, every image request fails.
+    explicit CurlHttp(HttpSettings settings = {}, const ImageDecoder* decoder = nullptr);
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    std::shared_ptr<HttpRequest> GetText(std::string url, std::size_t maxBytes = kHttpTextLimit) override;
+    std::shared_ptr<HttpRequest> GetImage(std::string url, std::size_t maxBytes = kHttpImageLimit) override;
+    void Poll() override;
+    std::size_t inFlight() const override;
+
+    /// Whether libcurl came up; when it did not, every request fails.
+    bool ready() const { return multi_ != nullptr; }
+
+    /// Most redirects followed for one request.
+    static constexpr long kMaxRedirects = 5;
+
+private:
+    struct Transfer;
+    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes);
+    void Finish(Transfer& transfer, int curlCode);
+    void Drop(std::size_t index);
+
+    HttpSettings settings_;
+    const ImageDecoder* decoder_;
+    void* multi_ = nullptr;  // CURLM*, kept out of this header
+    std::vector<std::unique_ptr<Transfer>> transfers_;
+    /// Requests refused before they started; they fail at the next poll.
+    struct Refused {
+        std::weak_ptr<HttpRequest> request;
+        std::string why;
+    };
+    std::vector<Refused> refused_;
+};
+
+}  // namespace platform

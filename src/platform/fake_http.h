@@ -1,0 +1,123 @@
+// An HTTP client that answers from a table, for tests of game logic.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/http.h"
+
+namespace platform {
+
+/// Answers each GET from the responses set with Serve(), a given number of
+/// polls after it was started; an address with no response is refused on
+/// the next poll. Records every address asked for.
+class FakeHttp final : public HttpClient {
+public:
+    struct Response {
+        int status = 200;
+        std::string body;
+        /// The picture an image request gets; an image request to a
+        /// response without one fails as "not a picture".
+        std::shared_ptr<const RgbImage> image;
+        /// Polls before the answer; a request started in a frame's step is
+        /// answered at the start of the frame after `polls` - 1 more frames.
+        int polls = 1;
+        /// Never answered (a server that accepts and stays silent).
+        bool never = false;
+    };
+    static Response Text(std::string body, int polls = 1) {
+        Response r;
+        r.body = std::move(body);
+        r.polls = polls;
+        return r;
+    }
+    static Response Status(int status, std::string body = {}) {
+        Response r = Text(std::move(body));
+        r.status = status;
+        return r;
+    }
+    static Response Picture(std::shared_ptr<const RgbImage> image, int polls = 1) {
+        Response r = Text({}, polls);
+        r.image = std::move(image);
+        return r;
+    }
+    static Response Silent() {
+        Response r;
+        r.never = true;
+        return r;
+    }
+
+    void Serve(std::string url, Response response) { responses_[std::move(url)] = std::move(response); }
+
+    std::shared_ptr<HttpRequest> GetText(std::string url, std::size_t maxBytes = kHttpTextLimit) override {
+        return Start(HttpRequest::Kind::Text, std::move(url), maxBytes);
+    }
+    std::shared_ptr<HttpRequest> GetImage(std::string url, std::size_t maxBytes = kHttpImageLimit) override {
+        return Start(HttpRequest::Kind::Image, std::move(url), maxBytes);
+    }
+
+    void Poll() override {
+        std::vector<Pending> still;
+        for (auto& p : pending_) {
+            auto request = p.request.lock();
+            if (!request) continue;  // released: cancelled
+            if (p.response.never || --p.response.polls > 0) {
+                still.push_back(std::move(p));
+                continue;
+            }
+            Answer(*request, p.response, p.known);
+        }
+        pending_ = std::move(still);
+    }
+
+    std::size_t inFlight() const override {
+        std::size_t n = 0;
+        for (auto& p : pending_) n += p.request.expired() ? 0 : 1;
+        return n;
+    }
+
+    /// Every address asked for, in order.
+    const std::vector<std::string>& requested() const { return requested_; }
+
+private:
+    struct Pending {
+        std::weak_ptr<HttpRequest> request;
+        Response response;
+        bool known = false;
+    };
+
+    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes) {
+        requested_.push_back(url);
+        auto request = std::make_shared<HttpRequest>(kind, url, maxBytes);
+        Pending p{request, {}, false};
+        if (auto it = responses_.find(url); it != responses_.end()) {
+            p.response = it->second;
+            p.known = true;
+        }
+        pending_.push_back(std::move(p));
+        return request;
+    }
+
+    static void Answer(HttpRequest& request, const Response& r, bool known) {
+        if (!known) return request.Fail(0, "could not connect to " + request.url() + " (connection refused)");
+        if (r.status < 200 || r.status > 299)
+            return request.Fail(r.status, "the server answered HTTP " + std::to_string(r.status));
+        if (r.body.size() > request.maxBytes())
+            return request.Fail(r.status, "the body is larger than " + std::to_string(request.maxBytes()) + " bytes");
+        if (request.kind() == HttpRequest::Kind::Image) {
+            if (!r.image) return request.Fail(r.status, "the body is not a picture");
+            return request.Succeed(r.status, {}, r.image);
+        }
+        request.Succeed(r.status, r.body);
+    }
+
+    std::map<std::string, Response, std::less<>> responses_;
+    std::vector<Pending> pending_;
+    std::vector<std::string> requested_;
+};
+
+}  // namespace platform
