@@ -1,13 +1,14 @@
 # Keo Burst: `make play` builds and starts the game; `make test` builds and
 # runs every test. Both install missing Debian packages first. The build
 # directories come from CMakePresets.json ("default" is build/, "asan" is
-# build-asan/).
+# build-asan/). `make package` makes the Debian package, `make install-test`
+# checks it and plays a match with the unpacked binary.
 PRESET ?= default
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: play test bootstrap configure build bench sanitize clean
+.PHONY: play test bootstrap configure build bench sanitize package install-test clean
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -34,5 +35,15 @@ bench: build
 sanitize:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+# build-package/keoburst_VERSION_ARCH.deb (binary in /usr/games, data in /usr/share/keoburst).
+package: bootstrap
+	@cmake --preset package >/dev/null
+	@cmake --build --preset package -j $(JOBS)
+	@cpack --preset package
+
+install-test: bootstrap
+	@bash scripts/bootstrap.sh --ci
+	@JOBS=$(JOBS) bash scripts/install-test.sh
+
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-package

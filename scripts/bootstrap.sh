@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing Keo Burst need.
 # Only missing packages are installed; as root directly, otherwise through sudo.
+#   --ci    also a virtual display and the packaging checks (CI)
+#   --web   also the web toolchain: Emscripten, Chromium for the browser test,
+#           and the source package lists for scripts/web-deps.sh
+# Both may be given.
 set -euo pipefail
 
 packages=(
@@ -12,9 +16,40 @@ packages=(
   libcpp-httplib-dev
   fonts-dejavu-core xdg-utils
 )
-# Extra packages for the CI run: a virtual display for the windowed benchmark.
-if [[ "${1:-}" == "--ci" ]]; then
-  packages+=(xvfb xauth)
+web=0
+for arg in "$@"; do
+  case "$arg" in
+    # A virtual display for the window tests; the package checks of the install test.
+    --ci) packages+=(xvfb xauth dpkg-dev file lintian appstream desktop-file-utils) ;;
+    # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),
+    # compressed sizes (brotli).
+    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core) ;;
+    *) echo "bootstrap: unknown option $arg (--ci, --web)" >&2; exit 2 ;;
+  esac
+done
+
+if [[ $(id -u) -eq 0 ]]; then
+  sudo_cmd=()
+elif command -v sudo >/dev/null 2>&1; then
+  sudo_cmd=(sudo)
+else
+  sudo_cmd=(false)
+fi
+
+# apt-get source needs the deb-src entries of the archive the machine uses.
+# Debian 12 keeps them in deb822 form; older setups in sources.list.
+sources_changed=0
+if (( web )); then
+  deb822=/etc/apt/sources.list.d/debian.sources
+  if [[ -f $deb822 ]] && grep -q '^Types: deb$' "$deb822"; then
+    "${sudo_cmd[@]}" sed -i 's/^Types: deb$/Types: deb deb-src/' "$deb822"
+    sources_changed=1
+  elif [[ -f /etc/apt/sources.list ]] && ! grep -q '^deb-src ' /etc/apt/sources.list; then
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' | "${sudo_cmd[@]}" tee -a /etc/apt/sources.list >/dev/null
+    sources_changed=1
+  fi
+  # npm comes with the node that is there; Debian's npm only where there is none.
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()
@@ -23,18 +58,18 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 && $sources_changed -eq 0 ]]; then
+  exit 0
+fi
 
-echo "bootstrap: installing ${missing[*]}" >&2
-if [[ $(id -u) -eq 0 ]]; then
-  sudo_cmd=()
-elif command -v sudo >/dev/null 2>&1; then
-  sudo_cmd=(sudo)
-else
+if [[ ${sudo_cmd[0]:-} == false ]]; then
   echo "bootstrap: missing packages and no way to install them; run as root:" >&2
   echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "bootstrap: installing ${missing[*]}" >&2
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/config.h"
+#include "app/data_paths.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/script.h"
@@ -23,11 +24,16 @@
 #include "state/level_def.h"
 #include "state/prefs_controll.h"
 
+// The build tree's data, for a binary run where it was built.
 #ifndef KEOBURST_ASSET_DIR
 #define KEOBURST_ASSET_DIR "assets"
 #endif
 #ifndef KEOBURST_SOUND_DIR
 #define KEOBURST_SOUND_DIR "sounds"
+#endif
+// The installed data relative to the installed binary ("../share/keoburst").
+#ifndef KEOBURST_BIN_TO_DATA
+#define KEOBURST_BIN_TO_DATA "../share/keoburst"
 #endif
 
 namespace fs = std::filesystem;
@@ -78,7 +84,9 @@ int main(int argc, char** argv) {
     const app::Options& opt = *options;
 
     // --- everything the command line names is checked before anything starts
-    std::string assetDir = opt.assetDir.empty() ? KEOBURST_ASSET_DIR : opt.assetDir;
+    const app::DataPaths data =
+        app::FindDataPaths(app::ExecutablePath(argv[0]), KEOBURST_BIN_TO_DATA, {KEOBURST_ASSET_DIR, KEOBURST_SOUND_DIR});
+    std::string assetDir = opt.assetDir.empty() ? data.assets : opt.assetDir;
     if (!fs::is_directory(fs::path(assetDir) / "pictures"))
         return Fail("the game's assets are missing (no " + assetDir + "/pictures); rebuild, or pass --assets DIR");
 
@@ -120,6 +128,7 @@ int main(int argc, char** argv) {
     // --- backends
     services.log.SetKeepLines(opt.headless || !opt.scriptPath.empty());
     services.texts = platform::TextAssets(assetDir);
+    services.log.Write("assets from " + assetDir + ", sounds from " + data.sounds);
     for (auto& w : configWarnings) services.log.Write(opt.configPath + ": " + w);
 
     std::uint64_t seed = opt.seedGiven ? opt.seed
@@ -140,7 +149,7 @@ int main(int argc, char** argv) {
     backendOptions.width = opt.width;
     backendOptions.height = opt.height;
     backendOptions.assetDir = assetDir;
-    backendOptions.soundDir = KEOBURST_SOUND_DIR;
+    backendOptions.soundDir = data.sounds;
     std::string backendError;
     auto backend = opt.headless ? platform::CreateHeadlessBackend(backendOptions, services.log, &backendError)
                                 : platform::CreateSdlBackend(backendOptions, services.log, &backendError);

@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cstdio>
 
+#ifndef KEOBURST_VERSION
+#define KEOBURST_VERSION "unknown"
+#endif
+
 namespace app {
 
 namespace {
@@ -57,6 +61,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Keo Burst: tap groups of three or more candies to burst them."};
     std::string clock, size, seed, frames;
+    cli.get_formatter()->column_width(32);  // the longest flag with its form, and two spaces
+    cli.set_version_flag("--version", std::string("keoburst ") + KEOBURST_VERSION, "Print the version and exit");
     cli.add_flag("--headless", o.headless, "Run without a window: render off screen at a fixed 1/60 s step");
     cli.add_option("--seed", seed, "Seed of the random source (a whole number)")->type_name("N");
     cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)")
@@ -64,10 +70,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--clock", clock, "Local clock at start; it then advances with game time")
         ->type_name("YYYY-MM-DDTHH:MM:SS");
     cli.add_option("--frames", frames, "Stop after this many frame steps")->type_name("N");
-    cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see README)")->type_name("FILE");
+    cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see keoburst(6))")->type_name("FILE");
     cli.add_option("--size", size, "Window or off-screen size in pixels (default 480x800)")->type_name("WxH");
     cli.add_option("--config", o.configPath, "Settings file (JSON)")->type_name("FILE");
-    cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame)")->type_name("NAME");
+    cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame, Demo)")->type_name("NAME");
     cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen")->type_name("JSON");
     cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)")->type_name("DIR");
     auto fail = [&](const std::string& message) {
@@ -78,7 +84,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == 0) {  // --help
+        if (e.get_exit_code() == 0) {  // --help or --version
             exitCode = cli.exit(e);
             return std::nullopt;
         }

@@ -25,7 +25,7 @@ struct Options {
 };
 
 /// Parses the command line. Returns nothing and fills `exitCode` when the
-/// program should stop at once (help shown: 0; a bad flag: 2, message printed).
+/// program should stop at once (help or version shown: 0; a bad flag: 2, message printed).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode);
 
 /// "2026-12-23T07:30:00" to seconds of that day; nothing when malformed.

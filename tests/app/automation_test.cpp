@@ -1,7 +1,12 @@
 // The automation inputs: scripts, settings files and command-line values.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 #include "app/config.h"
+#include "app/data_paths.h"
 #include "app/options.h"
 #include "app/script.h"
 
@@ -117,3 +122,25 @@ TEST(OptionsTest, ClockAndSizeValues) {
 }
 
 }  // namespace
+
+// The binary reads its data from ../share/keoburst beside it once that folder
+// exists (installed, even when damaged), and from the build tree otherwise.
+TEST(DataPathsTest, InstalledLayoutWinsOverTheBuildTree) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("keoburst-paths-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "usr/bin");
+    std::ofstream(root / "usr/bin/keoburst") << "";
+    const app::DataPaths buildTree{"/src/assets", "/build/generated/sounds"};
+    const std::string exe = (root / "usr/bin/keoburst").string();
+
+    app::DataPaths none = app::FindDataPaths(exe, "../share/keoburst", buildTree);
+    EXPECT_EQ(none.assets, buildTree.assets);
+    EXPECT_EQ(none.sounds, buildTree.sounds);
+
+    fs::create_directories(root / "usr/share/keoburst");
+    app::DataPaths installed = app::FindDataPaths(exe, "../share/keoburst", buildTree);
+    EXPECT_EQ(installed.assets, (root / "usr/share/keoburst").string());
+    EXPECT_EQ(installed.sounds, (root / "usr/share/keoburst/sounds").string());
+    fs::remove_all(root);
+}

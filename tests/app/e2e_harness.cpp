@@ -240,7 +240,7 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
                                   scriptFile.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
-    run.outcome = RunProcess(BinaryPath(), argv, run.dir, timeout);
+    run.outcome = RunProcess(binary, argv, run.dir, timeout);
     if (std::getenv("KEOBURST_E2E_TRACE"))
         std::fprintf(stderr, "[e2e] %s: up to frame %lld, %.2f s, %s\n", run.dir.filename().c_str(),
                      static_cast<long long>(script.LastFrame()), run.outcome.seconds,

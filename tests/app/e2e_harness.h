@@ -122,6 +122,9 @@ public:
     fs::path dataDir;
     std::uint64_t seed;
     std::string clock;
+    /// The program every run starts: the build's binary unless a test runs
+    /// an installed copy.
+    std::string binary = BinaryPath();
 
     const fs::path& root() const { return temp_.path(); }
 
