@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/memory_display.h"
+#include "platform/memory_store.h"
 #include "platform/routine.h"
 #include "platform/routine_scheduler.h"
 #include "platform/services.h"
@@ -24,11 +27,17 @@ struct Bench {
     Bench() {
         services.clock = &clock;
         services.audio = &audio;
+        services.store = &store;
+        services.display = &display;
+        services.http = &http;
         services.log.SetQuiet(true);
         engine = std::make_unique<Engine>(services, nullptr);
     }
     platform::SimulatedClock clock{12 * 3600.0};
     platform::TrackedAudio audio;
+    platform::MemoryStore store;
+    platform::MemoryDisplay display;
+    platform::FakeHttp http;
     platform::Services services;
     std::unique_ptr<Engine> engine;
 };

@@ -13,10 +13,12 @@
 
 #include "candy_scene.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/sdl/backend.h"
-#include "platform/sdl/sdl_window_backend.h"
+#include "platform/memory_store.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/services.h"
+#include "platform/time.h"
 
 namespace render_bench {
 namespace {
@@ -40,7 +42,13 @@ enum class Kind { Software, Window };
 enum class Change { None, OneTextPerFrame, GrowingCandies };
 
 void RunFrames(benchmark::State& state, Kind kind, Change change) {
+    SimulatedClock clock;
+    MemoryStore store;
+    FakeHttp http;
     Services services;
+    services.clock = &clock;
+    services.store = &store;
+    services.http = &http;
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);
     BackendOptions options;

@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "platform/engine.h"
+#include "platform/fake_http.h"
 #include "platform/kv_store.h"
+#include "platform/memory_display.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "platform/time.h"
+#include "platform/tracked_audio.h"
 #include "state/prefs_controll.h"
 
 namespace {
@@ -85,13 +90,23 @@ BENCHMARK(BM_FlushNothingChanged)->Unit(benchmark::kNanosecond);
 // two flushes with nothing changed, as the game makes them every frame.
 void BM_ResultsPanelFrame(benchmark::State& state) {
     BenchStore bench;
-    PrefsControll::UseStore(&bench.Store());
+    // The operations reach the store through the running engine's services.
+    platform::SimulatedClock clock;
+    platform::TrackedAudio audio;
+    platform::MemoryDisplay display;
+    platform::FakeHttp http;
+    platform::Services services;
+    services.clock = &clock;
+    services.audio = &audio;
+    services.store = &bench.Store();
+    services.display = &display;
+    services.http = &http;
+    platform::Engine engine(services, nullptr);
     for (auto _ : state) {
         PrefsControll::SaveHigh(42, 900);
         PrefsControll::SetBest(42);
         PrefsControll::SaveLevel(42);
     }
-    PrefsControll::UseStore(nullptr);
 }
 BENCHMARK(BM_ResultsPanelFrame)->Unit(benchmark::kNanosecond);
 

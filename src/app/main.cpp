@@ -17,12 +17,12 @@
 #include "app/state_dump.h"
 #include "platform/curl/curl_http.h"
 #include "platform/engine.h"
-#include "platform/sdl/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
-#include "state/prefs_controll.h"
 
 // The build tree's data, for a binary run where it was built.
 #ifndef KEOBURST_ASSET_DIR
@@ -162,9 +162,6 @@ int main(int argc, char** argv) {
     platform::CurlHttp http({.connectTimeoutSeconds = config.httpConnectTimeout, .totalTimeoutSeconds = config.httpTimeout},
                             &imageDecoder);
     services.http = &http;
-
-    GameData::UseServices(&services);
-    PrefsControll::UseStore(services.store);
     if (level) {
         ApplyLevel(*level);
         if (GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection) {
@@ -202,7 +199,6 @@ int main(int argc, char** argv) {
     engine.LoadFirstScreen(first);
     auto last = std::chrono::steady_clock::now();
     while (!stop) {
-        services.input.BeginFrame();
         if (!backend->PollEvents(services.input)) break;
         // Script input of this frame goes in after the device's own.
         for (; next < script.size() && script[next].frame < frame; ++next) {}

@@ -148,8 +148,7 @@ Json BoardDump(platform::Scene& scene) {
 Json StateDump(platform::Engine& engine) {
     auto& s = engine.services();
     Json store = Json::object();
-    if (s.store)
-        for (auto& [k, v] : s.store->All()) store[k] = v;
+    for (auto& [k, v] : s.store->All()) store[k] = v;
     return {
         {"frame", s.time.frameCount()},
         {"scene", s.screens.current()},

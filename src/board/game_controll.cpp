@@ -10,10 +10,10 @@
 #include "board/board_templates.h"
 #include "board/keo.h"
 #include "platform/drawing.h"
-#include "platform/kv_store.h"
 #include "platform/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
+#include "state/prefs_controll.h"
 
 namespace {
 
@@ -163,18 +163,13 @@ void GameControll::Update() {
 }
 
 void GameControll::ChooseEndOfMatchAdvert() {
-    platform::KeyValueStore* store = services().store;
-    if (!store) {
-        services().log.Write("no key-value store: the end-of-match advert is not chosen");
-        return;
-    }
     if (!Admanager2::instance) services().log.Write("no advertising manager: the end-of-match advert is not shown");
-    if (store->GetInt("Ads") >= 2) {
+    if (PrefsControll::GetAds() >= 2) {
         if (Admanager2::instance) Admanager2::instance->ShowRewardedVideoAd();
-        store->SetInt("Ads", 0);
+        PrefsControll::SetAds(0);
     } else {
         if (Admanager2::instance) Admanager2::instance->ShowInterstitialAd();
-        store->SetInt("Ads", store->GetInt("Ads") + 1);
+        PrefsControll::SetAds(PrefsControll::GetAds() + 1);
     }
 }
 
@@ -392,7 +387,7 @@ platform::Routine GameControll::UpDateTimePlay() {
     if (timeplay < 1) {
         isGameOver = true;
     } else {
-        newTime = services().clock ? services().clock->Second() : oldTime;
+        newTime = services().clock->Second();
         if (newTime != oldTime) {
             oldTime = newTime;
             timeplay -= 1;
@@ -402,7 +397,7 @@ platform::Routine GameControll::UpDateTimePlay() {
 
 platform::Routine GameControll::setOldTime() {
     co_await platform::WaitSeconds(1.2f);
-    oldTime = services().clock ? services().clock->Second() : 0;
+    oldTime = services().clock->Second();
 }
 
 platform::Routine GameControll::loadMission() {

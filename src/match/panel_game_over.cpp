@@ -7,7 +7,6 @@
 
 #include "board/game_controll.h"
 #include "match/main_game.h"
-#include "platform/kv_store.h"
 #include "platform/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
@@ -117,7 +116,7 @@ void PanelGameOver::GameOver() {
     }
     if (!met) {
         Failed();
-    } else if (services().store->GetInt("MyLevel") == 100) {
+    } else if (PrefsControll::GetMyLevel() == 100) {
         Show(WinPanel, true);
         shown_ = Outcome::Win;
     } else {

@@ -119,11 +119,11 @@ platform::Routine MainMenu::start(MainMenu* self) {
     SoundController* sound = SoundController::Intance;
     if (sound == nullptr) co_return;
     sound->StopAll();
-    const platform::LocalClock* clock = self->services().clock;
+    const platform::LocalClock& clock = *self->services().clock;
     // The hour is read once for the morning boundary and again for the evening one.
-    if (clock != nullptr && clock->Hour() < 6) {
+    if (clock.Hour() < 6) {
         sound->Play(CLIP::MAINMENU_NIGHT, true);
-    } else if (clock != nullptr && clock->Hour() > 18) {
+    } else if (clock.Hour() > 18) {
         sound->Play(CLIP::MAINMENU_NIGHT, true);
     } else {
         sound->Play(CLIP::MAINMENU_MORNING, true);

@@ -1,10 +1,9 @@
 // The "MyLevel" marker and the way back to the map screen.
 #include "menu/save_level_number.h"
 
-#include "platform/kv_store.h"
 #include "platform/services.h"
 #include "state/prefs_controll.h"
 
-void SaveLevelNumber::SaveThisLevelNumber() { PrefsControll::Store().SetInt("MyLevel", 100); }
+void SaveLevelNumber::SaveThisLevelNumber() { PrefsControll::SetMyLevel(100); }
 
 void SaveLevelNumber::BackToMapBtn() { services().screens.Load("Map"); }

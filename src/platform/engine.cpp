@@ -1,16 +1,54 @@
 // The frame loop; the order of one frame is written down in engine.h.
 #include "platform/engine.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/audio.h"
 #include "platform/http.h"
 #include "platform/routine_scheduler.h"
 
 namespace platform {
 
-Engine::Engine(Services& services, Renderer* renderer)
-    : services_(services), renderer_(renderer), scene_(services) {}
+namespace {
 
-Engine::~Engine() { Shutdown(); }
+Services* running = nullptr;
+
+/// Checked in every build: a missing service is a start-up mistake that
+/// would otherwise surface as a crash somewhere in the game.
+Services& Checked(Services& services) {
+    const char* missing = nullptr;
+    if (!services.clock) missing = "clock";
+    else if (!services.store) missing = "store";
+    else if (!services.audio) missing = "audio";
+    else if (!services.display) missing = "display";
+    else if (!services.http) missing = "http";
+    if (missing) {
+        std::fprintf(stderr, "keoburst: the engine was made without a %s service\n", missing);
+        std::abort();
+    }
+    return services;
+}
+
+}  // namespace
+
+Services& services() {
+    if (!running) {
+        std::fprintf(stderr, "keoburst: services() was called with no engine running\n");
+        std::abort();
+    }
+    return *running;
+}
+
+Engine::Engine(Services& services, Renderer* renderer)
+    : services_(Checked(services)), outer_(running), renderer_(renderer), scene_(services) {
+    running = &services_;
+}
+
+Engine::~Engine() {
+    Shutdown();
+    running = outer_;
+}
 
 void Engine::LoadScreen(const Screens::Builder& build) {
     scene_.UnloadScreen();
@@ -30,9 +68,9 @@ void Engine::LoadFirstScreen(std::string_view name) {
 
 void Engine::Step(float seconds) {
     services_.time.Advance(seconds);
-    if (services_.clock) services_.clock->Advance(seconds);
-    if (services_.audio) services_.audio->Advance(seconds);
-    if (services_.http) services_.http->Poll();
+    services_.clock->Advance(seconds);
+    services_.audio->Advance(seconds);
+    services_.http->Poll();
 
     scene_.RunStartPhase();
     ui_.Handle(scene_);
@@ -44,6 +82,7 @@ void Engine::Step(float seconds) {
     if (renderer_) renderer_->Draw(scene_, services_);
     scene_.routines().ResumeEndOfFrame();
     if (afterFrame) afterFrame();
+    services_.input.EndFrame();
 
     scene_.FreeDestroyed();
     std::string name;

@@ -13,7 +13,9 @@
 //      (automation: captures and dumps).
 //   9. Destroyed objects are freed; a screen load that is due replaces the
 //      screen's objects (kept ones survive).
-// Input for a frame is set on Services::input before Step() is called.
+// Input for a frame is set on Services::input before Step() is called; its
+// edge flags (press, release, back key) are cleared when the frame ends, so
+// each input reaches exactly one frame.
 #pragma once
 
 #include <functional>
@@ -33,9 +35,13 @@ public:
 
 class Engine {
 public:
-    /// `renderer` may be null (logic-only runs and tests).
+    /// `renderer` may be null (logic-only runs and tests). Every service
+    /// pointer must be set (a null one stops the program here, with a
+    /// message); while the engine lives, platform::services() is `services`.
     Engine(Services& services, Renderer* renderer);
     ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
     Scene& scene() { return scene_; }
     Services& services() { return services_; }
@@ -57,6 +63,7 @@ private:
     void LoadScreen(const Screens::Builder& build);
 
     Services& services_;
+    Services* outer_;  // the running services before this engine's, back when it goes
     Renderer* renderer_;
     Scene scene_;
     UiInput ui_;

@@ -14,8 +14,8 @@ struct Input {
     bool pointerHeld = false;  ///< held down at the end of this frame
     bool backPressed = false;  ///< Escape, or the Android back key, this frame
 
-    /// Clears the edge flags; the backend calls it before reading events.
-    void BeginFrame() {
+    /// Clears the edge flags; the engine calls it once at the end of each frame.
+    void EndFrame() {
         pointerDown = false;
         pointerUp = false;
         backPressed = false;

@@ -19,8 +19,16 @@ class Display;
 class HttpClient;
 
 /// Everything a component may reach. main() (or a test) fills it with the
-/// chosen backends; nothing else creates services. Pointers are never null
-/// once the engine runs; the objects they point to outlive the engine.
+/// chosen backends; nothing else creates services. The pointers are never
+/// null once the engine runs (the engine checks them when it is made, so no
+/// one else tests them); the objects they point to outlive the engine. Tests
+/// give it small real implementations: SimulatedClock, TrackedAudio,
+/// MemoryStore, MemoryDisplay, FakeHttp.
+///
+/// A new service follows the same pattern: its interface in
+/// platform/NAME.h with a small in-memory implementation beside it (as
+/// memory_store.h), its backend in platform/<library>/, a pointer here set
+/// once in main(), and a check in the engine's constructor.
 struct Services {
     FrameClock time;
     Random random;
@@ -36,5 +44,11 @@ struct Services {
     Display* display = nullptr;
     HttpClient* http = nullptr;
 };
+
+/// The services of the running engine. Components reach them through their
+/// own services(); this is the same object, for the static operations the
+/// game's names call for (PrefsControll's, GameData's lookups), which have
+/// no component to ask. Only valid while an engine lives.
+Services& services();
 
 }  // namespace platform

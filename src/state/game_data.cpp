@@ -5,12 +5,12 @@
 
 void GameData::AllLoadData() { getlistIMGKEO(); }
 
-void GameData::getlistIMGKEO() { listIMGKEO = services_->templates.LoadAll("Prefabs/KEO"); }
+void GameData::getlistIMGKEO() { listIMGKEO = platform::services().templates.LoadAll("Prefabs/KEO"); }
 
 const platform::Template* GameData::getBean() {
-    int index = services_->random.Range(0, static_cast<int>(listIMGKEO.size()));
+    int index = platform::services().random.Range(0, static_cast<int>(listIMGKEO.size()));
     if (listIMGKEO.empty()) {
-        services_->log.Write("no candy templates under Prefabs/KEO; the board cannot be filled");
+        platform::services().log.Write("no candy templates under Prefabs/KEO; the board cannot be filled");
         IMGKEO = nullptr;
         Name.clear();
         return nullptr;
@@ -41,8 +41,8 @@ std::string_view GameData::EffectPath(std::string_view type) {
 
 const platform::Template* GameData::loadEF(std::string_view type) {
     auto path = EffectPath(type);
-    const platform::Template* t = services_->templates.Load(path);
-    if (!t) services_->log.Write("removal effect \"" + std::string(path) + "\" is missing");
+    const platform::Template* t = platform::services().templates.Load(path);
+    if (!t) platform::services().log.Write("removal effect \"" + std::string(path) + "\" is missing");
     return t;
 }
 

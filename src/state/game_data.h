@@ -12,12 +12,9 @@
 #include "platform/resources.h"
 #include "platform/scene.h"
 
-namespace platform {
-struct Services;
-}
-
 /// Process-wide static values; never instantiated. Values start as listed
-/// when the program starts and are never reset as a whole.
+/// when the program starts and are never reset as a whole. The lookups draw
+/// on the running engine's services (platform::services()).
 class GameData {
 public:
     GameData() = delete;
@@ -62,9 +59,6 @@ public:
     static inline platform::Vec3 KeoScale{0.38f, 0.38f, 0.38f};
     static inline std::shared_ptr<const platform::RgbImage> ScreenShot;
 
-    /// The services the lookups below draw on; set once at start-up.
-    static void UseServices(platform::Services* services) { services_ = services; }
-
     /// Reloads the candy templates of the match.
     static void AllLoadData();
     /// A random candy template; also sets IMGKEO and Name.
@@ -83,5 +77,4 @@ public:
 private:
     static void getlistIMGKEO();
     static inline std::vector<const platform::Template*> listIMGKEO;
-    static inline platform::Services* services_ = nullptr;
 };

@@ -1,23 +1,10 @@
 // The saved-progress operations over the key-value store.
 #include "state/prefs_controll.h"
 
-#include <cassert>
-
-#include "platform/memory_store.h"
+#include "platform/services.h"
 #include "state/game_data.h"
 
-void PrefsControll::UseStore(platform::KeyValueStore* store) { store_ = store; }
-
-platform::KeyValueStore& PrefsControll::Store() {
-    // Start-up must hand over the real store; without one, progress lives in
-    // memory for this run rather than failing.
-    assert(store_ != nullptr && "PrefsControll::UseStore was not called");
-    if (store_ == nullptr) {
-        static platform::MemoryStore fallback;
-        return fallback;
-    }
-    return *store_;
-}
+platform::KeyValueStore& PrefsControll::Store() { return *platform::services().store; }
 
 void PrefsControll::TheFirst() {
     platform::KeyValueStore& store = Store();
@@ -68,3 +55,11 @@ std::int32_t PrefsControll::GetBest() {
     platform::KeyValueStore& store = Store();
     return store.HasKey(BEST) ? store.GetInt(BEST) : 0;
 }
+
+void PrefsControll::SetMyLevel(std::int32_t value) { Store().SetInt(MYLEVEL, value); }
+
+std::int32_t PrefsControll::GetMyLevel() { return Store().GetInt(MYLEVEL); }
+
+void PrefsControll::SetAds(std::int32_t count) { Store().SetInt(ADS, count); }
+
+std::int32_t PrefsControll::GetAds() { return Store().GetInt(ADS); }

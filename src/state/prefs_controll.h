@@ -6,25 +6,20 @@
 
 #include "platform/kv_store.h"
 
-/// Forms the progress keys and reads and writes them in the key-value store.
-/// Static operations only; it caches nothing, so every read goes to the store
-/// and every write is followed by a flush of the store.
+/// The one place that forms the stored keys and reads and writes them, in
+/// the running engine's key-value store (platform::services().store). Static
+/// operations only; it caches nothing, so every read goes to the store. The
+/// progress writes are followed by a flush of the store; the counters of
+/// other screens ("MyLevel", "Ads") are written without one and reach the
+/// disk with the next flush.
 ///
 /// Keys in the store, all 32-bit integers: "THE_FIRST" (1 once the first-run
 /// gold is granted), "Gold" (the gold balance), "LEVEL<n>" (n, level n was
 /// completed), "HIGH<n>" (best score of level n), "BEST" (highest completed
-/// level number); written elsewhere without a flush: "MyLevel" (100 once the
-/// final level was chosen), "Ads" (match ends since the last rewarded video),
-/// "score" (0 at each start of the advertising manager).
+/// level number), "MyLevel" (100 once the final level was chosen), "Ads"
+/// (match ends since the last rewarded video).
 class PrefsControll {
 public:
-    /// Sets the store every operation uses; call once at start-up. The store
-    /// is borrowed and must outlive its use here; null returns to the built-in
-    /// memory-only store.
-    static void UseStore(platform::KeyValueStore* store);
-    /// The store in use, never null.
-    static platform::KeyValueStore& Store();
-
     /// Grants 5 gold on the first run, otherwise loads `GameData::Gold`.
     static void TheFirst();
     /// Stores the gold balance and flushes.
@@ -44,11 +39,23 @@ public:
     /// The highest completed level number, 0 when none.
     static std::int32_t GetBest();
 
+    /// Stores `value` under "MyLevel" (100: the final level was chosen),
+    /// without a flush.
+    static void SetMyLevel(std::int32_t value);
+    /// The stored "MyLevel", 0 when absent.
+    static std::int32_t GetMyLevel();
+    /// Stores the end-of-match advert counter "Ads", without a flush.
+    static void SetAds(std::int32_t count);
+    /// The stored "Ads" counter, 0 when absent.
+    static std::int32_t GetAds();
+
 private:
     static inline std::string LEVEL = "LEVEL";
     static inline std::string HIGH = "HIGH";
     static inline std::string GOLD = "Gold";
     static inline std::string BEST = "BEST";
+    static inline std::string MYLEVEL = "MyLevel";
+    static inline std::string ADS = "Ads";
 
-    static inline platform::KeyValueStore* store_ = nullptr;
+    static platform::KeyValueStore& Store();
 };

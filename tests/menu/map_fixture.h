@@ -1,6 +1,6 @@
 // Shared set-up of the map screen tests: the real "Map" screen on a logic-only
 // engine stepped at 1/60 s, with a simulated clock, tracked audio and an
-// in-memory store; "MainGame" is a marker screen.
+// in-memory store and display; "MainGame" is a marker screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,8 @@
 #include "menu/main_menu.h"
 #include "menu/map_screen.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
 #include "platform/time.h"
@@ -55,23 +57,21 @@ class MapScreenTest : public ::testing::Test {
 protected:
     MapScreenTest() {
         GameData::ResetForTests();
-        PrefsControll::UseStore(&store);
         services.clock = &clock;
         services.audio = &audio;
         services.store = &store;
+        services.display = &display;
+        services.http = &http;
         services.texts = platform::TextAssets(KEOBURST_TEST_ASSET_DIR);
         services.random.Seed(7);
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
-        GameData::UseServices(&services);
         services.screens.Register("Map", [this](platform::Scene& scene) { BuildMapScreenWith(scene, options); });
         services.screens.Register("MainGame", [](platform::Scene& scene) { scene.CreateObject("BoardScreen"); });
     }
 
     ~MapScreenTest() override {
         engine.reset();
-        PrefsControll::UseStore(nullptr);
-        GameData::UseServices(nullptr);
         GameData::ResetForTests();
     }
 
@@ -90,10 +90,7 @@ protected:
     }
 
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            engine->Step(kFrame);
-            services.input.BeginFrame();
-        }
+        for (int i = 0; i < frames; ++i) engine->Step(kFrame);
     }
     /// Steps until `seconds` of frame time have passed (rounded up to whole frames).
     void StepSeconds(float seconds) { Step(static_cast<int>(seconds * 60.0f + 0.999f)); }
@@ -161,6 +158,8 @@ protected:
     platform::SimulatedClock clock{12 * 3600.0};
     platform::TrackedAudio audio;
     platform::MemoryStore store;
+    platform::MemoryDisplay display;
+    platform::FakeHttp http;
     platform::Services services;
     std::unique_ptr<platform::Engine> engine;
 };

@@ -1,5 +1,5 @@
-// Shared set-up of the engine tests: services with a simulated clock and
-// tracked audio, a logic-only engine stepped at 1/60 s, and a component that
+// Shared set-up of the engine tests: services with a simulated clock, tracked
+// audio, an in-memory store and display, a fake HTTP client, a logic-only engine stepped at 1/60 s, and a component that
 // records every lifecycle call.
 #pragma once
 
@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/memory_display.h"
+#include "platform/memory_store.h"
 #include "platform/services.h"
 #include "platform/time.h"
 #include "platform/tracked_audio.h"
@@ -60,6 +63,9 @@ public:
     EngineTest() {
         services.clock = &clock;
         services.audio = &audio;
+        services.store = &store;
+        services.display = &display;
+        services.http = &http;
         services.random.Seed(12345);
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -77,10 +83,7 @@ public:
 
     /// Runs `frames` frame steps of 1/60 s.
     void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            engine->Step(kFrame);
-            services.input.BeginFrame();
-        }
+        for (int i = 0; i < frames; ++i) engine->Step(kFrame);
     }
 
     /// The calls recorded since the last call of Take().
@@ -97,6 +100,9 @@ public:
     std::vector<std::string> calls;
     SimulatedClock clock{8 * 3600.0};
     TrackedAudio audio;
+    MemoryStore store;
+    MemoryDisplay display;
+    FakeHttp http;
     Services services;
     std::unique_ptr<RecordingRenderer> renderer;
     std::unique_ptr<Engine> engine;

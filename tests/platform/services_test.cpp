@@ -1,5 +1,5 @@
 // The small services: random numbers, frame time, the local clock, audio
-// sources over tracked audio.
+// sources over tracked audio; how the engine holds the services and input.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -200,6 +200,75 @@ TEST_F(AudioTest, SourceWithoutAClipPlaysNothing) {
     AudioSource& s = Source("");
     s.Play();
     EXPECT_FALSE(s.isPlaying());
+}
+
+// --- the engine's hold on the services --------------------------------------------
+
+/// Sees the input of each frame it runs in.
+class InputProbe : public Component {
+public:
+    void Update() override { downs.push_back(services().input.pointerDown); }
+    std::vector<bool> downs;
+};
+
+TEST_F(EngineTest, InputEdgesReachExactlyOneFrame) {
+    auto& probe = scene().CreateObject("Probe").AddComponent<InputProbe>();
+    Step();
+    services.input.pointerDown = true;
+    services.input.backPressed = true;
+    services.input.pointerHeld = true;
+    Step(2);
+    EXPECT_EQ(probe.downs, (std::vector<bool>{false, true, false}));
+    EXPECT_FALSE(services.input.backPressed);
+    EXPECT_TRUE(services.input.pointerHeld) << "a held pointer is a state, not an edge";
+}
+
+TEST_F(EngineTest, StaticCodeReachesTheRunningEnginesServices) {
+    EXPECT_EQ(&platform::services(), &services);
+    {
+        Services inner;
+        inner.clock = &clock;
+        inner.audio = &audio;
+        inner.store = &store;
+        inner.display = &display;
+        inner.http = &http;
+        Engine second(inner, nullptr);
+        EXPECT_EQ(&platform::services(), &inner);
+    }
+    EXPECT_EQ(&platform::services(), &services) << "the outer engine's services are back";
+}
+
+TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
+    SimulatedClock clock;
+    TrackedAudio audio;
+    MemoryStore store;
+    MemoryDisplay display;
+    FakeHttp http;
+    struct Case {
+        const char* missing;
+        Services services;
+    };
+    Case cases[5];
+    for (auto& c : cases) {
+        c.services.clock = &clock;
+        c.services.audio = &audio;
+        c.services.store = &store;
+        c.services.display = &display;
+        c.services.http = &http;
+    }
+    cases[0].missing = "clock";
+    cases[0].services.clock = nullptr;
+    cases[1].missing = "store";
+    cases[1].services.store = nullptr;
+    cases[2].missing = "audio";
+    cases[2].services.audio = nullptr;
+    cases[3].missing = "display";
+    cases[3].services.display = nullptr;
+    cases[4].missing = "http";
+    cases[4].services.http = nullptr;
+    for (auto& c : cases) {
+        EXPECT_DEATH(Engine(c.services, nullptr), std::string("without a ") + c.missing + " service") << c.missing;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/audio.h"
+#include "platform/sdl/sdl_backend.h"
 #include "render_fixture.h"
 #include "test_wav.h"
 

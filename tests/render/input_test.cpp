@@ -90,7 +90,7 @@ TEST(SdlInputTest, PressAndReleaseInOneFrameMakeATap) {
     EXPECT_TRUE(in.pointerUp);
     EXPECT_FALSE(in.pointerHeld);
     EXPECT_EQ(in.pointerPosition, (Vec2{102, 201}));
-    in.BeginFrame();
+    in.EndFrame();
     mapper.Handle(Mouse(SDL_MOUSEMOTION, 50, 60), in, g);
     EXPECT_FALSE(in.pointerDown || in.pointerUp);
     EXPECT_EQ(in.pointerPosition, (Vec2{50, 60}));
@@ -107,7 +107,7 @@ TEST(SdlInputTest, TouchUsesItsFirstFingerAndIgnoresMouseEventsMadeFromTouches) 
     mapper.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID), in, g);
     EXPECT_TRUE(in.pointerDown);
     EXPECT_EQ(in.pointerPosition, (Vec2{240, 200}));
-    in.BeginFrame();
+    in.EndFrame();
     mapper.Handle(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), in, g);   // a second finger
     mapper.Handle(Finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f), in, g);
     mapper.Handle(Finger(SDL_FINGERUP, 8, 0.9f, 0.9f), in, g);
@@ -166,11 +166,13 @@ TEST_F(HeadlessInputTest, PushedEventsArriveThroughPollEventsAndPressAButton) {
     // Output pixel (480, 800) is the frame's centre at twice the reference size.
     SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 480, 800);
     SDL_Event up = Mouse(SDL_MOUSEBUTTONUP, 480, 800);
+    services_.input.backPressed = true;  // the input of an earlier frame
+    engine_->Step(1.0f / 60);
+    EXPECT_FALSE(services_.input.backPressed) << "edges are cleared each frame";
     ASSERT_EQ(SDL_PushEvent(&down), 1);
     ASSERT_EQ(SDL_PushEvent(&up), 1);
-    services_.input.backPressed = true;  // left over from an earlier frame
     ASSERT_TRUE(backend_->PollEvents(services_.input));
-    EXPECT_FALSE(services_.input.backPressed) << "edges are cleared each frame";
+    EXPECT_FALSE(services_.input.backPressed) << "polling adds only the pushed events";
     EXPECT_EQ(services_.input.pointerPosition, (Vec2{240, 400}));
     engine_->Step(1.0f / 60);
     EXPECT_EQ(presses, 1);

@@ -11,8 +11,12 @@
 
 #include "platform/drawing.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/memory_store.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "platform/services.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 
 namespace render_test {
@@ -72,6 +76,9 @@ protected:
         std::filesystem::create_directories(dir_ / "sounds");
         services_.log.SetKeepLines(true);
         services_.log.SetQuiet(true);
+        services_.clock = &clock_;
+        services_.store = &store_;
+        services_.http = &http_;
     }
 
     void TearDown() override {
@@ -150,6 +157,9 @@ protected:
     const std::vector<std::string>& logLines() const { return services_.log.Lines(); }
 
     std::filesystem::path dir_;
+    SimulatedClock clock_;
+    MemoryStore store_;
+    FakeHttp http_;
     Services services_;
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Engine> engine_;

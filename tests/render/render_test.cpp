@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/sdl/backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "render_fixture.h"
 
 namespace render_test {
@@ -354,7 +354,6 @@ TEST_F(RenderTest, HeldButtonIsDarkerAndPushedIn) {
     EXPECT_TRUE(HasColor(held, 141, 351, kBlack, 0)) << "scaled about its centre";
     EXPECT_TRUE(HasColor(held, 240, 400, {0, dark, 0}, 1)) << "children share the feedback";
 
-    services_.input.BeginFrame();
     services_.input.pointerUp = true;
     services_.input.pointerHeld = false;
     EXPECT_TRUE(HasColor(Frame(), 141, 351, kWhite, 0));

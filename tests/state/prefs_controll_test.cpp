@@ -4,28 +4,48 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/memory_display.h"
 #include "platform/memory_store.h"
+#include "platform/time.h"
+#include "platform/tracked_audio.h"
 #include "state/game_data.h"
 
 namespace {
 
 using Values = platform::MemoryStore::Values;
 
+/// The operations run against the store of a running (logic-only) engine.
 class PrefsControllTest : public ::testing::Test {
 protected:
+    PrefsControllTest() {
+        services_.clock = &clock_;
+        services_.audio = &audio_;
+        services_.store = &store_;
+        services_.display = &display_;
+        services_.http = &http_;
+        services_.log.SetQuiet(true);
+        engine_ = std::make_unique<platform::Engine>(services_, nullptr);
+    }
     void SetUp() override { Use(Values{}); }
-    void TearDown() override { PrefsControll::UseStore(nullptr); }
 
     /// Starts over on a store that already holds `values` on disk.
     void Use(Values values) {
         store_ = platform::MemoryStore(std::move(values));
-        PrefsControll::UseStore(&store_);
         GameData::Gold = -1;
     }
 
+    platform::SimulatedClock clock_;
+    platform::TrackedAudio audio_;
     platform::MemoryStore store_;
+    platform::MemoryDisplay display_;
+    platform::FakeHttp http_;
+    platform::Services services_;
+    std::unique_ptr<platform::Engine> engine_;
 };
 
 TEST_F(PrefsControllTest, TheFirstOnFreshStoreGrantsFiveGoldInOneFlush) {
@@ -200,14 +220,27 @@ TEST_F(PrefsControllTest, ReadsGoToTheStoreEveryTime) {
     EXPECT_EQ(PrefsControll::GetBest(), 3);
 }
 
+TEST_F(PrefsControllTest, CountersOfOtherScreensReadZeroWhenAbsentAndWriteWithoutFlush) {
+    EXPECT_EQ(PrefsControll::GetMyLevel(), 0);
+    EXPECT_EQ(PrefsControll::GetAds(), 0);
+
+    PrefsControll::SetMyLevel(100);
+    PrefsControll::SetAds(2);
+
+    EXPECT_EQ(PrefsControll::GetMyLevel(), 100);
+    EXPECT_EQ(PrefsControll::GetAds(), 2);
+    EXPECT_EQ(store_.All(), (Values{{"Ads", 2}, {"MyLevel", 100}}));
+    EXPECT_EQ(store_.FlushCalls(), 0);
+}
+
 TEST_F(PrefsControllTest, KeysWrittenWithoutFlushReachStorageWithTheNextFlush) {
-    store_.SetInt("MyLevel", 100);
-    store_.SetInt("Ads", 2);
+    PrefsControll::SetMyLevel(100);
+    PrefsControll::SetAds(2);
     store_.SetInt("score", 0);
     EXPECT_TRUE(store_.Persisted().empty());
 
     Use({{"BEST", 9}});
-    store_.SetInt("Ads", 1);
+    PrefsControll::SetAds(1);
     PrefsControll::SetBest(4);  // no flush: nothing persisted yet
     EXPECT_EQ(store_.Persisted().count("Ads"), 0u);
 

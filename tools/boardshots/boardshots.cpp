@@ -12,13 +12,13 @@
 #include "match/board_screen.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
 #include "platform/memory_store.h"
-#include "platform/sdl/backend.h"
-#include "platform/tracked_audio.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/sdl/sdl_backend.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
-#include "state/prefs_controll.h"
 
 #ifndef KEOBURST_ASSET_DIR
 #define KEOBURST_ASSET_DIR "assets"
@@ -39,8 +39,10 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     platform::Services services;
     platform::SimulatedClock clock(10 * 3600.0);
     platform::MemoryStore store;
+    platform::FakeHttp http;
     services.clock = &clock;
     services.store = &store;
+    services.http = &http;
     services.random.Seed(seed);
     services.log.SetQuiet(true);
     services.texts = platform::TextAssets(KEOBURST_ASSET_DIR);
@@ -58,8 +60,6 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     services.display = &backend->display();
     GameData::ResetForTests();
     SoundController::Intance = nullptr;
-    GameData::UseServices(&services);
-    PrefsControll::UseStore(&store);
     RegisterBoardTemplates(services.templates);
     services.screens.Register("MainGame", BuildMainGameScreen);
     std::string levelError;
@@ -67,10 +67,7 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
 
     platform::Engine engine(services, &backend->renderer());
     engine.LoadFirstScreen("MainGame");
-    auto step = [&] {
-        services.input.BeginFrame();
-        engine.Step(1.0f / 60.0f);
-    };
+    auto step = [&] { engine.Step(1.0f / 60.0f); };
     for (int i = 0; i < 420; ++i) step();
 
     GameControll* board = engine.scene().Find("MainGame")->GetComponent<GameControll>();
@@ -83,7 +80,6 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     step();
 
     platform::Vec2 at = engine.scene().mainCamera()->WorldToScreen(board->RestingPosition(8, 1));
-    services.input.BeginFrame();
     services.input.pointerDown = services.input.pointerUp = true;
     services.input.pointerPosition = at;
     engine.Step(1.0f / 60.0f);

@@ -47,6 +47,8 @@ BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay
     services.clock = &clock;
     services.audio = &audio;
     services.store = &store;
+    services.display = &display;
+    services.http = &http;
     services.random.Seed(settings_.seed);
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);
@@ -60,7 +62,6 @@ BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay
         });
     }
     GameData::ResetForTests();
-    GameData::UseServices(&services);
     engine = std::make_unique<platform::Engine>(services, nullptr);
 
     platform::Scene& s = engine->scene();
@@ -93,7 +94,6 @@ BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay
 BoardHarness::~BoardHarness() {
     engine.reset();
     GameData::ResetForTests();
-    GameData::UseServices(nullptr);
 }
 
 GameControll& BoardHarness::StartMatch() {
@@ -129,10 +129,7 @@ GameControll& BoardHarness::StartMatch() {
 }
 
 void BoardHarness::Step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        engine->Step(kFrame);
-        services.input.BeginFrame();
-    }
+    for (int i = 0; i < frames; ++i) engine->Step(kFrame);
 }
 
 void BoardHarness::StepSeconds(float seconds) { Step(static_cast<int>(std::lround(seconds / kFrame))); }

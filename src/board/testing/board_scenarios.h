@@ -1,7 +1,7 @@
 // Scenario builders for the board: a logic-only engine (no renderer, simulated
-// wall clock, counted audio, memory store, fixed seed, 1/60 s frames) with a
-// board screen and a match on a board laid out from a table of kinds. Shared
-// by the board's tests, its benchmarks and tools.
+// wall clock, counted audio, memory store and display, fake HTTP, fixed seed, 1/60 s
+// frames) with a board screen and a match on a board laid out from a table of
+// kinds. Shared by the board's tests, its benchmarks and tools.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include "board/keo.h"
 #include "board/testing/counting_audio.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
 #include "platform/time.h"
@@ -112,6 +114,8 @@ public:
     platform::SimulatedClock clock;
     CountingAudio audio;
     platform::MemoryStore store;
+    platform::MemoryDisplay display;
+    platform::FakeHttp http;
     platform::Services services;
     std::unique_ptr<platform::Engine> engine;
 

@@ -7,26 +7,25 @@
 // after their WAV length; captures read from the surface.
 #pragma once
 
-#include <SDL.h>
-
 #include <memory>
 #include <string>
 
-#include "platform/sdl/backend.h"
-#include "platform/sdl/sdl_input.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/sdl_util.h"
+#include "platform/backend.h"
+#include "platform/log.h"
 
 namespace platform {
 
-class HeadlessBackend final : public Backend, private Display {
+class OffscreenFrame;
+class SdlRenderer;
+
+class HeadlessBackend final : public Backend {
 public:
     /// See CreateHeadlessBackend.
     static std::unique_ptr<HeadlessBackend> Create(const BackendOptions& options, Log& log, std::string* error);
     ~HeadlessBackend() override;
 
-    Renderer& renderer() override { return *drawer_; }
-    Display& display() override { return *this; }
+    Renderer& renderer() override;
+    Display& display() override;
     AudioDevice& audio() override { return *audio_; }
     bool PollEvents(Input& input) override;
     void Present() override;
@@ -34,25 +33,19 @@ public:
     std::string rendererName() const override { return "software"; }
 
     /// The scene renderer, for its work counters.
-    SdlRenderer& sceneRenderer() { return *drawer_; }
-    /// The surface drawn on (owned by the backend).
-    SDL_Surface* surface() const { return surface_.get(); }
+    SdlRenderer& sceneRenderer();
 
 private:
     HeadlessBackend() = default;
-    // Display
-    int width() const override { return surface_->w; }
-    int height() const override { return surface_->h; }
-    /// The off-screen frame keeps its size.
-    void RequestResolution(int, int, bool) override {}
-    RgbImage Capture() override;
-
-    bool videoStarted_ = false;
-    SdlPtr<SDL_Surface> surface_;
-    SdlPtr<SDL_Renderer> sdlRenderer_;
-    std::unique_ptr<SdlRenderer> drawer_;
+    std::unique_ptr<OffscreenFrame> frame_;
     std::unique_ptr<AudioDevice> audio_;
-    SdlInput input_;
 };
+
+/// Off-screen drawing with SDL's software renderer on a surface of
+/// options.width x options.height, SDL's dummy video and audio drivers, no
+/// display needed; tracked audio whose clips end after their WAV length. On
+/// failure returns null and sets `error` (if given) to one sentence saying
+/// what is wrong and what to do.
+std::unique_ptr<Backend> CreateHeadlessBackend(const BackendOptions& options, Log& log, std::string* error);
 
 }  // namespace platform

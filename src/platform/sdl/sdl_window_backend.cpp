@@ -1,15 +1,52 @@
-// The SDL window, its renderer and its events.
-#include "platform/sdl/sdl_window_backend.h"
+// The windowed backend: an SDL window with a GPU renderer, mouse and touch,
+// SDL_mixer audio (features listed at CreateSdlBackend).
+#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_util.h"
 
 namespace platform {
 
 namespace {
+
+class SdlWindowBackend final : public Backend, private Display {
+public:
+    /// See CreateSdlBackend.
+    static std::unique_ptr<SdlWindowBackend> Create(const BackendOptions& options, Log& log, std::string* error);
+    ~SdlWindowBackend() override;
+
+    Renderer& renderer() override { return *drawer_; }
+    Display& display() override { return *this; }
+    AudioDevice& audio() override { return *audio_; }
+    bool PollEvents(Input& input) override;
+    void Present() override;
+    bool headless() const override { return false; }
+    std::string rendererName() const override;
+
+private:
+    SdlWindowBackend() = default;
+    // Display
+    int width() const override;
+    int height() const override;
+    void RequestResolution(int width, int height, bool fullscreen) override;
+    RgbImage Capture() override;
+
+    bool videoStarted_ = false;
+    SdlPtr<SDL_Window> window_;
+    SdlPtr<SDL_Renderer> sdlRenderer_;
+    std::unique_ptr<SdlRenderer> drawer_;
+    std::unique_ptr<AudioDevice> audio_;
+    SdlInput input_;
+};
 
 /// Shrinks a wanted window size to fit the display's usable area, keeping
 /// its aspect.
@@ -91,7 +128,6 @@ SdlWindowBackend::~SdlWindowBackend() {
 }
 
 bool SdlWindowBackend::PollEvents(Input& input) {
-    input.BeginFrame();
     SdlInput::Geometry g;
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window_.get(), &winW, &winH);

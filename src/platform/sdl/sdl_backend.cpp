@@ -1,5 +1,5 @@
 // Shared backend helpers: the default font and PNG output.
-#include "platform/sdl/backend.h"
+#include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,0 +1,83 @@
+// The backends the game runs on, chosen once at start-up: a window, or
+// headless off-screen drawing. main() creates one and hands its renderer,
+// display and audio to the engine's services:
+//
+//   std::string error;
+//   auto backend = options.headless ? platform::CreateHeadlessBackend(options, log, &error)
+//                                   : platform::CreateSdlBackend(options, log, &error);
+//   if (!backend) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
+//   services.display = &backend->display();
+//   services.audio = &backend->audio();
+//   platform::Engine engine(services, &backend->renderer());
+//   while (backend->PollEvents(services.input) && !engine.quitRequested()) {
+//       engine.Step(dt);       // draws; captures run at the end of the frame
+//       backend->Present();
+//   }
+//
+// This header names no library. Each backend lives in its own folder and
+// library, and only its .cpp files include the library's headers:
+// CreateSdlBackend in platform/sdl/sdl_backend.h (kb_platform_sdl),
+// CreateHeadlessBackend in platform/headless/headless_backend.h
+// (kb_platform_headless, which draws with the SDL backend's software renderer).
+#pragma once
+
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/display.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+
+namespace platform {
+
+struct BackendOptions {
+    bool headless = false;
+    /// Off-screen frame size (headless) in pixels, or window size in window
+    /// coordinates (pixels, except on high-DPI displays, where the frame is
+    /// drawn at the finer pixel size). The window is shrunk, keeping its
+    /// aspect, when the display is smaller.
+    int width = 480;
+    int height = 800;
+    bool fullscreen = false;  ///< window only: fullscreen at the desktop's size
+    bool vsync = true;        ///< window only: present at the display's rate
+    /// Window only: draw with the software renderer instead of the GPU.
+    bool softwareRenderer = false;
+    /// Pictures are read from `<assetDir>/pictures/<name>.svg` or `.png`.
+    std::string assetDir = "assets";
+    /// Clips are read from `<soundDir>/<name>.wav`.
+    std::string soundDir = "assets/sounds";
+    /// The game's TrueType font; empty: the backend's default font.
+    std::string fontPath;
+    std::string title = "Keo Burst";
+};
+
+/// One running backend. Owns its library objects; the references it hands
+/// out stay valid for its whole life, so it must outlive the engine.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    /// Draws a scene into the back buffer (does not present).
+    virtual Renderer& renderer() = 0;
+    /// Pixel size, resolution requests, captures of the drawn frame.
+    virtual Display& display() = 0;
+    /// Mixer audio, or tracked silent audio (headless, no audio device).
+    virtual AudioDevice& audio() = 0;
+
+    /// Reads the pending events (mouse, touch, Escape and the Android back
+    /// key) into `input`, with positions in reference pixels (origin top left
+    /// of the reference frame). The engine clears the edge flags at the end
+    /// of each frame, so this only adds to them. Returns false once the
+    /// window was closed (or the program was asked to quit).
+    virtual bool PollEvents(Input& input) = 0;
+
+    /// Shows the drawn frame. Call after Engine::Step, so that end-of-frame
+    /// captures see the frame before it is presented. No-op when headless.
+    virtual void Present() = 0;
+
+    virtual bool headless() const = 0;
+    /// The render driver in use ("opengl", "software", ...), for logs.
+    virtual std::string rendererName() const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// The SDL2 backend's entry points. Like every backend's public header it
+// names no SDL type, so including it brings no SDL header along.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/display.h"
+#include "platform/log.h"
+
+namespace platform {
+
+/// Opens the game's window with a renderer, mixer audio and the font. On
+/// failure returns null and sets `error` (if given) to one sentence saying
+/// what is wrong and what to do ("no display found ...: run with --headless
+/// or set DISPLAY"). `log` must outlive the backend; it gets the lines about
+/// fallbacks (software drawing, no sound).
+///
+/// Implemented features: resizable window titled "Keo Burst" that keeps the
+/// 480:800 frame letterboxed, high-DPI aware (drawn at the output's pixel
+/// size), vsync, software fallback; pointer from mouse and first finger; back
+/// key from Escape and the Android back key; captures of the drawn frame.
+/// Events pushed with SDL_PushEvent count like real ones.
+std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& log, std::string* error);
+
+/// Where the game's font is expected: DejaVu Sans Bold from the
+/// fonts-dejavu-core package.
+std::string DefaultFontPath();
+
+/// Writes the image as a PNG file: to `path`.tmp first, then renamed over
+/// `path`, so a reader never sees half a file. False on failure.
+bool SavePng(const RgbImage& image, const std::string& path);
+
+}  // namespace platform
