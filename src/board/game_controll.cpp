@@ -143,6 +143,15 @@ void GameControll::Update() {
     }
 
     if (isGameOver) {
+        // A clock that runs out during a pause ends the match like any other
+        // end: the pause panel goes and the clock shows what is left.
+        if (isPause) {
+            isPause = false;
+            Show(PanelPause, false);
+        }
+        if (txtTimer) SetNumberText(txtTimer->text, "", timeplay);
+        Show(PauseControl, false);
+        pausePressed_ = false;
         services().log.Write("Level Completed");
         Show(PanelGameOver, true);
         if (temp) {
@@ -153,12 +162,16 @@ void GameControll::Update() {
     }
     if (isPause) {
         Show(PanelPause, true);
+        Show(PauseControl, false);
+        pausePressed_ = false;
         return;
     }
 
+    Show(PauseControl, true);
     StartRoutine(UpDateTimePlay());
     const platform::Input& input = services().input;
-    if (input.backPressed) isPause = !isPause;
+    if (input.backPressed || pausePressed_) isPause = !isPause;
+    pausePressed_ = false;
     if (input.pointerDown && click) HandleTap();
 }
 
@@ -183,14 +196,22 @@ void GameControll::HandleTap() {
     }
     const platform::Vec2 world = camera->ScreenToWorld(services().input.pointerPosition);
     platform::PickShape* hit = scene().PickPoint(world);
-    if (!hit) return;
-    SceneObject* tapped = &hit->object();
-    if (tapped->tag != "keo") return;
+    SceneObject* tapped = hit ? &hit->object() : CandyOfCellAt(world);
+    if (!tapped || tapped->tag != "keo") return;
     GameData::TargetCombo = tapped;
     Keo* keo = KeoOf(tapped);
     if (!keo) return;
     checkKeo(tapped, keo->Row, keo->Column, keo->type);
     WhenCheckSuccess();
+}
+
+SceneObject* GameControll::CandyOfCellAt(platform::Vec2 world) const {
+    // The pick boxes are smaller than the cells (the gaps between candies and
+    // the rounded edges of their pictures pick nothing); a tap there belongs
+    // to the candy of the cell it falls in.
+    const platform::Vec2 size{kCandyPickSize * GameData::KeoScale.x, kCandyPickSize * GameData::KeoScale.y};
+    const auto at = board::rules::CellAt(geometry(), size, std::min(Row, Keos.rows), Keos.columns, world);
+    return at ? cell(at->row, at->column) : nullptr;
 }
 
 void GameControll::checkKeo(SceneObject* keo, int x, int y, std::string_view type) {

@@ -53,10 +53,17 @@ public:
     platform::TextElement* txtScore = nullptr;
     platform::SceneObject* PanelGameOver = nullptr;
     platform::SceneObject* PanelPause = nullptr;
+    /// The on-screen pause control (optional, set after the seven above):
+    /// shown while the match runs, for phones without a back key.
+    platform::SceneObject* PauseControl = nullptr;
 
     void OnCreate() override;
     void Start() override;
     void Update() override;
+
+    /// The pause control was pressed: at its next frame step a running match
+    /// reacts as to the back key. Ignored while paused or after the end.
+    void PressPause() { pausePressed_ = true; }
 
     /// Destroys every candy of the grid at once and builds the board again;
     /// the clock, the scores and the collection counts are untouched.
@@ -118,6 +125,7 @@ private:
     std::int32_t newTime = 0;
     bool temp = true;
     int resetsInARow_ = 0;  // board resets since the last refill after a removal
+    bool pausePressed_ = false;
 
     // Board build (before the first frame and by restart).
     void BuildBoard();
@@ -128,6 +136,8 @@ private:
 
     // Taps and removal.
     void HandleTap();
+    /// The candy of the cell whose box holds the world point, or null.
+    platform::SceneObject* CandyOfCellAt(platform::Vec2 world) const;
     void checkKeo(platform::SceneObject* keo, int x, int y, std::string_view type);
     void WhenCheckSuccess();
     void UpDateCollection();

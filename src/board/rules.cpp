@@ -2,6 +2,7 @@
 #include "board/rules.h"
 
 #include <cassert>
+#include <cmath>
 #include <string>
 
 namespace board::rules {
@@ -111,6 +112,17 @@ platform::Vec3 RestingPosition(const Geometry& g, platform::Vec2 size, int r, in
     const float x = (g.startX + size.x * fc) + g.spacing * fc;
     const float y = (g.startY + size.y * fr) + g.spacing * fr;
     return {x, y, 0};
+}
+
+std::optional<CellIndex> CellAt(const Geometry& g, platform::Vec2 size, int rows, int columns, platform::Vec2 p) {
+    const float stepX = size.x + g.spacing;
+    const float stepY = size.y + g.spacing;
+    if (!(stepX > 0) || !(stepY > 0)) return std::nullopt;
+    const float column = std::floor((p.x - g.startX) / stepX + 0.5f);
+    const float row = std::floor((p.y - g.startY) / stepY + 0.5f);
+    if (!(column >= 0) || !(row >= 0) || column >= static_cast<float>(columns) || row >= static_cast<float>(rows))
+        return std::nullopt;
+    return CellIndex{static_cast<int>(row), static_cast<int>(column)};
 }
 
 platform::Vec3 BuildSpawnPosition(const Geometry& g, platform::Vec2 size, int r, int c) {

@@ -181,6 +181,20 @@ struct Geometry {
 
 /// Where the candy settles: ((X0 + w·c) + S·c, (Y0 + h·r) + S·r).
 platform::Vec3 RestingPosition(const Geometry& g, platform::Vec2 size, int r, int c);
+/// A cell of the board by row and column.
+struct CellIndex {
+    int row = 0;
+    int column = 0;
+    bool operator==(const CellIndex&) const = default;
+};
+
+/// The cell of a rows × columns board whose box holds the world point `p`:
+/// the box is a resting candy's pick box (`size`) widened by half the spacing
+/// on every side, so the boxes tile the board without gaps (a point on a
+/// shared edge belongs to the cell above or to the right). Nothing outside the
+/// board.
+std::optional<CellIndex> CellAt(const Geometry& g, platform::Vec2 size, int rows, int columns, platform::Vec2 p);
+
 /// First placement when the board is built: ((X0 + w·c) + S·(c·c),
 /// ((Y0 + h·r) + 2·(S·(r·r))) + 5, plus h·0.5 when c is odd).
 platform::Vec3 BuildSpawnPosition(const Geometry& g, platform::Vec2 size, int r, int c);

@@ -3,6 +3,7 @@
 #include "match/board_screen.h"
 
 #include "ads/admanager2.h"
+#include "board/game_controll.h"
 #include "match/main_game.h"
 #include "match/panels.h"
 #include "platform/drawing.h"
@@ -37,9 +38,17 @@ void BuildMainGameScreen(Scene& scene) {
     Image(scene, hud, "HudBar", {0, 0, 480, 120}, "hud_bar");
     auto& score = Text(scene, hud, "txtScore", {18, 14, 250, 44}, "Score 0", 30, Color::White(), TextAlign::Left);
     score.outline = 2;
-    Image(scene, hud, "ClockIcon", {318, 16, 40, 40}, "clock");
-    auto& timer = Text(scene, hud, "Timer", {362, 14, 104, 44}, "", 34, Color::White(), TextAlign::Left);
+    Image(scene, hud, "ClockIcon", {292, 16, 40, 40}, "clock");
+    auto& timer = Text(scene, hud, "Timer", {336, 14, 76, 44}, "", 34, Color::White(), TextAlign::Left);
     timer.outline = 2;
+    // Phones without a back key pause here; the board shows it while the match runs.
+    auto& pauseControl = ImageButton(scene, hud, "PauseControl", {418, 8, 56, 56}, "btn_pause");
+    pauseControl.AddPressHandler([&mainGameObject] {
+        if (auto* board = mainGameObject.GetComponent<GameControll>()) board->PressPause();
+    });
+    // Double score bought in the shop: a badge under the score for the whole match.
+    auto& x2 = Text(scene, hud, "txtX2", {18, 58, 64, 34}, "\u00d72", 26, {1.0f, 0.86f, 0.3f, 1});
+    x2.outline = 3;
 
     // The mission sits on the grass below the board: a score target, or one
     // or two candy kinds with their counts.
@@ -73,4 +82,6 @@ void BuildMainGameScreen(Scene& scene) {
     mainGame.panelGray = &gray.object();
     mainGame.panelGameOver = &results;
     mainGame.panelPause = &pause;
+    mainGame.pauseControl = &pauseControl.object();
+    mainGame.x2Badge = &x2.object();
 }

@@ -16,6 +16,7 @@ void MainGame::OnCreate() {
     GameData::AllLoadData();
     GameData::TypePlay = 2;
     GameData::BaseScore = 10;
+    doubleScore_ = GameData::X2;
     if (GameData::X2) {
         GameData::BaseScore *= 2;
         GameData::X2 = false;
@@ -33,6 +34,8 @@ void MainGame::Start() {
     if (auto* o = scene().Find("txtStart")) txtStart = o->GetComponent<platform::TextElement>();
     if (!txtStart) services().log.Write("the board screen has no \"txtStart\" text; the countdown is not shown");
     if (target) target->SetActive(false);
+    if (x2Badge) x2Badge->SetActive(doubleScore_);
+    if (pauseControl) pauseControl->SetActive(false);  // the board shows it while the match runs
     if (txtStart) txtStart->text.clear();
     StartRoutine(start(this, isrestart ? 0.0f : 1.45f));
     if (Admanager2::instance) {
@@ -67,6 +70,7 @@ void MainGame::Update() {
         board.txtScore = txtScore;
         board.PanelGameOver = panelGameOver;
         board.PanelPause = panelPause;
+        board.PauseControl = pauseControl;
         if (txtStart) txtStart->text.clear();
         notAdd = false;
         enabled = false;

@@ -19,6 +19,10 @@ public:
     platform::SceneObject* panelGray = nullptr;
     platform::SceneObject* panelGameOver = nullptr;
     platform::SceneObject* panelPause = nullptr;
+    /// The on-screen pause control, handed to the board controller (optional).
+    platform::SceneObject* pauseControl = nullptr;
+    /// Shown for the whole match when it scores double (optional).
+    platform::SceneObject* x2Badge = nullptr;
 
     void OnCreate() override;
     void Start() override;
@@ -35,4 +39,5 @@ private:
     float timer = 4;
     bool notAdd = true;
     bool started = false;
+    bool doubleScore_ = false;  // this match uses up a double-score booster
 };

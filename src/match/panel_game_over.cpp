@@ -1,5 +1,7 @@
-// The results panel. GameOver runs about once per frame from one second after
-// the end of the match, so the panel follows the shared values as they settle.
+// The results panel. One second after the end of the match it judges the
+// match on its full score (what the ticker has still to count included), saves
+// at once, and from then on runs GameOver about once per frame, so the shown
+// score counts up to that total under a verdict that never changes.
 #include "match/panel_game_over.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 
 #include "board/game_controll.h"
 #include "match/main_game.h"
+#include "match/save_level_number.h"
 #include "platform/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
@@ -60,6 +63,8 @@ void PanelGameOver::Start() {
     Show(ReplayWenWin, false);
     Show(Next, false);
     Show(Target, false);
+    Show(keo1Done, false);
+    Show(keo2Done, false);
     if (BG_GameOver) {
         if (auto* img = BG_GameOver->GetComponent<platform::ImageElement>()) img->fillAmount = 0;
         BG_GameOver->SetActive(false);
@@ -71,81 +76,113 @@ void PanelGameOver::Update() {
     if (GameControll::isGameOver) StartRoutine(delayGameOver(this));
 }
 
+void PanelGameOver::OnDestroy() {
+    // The screen is going: only the saving matters, nothing will be seen.
+    if (verdict_ != Outcome::None || !GameControll::isGameOver) return;
+    verdict_ = Decide();
+    if (verdict_ != Outcome::Failed) SaveProgress();
+}
+
 platform::Routine PanelGameOver::delayGameOver(PanelGameOver* self) {
     co_await platform::WaitSeconds(1.0f);
     self->GameOver();
 }
 
 void PanelGameOver::GameOver() {
-    if (BG_GameOver) {
+    // The final win panel stands alone: nothing of the usual panel (its
+    // ribbon least of all) may show around it.
+    if (BG_GameOver && verdict_ != Outcome::Win) {
         BG_GameOver->SetActive(true);
         if (auto* img = BG_GameOver->GetComponent<platform::ImageElement>())
             img->fillAmount = std::min(1.0f, img->fillAmount + services().time.deltaTime());
     }
     if (auto* own = object().GetComponent<platform::ImageElement>()) own->color = {0, 0, 0, 0.75f};
     SetText(Score, "Score\n" + std::to_string(GameData::Score));
+    ShowMission();
+    JudgeNow();
+}
 
-    bool met = false;
+void PanelGameOver::ShowMission() {
     if (GameData::MissionType == GameData::SCORE) {
         Show(Target, true);
         SetText(Target, "Target\n" + std::to_string(GameData::TargetScore));
-        met = GameData::Score >= GameData::TargetScore;
-    } else {
-        Show(keo1, true);
-        const auto& targets = GameData::KeoCollection ? *GameData::KeoCollection : std::vector<GameData::Collection>{};
-        if (targets.size() == 1) {
-            SetPicture(keo1, GameData::Keo1);
-            SetChildText(keo1, std::to_string(GameData::NumKeo1) + "/" + std::to_string(targets[0].Count));
-            met = GameData::NumKeo1 >= targets[0].Count;
-        } else if (targets.size() >= 2) {
-            Show(keo2, true);
-            SetPicture(keo1, GameData::Keo1);
-            SetPicture(keo2, GameData::Keo2);
-            SetChildText(keo1, std::to_string(GameData::NumKeo1) + "/" + std::to_string(targets[0].Count));
-            SetChildText(keo2, std::to_string(GameData::NumKeo2) + "/" + std::to_string(targets[1].Count));
-            met = GameData::NumKeo1 >= targets[0].Count && GameData::NumKeo2 >= targets[1].Count;
-        }
-    }
-
-    // The score ticker may still be counting the last removal into the
-    // score; judging now could show "failed" for a match that is about to
-    // reach its target, so the verdict waits until every point has arrived.
-    if (GameControll::pendingScore() > 0) {
-        shown_ = Outcome::Counting;
         return;
     }
-    if (!met) {
-        Failed();
-    } else if (PrefsControll::GetMyLevel() == 100) {
-        Show(WinPanel, true);
-        shown_ = Outcome::Win;
-    } else {
-        Completed();
+    Show(keo1, true);
+    const auto& targets = GameData::KeoCollection ? *GameData::KeoCollection : std::vector<GameData::Collection>{};
+    if (targets.empty()) return;
+    SetPicture(keo1, GameData::Keo1);
+    SetChildText(keo1, std::to_string(GameData::NumKeo1) + "/" + std::to_string(targets[0].Count));
+    Show(keo1Done, GameData::NumKeo1 >= targets[0].Count);
+    if (targets.size() >= 2) {
+        Show(keo2, true);
+        SetPicture(keo2, GameData::Keo2);
+        SetChildText(keo2, std::to_string(GameData::NumKeo2) + "/" + std::to_string(targets[1].Count));
+        Show(keo2Done, GameData::NumKeo2 >= targets[1].Count);
     }
 }
 
-void PanelGameOver::Completed() {
-    // The outcome sound plays once each time the shown outcome changes, not
-    // at every run of GameOver.
-    if (shown_ != Outcome::Completed) PlaySound(CLIP::WIN);
-    shown_ = Outcome::Completed;
-    PrefsControll::SaveHigh(GameData::Level, GameData::Score);
+PanelGameOver::Outcome PanelGameOver::Decide() {
+    total_ = GameData::Score + GameControll::pendingScore();
+    bool met = false;
+    if (GameData::MissionType == GameData::SCORE) {
+        met = total_ >= GameData::TargetScore;
+    } else if (GameData::KeoCollection && !GameData::KeoCollection->empty()) {
+        const auto& targets = *GameData::KeoCollection;
+        met = GameData::NumKeo1 >= targets[0].Count && (targets.size() < 2 || GameData::NumKeo2 >= targets[1].Count);
+    }
+    if (!met) return Outcome::Failed;
+    // Beating the final level is what marks the whole game as beaten.
+    if (GameData::FinalLevel > 0 && GameData::Level == GameData::FinalLevel && finalLevel)
+        finalLevel->SaveThisLevelNumber();
+    return PrefsControll::GetMyLevel() == 100 ? Outcome::Win : Outcome::Completed;
+}
+
+void PanelGameOver::JudgeNow() {
+    if (verdict_ != Outcome::None || !GameControll::isGameOver) return;
+    verdict_ = Decide();
+    Show(waitBackdrop, false);
+    switch (verdict_) {
+        case Outcome::Completed: Completed(); break;
+        case Outcome::Win: Win(); break;
+        case Outcome::Failed: Failed(); break;
+        case Outcome::None: break;
+    }
+}
+
+void PanelGameOver::SaveProgress() {
+    PrefsControll::SaveHigh(GameData::Level, total_);
     PrefsControll::SetBest(GameData::Level);
+    PrefsControll::SaveLevel(GameData::Level);
+}
+
+void PanelGameOver::Completed() {
+    PlaySound(CLIP::WIN);
+    SaveProgress();
     SetText(ThongBao, "Level " + std::to_string(GameData::Level) + "  completed");
     if (ThongBao)
         if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true)) t->color = platform::Color::White();
     Show(ReplayWenWin, true);
     Show(Next, true);
-    PrefsControll::SaveLevel(GameData::Level);
+}
+
+void PanelGameOver::Win() {
+    // Every level is beaten: the final win panel, quietly, and the level still
+    // counts as completed with its score.
+    SaveProgress();
+    Show(BG_GameOver, false);
+    Show(WinPanel, true);
 }
 
 void PanelGameOver::Failed() {
-    if (shown_ != Outcome::Failed) PlaySound(CLIP::FAIL);
-    shown_ = Outcome::Failed;
+    PlaySound(CLIP::FAIL);
     SetText(ThongBao, "Level " + std::to_string(GameData::Level) + "  failed");
     if (ThongBao)
         if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true)) t->color = platform::Color::White();
     Show(ReplayWenFailed, true);
+    // Two buttons: the way home moves across from the replay button, so the
+    // pair stands centred on the panel.
+    if (Cancel && ReplayWenFailed) Cancel->localPosition.x = -ReplayWenFailed->localPosition.x;
 }
 
 void PanelGameOver::ButReplay() {
@@ -162,5 +199,6 @@ void PanelGameOver::ButNext() {
 
 void PanelGameOver::ButCancel() {
     PlaySound(CLIP::EAT);
+    JudgeNow();
     services().screens.LoadAsync("Map");
 }

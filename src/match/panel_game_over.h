@@ -2,8 +2,12 @@
 // replay, next level and back to the map.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/scene.h"
 #include "platform/ui.h"
+
+class SaveLevelNumber;
 
 class PanelGameOver : public platform::Component {
 public:
@@ -19,23 +23,46 @@ public:
     platform::SceneObject* ThongBao = nullptr;
     platform::SceneObject* Score = nullptr;
     platform::SceneObject* WinPanel = nullptr;
+    /// Shown behind the outcome line until the verdict (optional).
+    platform::SceneObject* waitBackdrop = nullptr;
+    /// Checks beside the collection counts, shown for a met count (optional).
+    platform::SceneObject* keo1Done = nullptr;
+    platform::SceneObject* keo2Done = nullptr;
+    /// Marks the game as beaten when the final level is completed (on WinPanel).
+    SaveLevelNumber* finalLevel = nullptr;
 
     void Start() override;
     void Update() override;
+    /// Leaving the board screen after the end, by any way, never loses the
+    /// result: a match the panel has not judged yet is judged here.
+    void OnDestroy() override;
 
     void ButReplay();
     void ButNext();
     void ButCancel();
 
-    /// What the panel shows now.
-    enum class Outcome { None, Counting, Completed, Failed, Win };
-    Outcome outcome() const { return shown_; }
+    /// Judges the match now unless that is done already: the one-second wait
+    /// calls it, and so does every way off the board screen.
+    void JudgeNow();
+
+    /// What the panel shows now: nothing until the verdict, then the outcome.
+    enum class Outcome { None, Completed, Failed, Win };
+    Outcome outcome() const { return verdict_; }
 
 private:
     static platform::Routine delayGameOver(PanelGameOver* self);
     void GameOver();
+    /// The verdict on the match as it stands; marks the game as beaten when
+    /// the final level is met. Shows and saves nothing.
+    Outcome Decide();
+    void ShowMission();
     void Completed();
     void Failed();
+    void Win();
+    void SaveProgress();
 
-    Outcome shown_ = Outcome::None;
+    Outcome verdict_ = Outcome::None;
+    /// The match's full score at the verdict: GameData::Score plus what the
+    /// score ticker had still to count.
+    std::int32_t total_ = 0;
 };

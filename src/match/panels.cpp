@@ -3,6 +3,7 @@
 
 #include "match/panel_game_over.h"
 #include "match/pause.h"
+#include "match/save_level_number.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
 
@@ -41,20 +42,30 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     score.outline = 3;
     auto& target = Text(scene, panel, "Target", {86, 400, 308, 100}, "", 32, {1.0f, 0.93f, 0.6f, 1});
     target.outline = 3;
-    auto collection = [&](const char* name, float x) -> SceneObject& {
+    // A collection kind: its picture, its count, and a check once the count is met.
+    auto collection = [&](const char* name, float x, SceneObject*& done) -> SceneObject& {
         auto& icon = Image(scene, panel, name, {x, 420, 60, 60}, "");
-        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 64, 420, 110, 60}, "", 30,
+        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 62, 420, 92, 60}, "", 30,
                            Color::White(), TextAlign::Left);
         count.outline = 2;
+        done = &Image(scene, panel, std::string(name) + "Done", {x + 36, 408, 28, 28}, "check").object();
         return icon.object();
     };
-    SceneObject& keo1 = collection("keo1", 80);
-    SceneObject& keo2 = collection("keo2", 256);
+    SceneObject* keo1Done = nullptr;
+    SceneObject* keo2Done = nullptr;
+    SceneObject& keo1 = collection("keo1", 78, keo1Done);
+    SceneObject& keo2 = collection("keo2", 250, keo2Done);
+    // Until the verdict (the panel's first second) the outcome line stands on
+    // a plate of its own over the dimmed board.
+    auto& waiting = Image(scene, panel, "TimesUpDim", {0, 0, 480, 800}, "", Color::Black(0.45f));
+    Image(scene, waiting.object(), "TimesUpPlate", {70, 150, 340, 92}, "panel_small");
     auto& thongBao = Text(scene, panel, "ThongBao", {60, 166, 360, 60}, "Time's up!", 32);
     thongBao.outline = 3;
 
     auto& replayWin = ImageButton(scene, panel, "ReplayWenWin", {72, 540, 100, 100}, "btn_replay");
-    auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {72, 540, 100, 100}, "btn_replay");
+    // Failed shows replay and home only; the panel moves home across from this
+    // replay button so the pair stands centred.
+    auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {131, 540, 100, 100}, "btn_replay");
     auto& cancel = ImageButton(scene, panel, "Cancel", {190, 540, 100, 100}, "btn_home");
     auto& next = ImageButton(scene, panel, "Next", {308, 540, 100, 100}, "btn_next");
 
@@ -63,8 +74,9 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& winText = Text(scene, win.object(), "WinText", {50, 516, 380, 84}, "You beat\nevery level!", 34,
                          {1.0f, 0.9f, 0.4f, 1});
     winText.outline = 4;
+    auto& finalLevel = win.object().AddComponent<SaveLevelNumber>();
     ImageButton(scene, win.object(), "WinHome", {196, 604, 88, 88}, "btn_home")
-        .AddPressHandler([&scene] { scene.services().screens.LoadAsync("Map"); });
+        .AddPressHandler([&finalLevel] { finalLevel.BackToMapBtn(); });
     win.object().SetActive(false);
 
     auto& results = panel.AddComponent<PanelGameOver>();
@@ -79,6 +91,10 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     results.ThongBao = &thongBao.object();
     results.Score = &score.object();
     results.WinPanel = &win.object();
+    results.finalLevel = &finalLevel;
+    results.waitBackdrop = &waiting.object();
+    results.keo1Done = keo1Done;
+    results.keo2Done = keo2Done;
     panel.SetActive(false);
     return panel;
 }

@@ -69,6 +69,9 @@ void MainMenu::GoMap() {
 
 void MainMenu::Back() {
     if (!services().input.backPressed) return;
+    // Play was pressed: nothing may open over "Get ready!" or quit while the
+    // board screen loads.
+    if (Shown(panelGray)) return;
     if (Shown(Shop)) Shop->SetActive(false);
     if (!Shown(Menu)) {
         GoMenu();
@@ -104,7 +107,9 @@ void MainMenu::No() { SetShown(Quit, false); }
 
 platform::Routine MainMenu::Load(MainMenu* self) {
     co_await platform::WaitSeconds(3.0f);
-    self->GoMenu();
+    // A back key may have skipped the loading view already; the player may be
+    // on the world map or in the shop by now, which the timer leaves alone.
+    if (Shown(self->loading)) self->GoMenu();
 }
 
 platform::Routine MainMenu::setScrollbarValue(MainMenu* self) {

@@ -28,6 +28,9 @@ public:
     platform::Picture soundOff;                 ///< icon while sound is muted
     platform::TextElement* txtMyGold = nullptr; ///< the player's gold
     platform::Button* freeGold = nullptr;       ///< set in the scene; read by nothing here
+    /// The play wait's grey cover: while it shows, the board screen is on its
+    /// way and the back key does nothing.
+    platform::SceneObject* panelGray = nullptr;
 
     void OnCreate() override;
     void Start() override;
@@ -54,7 +57,8 @@ private:
     void GoMenu();
     void Back();
 
-    /// Shows the menu 3 seconds of scaled time after the first opening.
+    /// Shows the menu 3 seconds of scaled time after the first opening, unless
+    /// the player has left the loading view by then.
     static platform::Routine Load(MainMenu* self);
     /// Scrolls the world map toward the player's progress after 0.1 seconds.
     static platform::Routine setScrollbarValue(MainMenu* self);

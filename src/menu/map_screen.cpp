@@ -20,7 +20,6 @@
 #include "menu/main_menu.h"
 #include "menu/map_layout.h"
 #include "menu/mission_view_down.h"
-#include "menu/save_level_number.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
 #include "platform/drawing.h"
@@ -187,11 +186,11 @@ ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect i
 }
 
 void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, Vec2 point, SceneObject& shop,
-                      const LevelLooks& looks, bool last) {
+                      const LevelLooks& looks) {
     auto& o = Local(scene, content, "Level" + std::to_string(def.level), ContentPoint(point),
                     {map_layout::kNodeSize, map_layout::kNodeSize});
     AddImage(o, "level_node_open");
-    auto& button = o.AddComponent<Button>();
+    o.AddComponent<Button>();
 
     auto& level = o.AddComponent<LevelControll>();
     level.Level = def.level;
@@ -229,12 +228,6 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
     card.keo2 = &CardIcon(scene, info, "keo2", {4, 29, 17, 17}, {22, 29, 27, 17}, 11);
     AddImage(Within(scene, info, "star", box, {4, 46, 12, 12}), "star");
     AddText(Within(scene, info, "High", box, {17, 44, 32, 16}), "-", 11, kInk, 0, TextAlign::Left);
-
-    if (last) {
-        // Choosing the final level marks it for the results panel's final win.
-        auto& save = o.AddComponent<SaveLevelNumber>();
-        button.AddPressHandler([&save] { save.SaveThisLevelNumber(); });
-    }
 }
 
 struct MapParts {
@@ -395,7 +388,9 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     const std::vector<Vec2> points = map_layout::LevelPoints(static_cast<int>(levels.size()));
     const LevelLooks looks;
     for (std::size_t i = 0; i < levels.size(); ++i)
-        BuildLevelButton(scene, *map.content, levels[i], points[i], *shop.view, looks, i + 1 == levels.size());
+        BuildLevelButton(scene, *map.content, levels[i], points[i], *shop.view, looks);
+    // The results panel marks the game as beaten when this level is completed.
+    if (!levels.empty()) GameData::FinalLevel = levels.back().level;
     map.scrollView->Refresh();
 
     menu.loading = &loading;
@@ -411,6 +406,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     menu.soundOn = {"sound_on"};
     menu.soundOff = {"sound_off"};
     menu.txtMyGold = menuView.gold;
+    menu.panelGray = &gray.object();
     menuView.goMap->AddPressHandler([&menu] { menu.GoMap(); });
     menuView.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
 

@@ -27,5 +27,6 @@ void ShopInfo::Update() {
     if (txtTarget) txtTarget->text = std::to_string(GameData::TargetScore);
     ShowKind(keo1, GameData::KeoCollection, 0, GameData::Keo1);
     ShowKind(keo2, GameData::KeoCollection, 1, GameData::Keo2);
-    if (txtTime) txtTime->text = std::to_string(GameData::TimePlay) + " s";
+    // The match runs for the level's time plus any extra time bought here.
+    if (txtTime) txtTime->text = std::to_string(GameData::TimePlay + GameData::TimePlus) + " s";
 }

@@ -65,9 +65,22 @@ void SoundController::Play(CLIP clip) {
 }
 
 void SoundController::Play(CLIP clip, bool loop) {
+    // One screen plays one music: the morning and night tracks of a screen
+    // take turns, so starting one (a replay across 19:00) stops the other.
+    if (auto other = OtherTrack(clip)) StopClip(*other);
     if (auto* s = GetClip(clip)) {
         s->Play();
         s->SetLoop(loop);
+    }
+}
+
+std::optional<CLIP> SoundController::OtherTrack(CLIP clip) {
+    switch (clip) {
+        case CLIP::MAINMENU_MORNING: return CLIP::MAINMENU_NIGHT;
+        case CLIP::MAINMENU_NIGHT: return CLIP::MAINMENU_MORNING;
+        case CLIP::BACKGROUND_MORNING: return CLIP::BACKGROUND_NIGHT;
+        case CLIP::BACKGROUND_NIGHT: return CLIP::BACKGROUND_MORNING;
+        default: return std::nullopt;
     }
 }
 

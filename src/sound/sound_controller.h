@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/audio.h"
@@ -42,7 +43,8 @@ public:
     /// The source that plays `clip`; an unknown value gives the CLICK source.
     platform::AudioSource* GetClip(CLIP clip) const;
     void Play(CLIP clip);
-    /// Plays the clip, then sets its looping.
+    /// Plays the clip, then sets its looping. A music track first stops the
+    /// other track of its screen (morning or night).
     void Play(CLIP clip, bool loop);
     void StopClip(CLIP clip);
     /// Mutes or unmutes every source; stops nothing despite the name.
@@ -51,6 +53,9 @@ public:
     void StopAll();
     void Test();
 
+    /// The other music track of the same screen: night for morning and back;
+    /// none for an effect.
+    static std::optional<CLIP> OtherTrack(CLIP clip);
     /// True when the local hour calls for the night music (19:00 to 05:59).
     static bool IsNight(int hour) { return hour < 6 || hour > 18; }
 

@@ -54,7 +54,7 @@ void GameData::ResetForTests() {
     Mute = false;
     TimePlay = TimePlus = 0;
     X2 = false;
-    Level = 0;
+    Level = FinalLevel = 0;
     MissionType = COLLECTION;
     TargetScore = 0;
     KeoCollection.reset();

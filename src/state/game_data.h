@@ -40,6 +40,9 @@ public:
     static inline std::int32_t TimePlus = 0;
     static inline bool X2 = false;
     static inline std::int32_t Level = 0;
+    /// The number of the world map's last level, 0 until a map has read its
+    /// level set. Completing it marks the game as beaten.
+    static inline std::int32_t FinalLevel = 0;
     static inline MISSIONTYPE MissionType = COLLECTION;
     static inline std::int32_t TargetScore = 0;
     static inline CollectionList KeoCollection;

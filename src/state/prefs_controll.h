@@ -16,7 +16,7 @@
 /// Keys in the store, all 32-bit integers: "THE_FIRST" (1 once the first-run
 /// gold is granted), "Gold" (the gold balance), "LEVEL<n>" (n, level n was
 /// completed), "HIGH<n>" (best score of level n), "BEST" (highest completed
-/// level number), "MyLevel" (100 once the final level was chosen), "Ads"
+/// level number), "MyLevel" (100 once the final level was completed), "Ads"
 /// (match ends since the last rewarded video).
 class PrefsControll {
 public:
@@ -39,7 +39,7 @@ public:
     /// The highest completed level number, 0 when none.
     static std::int32_t GetBest();
 
-    /// Stores `value` under "MyLevel" (100: the final level was chosen),
+    /// Stores `value` under "MyLevel" (100: the final level was completed),
     /// without a flush.
     static void SetMyLevel(std::int32_t value);
     /// The stored "MyLevel", 0 when absent.

@@ -389,4 +389,24 @@ TEST(BoardE2E, BackKeyPausesAndResumes) {
     EXPECT_FALSE(Shown(byButton, "PanelPause"));
 }
 
+// A replay that starts after 19:00 plays the night track instead of the
+// morning one, never both at once.
+TEST(BoardE2E, ReplayAcross1900SwitchesTheMusicTrack) {
+    Game game(7, "2026-03-14T18:59:40", {"--scene", "MainGame", "--level", kShortLevel, "--size", "120x200"});
+    constexpr std::int64_t kBefore = kBoardFrame + 60;   // 18:59:45, the match runs
+    constexpr std::int64_t kReplay = 21 * 60;             // 19:00:01, the results panel is up
+    Script script;
+    script.Dump(kBefore).Dump(kReplay - 1).Press(kReplay, "ReplayWenFailed").Dump(kReplay + 5).Quit(kReplay + 5);
+    GameRun run = game.Play(script);
+    ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+    auto playing = [&](std::int64_t frame, const char* clip) {
+        return run.Dump(frame).at("sounds").at(clip).at("playing").get<bool>();
+    };
+    EXPECT_TRUE(playing(kBefore, "background_morning"));
+    EXPECT_FALSE(playing(kBefore, "background_night"));
+    ASSERT_TRUE(Shown(run.Dump(kReplay - 1), "ReplayWenFailed"));
+    EXPECT_TRUE(playing(kReplay + 5, "background_night"));
+    EXPECT_FALSE(playing(kReplay + 5, "background_morning")) << "both tracks play at once";
+}
+
 }  // namespace

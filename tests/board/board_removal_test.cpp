@@ -1,5 +1,7 @@
 // Taps: the group found, refusal, removal, the pending score and its ticker,
 // and the collection counts.
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "board/rules.h"
@@ -72,6 +74,26 @@ TEST_F(Removal, TapsThatHitNoCandyOrComeTooSoonDoNothing) {
     EXPECT_TRUE(board.clickValue());
     harness.Tap(5, 5);
     EXPECT_EQ(animator->playCount(), 1u) << "taps are back once the delay is over";
+}
+
+// The pick box is 43.6 px wide in a 57.2 px cell: a tap on a candy's edge or
+// in the gap beside it still belongs to that cell's candy, never to none.
+TEST_F(Removal, TapAnywhereInACellPicksItsCandy) {
+    struct Case {
+        float dx, dy;  // reference pixels from the centre of cell (4, 3), part of a
+                       // vertical group of three at column 3, rows 3 to 5
+    };
+    const Case cases[] = {{22, 0}, {-24, 0}, {0, 23}, {0, -24}, {27, 27}, {-28, 28}, {31, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("offset " + std::to_string(c.dx) + ", " + std::to_string(c.dy));
+        auto& harness = StartWith(DeadRowsWith('T', {{3, 3}, {4, 3}, {5, 3}}));
+        const platform::Vec2 centre = harness.PixelOf(harness.board().RestingPosition(4, 3));
+        harness.TapPixel({centre.x + c.dx, centre.y + c.dy});
+        // 31 px lies in the next cell: a lone candy there, refused.
+        const bool inCell = std::abs(c.dx) < 28.6f && std::abs(c.dy) < 28.6f;
+        EXPECT_EQ(GameControll::pendingScore(), inCell ? 30 : 0);
+        EXPECT_EQ(harness.board().cell(4, 3) == nullptr, inCell);
+    }
 }
 
 TEST_F(Removal, PendingScoreOfGroupsOfEachSize) {

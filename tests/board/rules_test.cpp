@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace board::rules {
@@ -261,6 +262,33 @@ TEST(Positions, ResetSpawnSitsBelowAndLeftOfRest) {
     EXPECT_NEAR(rest.x - spawn.x, 0.085f * 5, 1e-5f);
     EXPECT_NEAR(rest.y - spawn.y, 0.085f * 4, 1e-5f);
     EXPECT_EQ(ResetSpawnPosition(kBoard, kSize, 0, 0), RestingPosition(kBoard, kSize, 0, 0));
+}
+
+// A tap's cell: the pick box widened by half the spacing, so the cells tile
+// the board without gaps; nothing off the board.
+TEST(Positions, CellAtTilesTheBoardWithoutGaps) {
+    const float step = kSize.x + kBoard.spacing, half = step / 2;
+    struct Case {
+        int row, column;
+        float dx, dy;  // from the cell's resting centre, world units
+        std::optional<CellIndex> expected;
+    };
+    const Case cases[] = {
+        {4, 3, 0, 0, CellIndex{4, 3}},
+        {4, 3, kSize.x / 2 + 0.01f, 0, CellIndex{4, 3}},          // past the pick box, in the gap
+        {4, 3, -half + 0.001f, half - 0.001f, CellIndex{4, 3}},   // the cell's far corner
+        {4, 3, half + 0.001f, 0, CellIndex{4, 4}},                // the neighbour's gap
+        {4, 3, half + 0.001f, half + 0.001f, CellIndex{5, 4}},    // across a corner: the diagonal cell
+        {0, 0, -half - 0.001f, 0, std::nullopt},                  // left of the board
+        {0, 0, 0, -half - 0.001f, std::nullopt},                  // below it
+        {8, 6, half + 0.001f, 0, std::nullopt},                   // right of it
+        {8, 6, 0, half + 0.001f, std::nullopt},                   // above it
+    };
+    for (const Case& c : cases) {
+        const auto centre = RestingPosition(kBoard, kSize, c.row, c.column);
+        const auto at = CellAt(kBoard, kSize, 9, 7, {centre.x + c.dx, centre.y + c.dy});
+        EXPECT_EQ(at, c.expected) << c.row << "," << c.column << " + (" << c.dx << ", " << c.dy << ")";
+    }
 }
 
 }  // namespace

@@ -33,14 +33,18 @@ TEST_F(MainMenuTest, BackKeyDuringLoadingShowsMenuAtOnce) {
     EXPECT_TRUE(Shown("Menu"));
 }
 
-TEST_F(MainMenuTest, LoadingEndShowsMenuEvenAfterPlayerOpenedTheMap) {
+// Once the player has skipped the loading view, its timer changes nothing:
+// the world map and a level's shop stay as the player left them.
+TEST_F(MainMenuTest, LoadingTimerLeavesThePlayersViewAlone) {
     Open();
     Back();
     ToWorldMap();
+    Press("Level1");
+    EXPECT_TRUE(Shown("Shop"));
+    StepSeconds(3.5f);
     EXPECT_TRUE(Shown("worldMap"));
-    StepSeconds(3.0f);
-    EXPECT_TRUE(Shown("Menu"));
-    EXPECT_FALSE(Shown("worldMap"));
+    EXPECT_TRUE(Shown("Shop"));
+    EXPECT_FALSE(Shown("Menu")) << "the shop was left open over the main menu";
 }
 
 TEST_F(MainMenuTest, FreshStoreGrantsFiveGoldAndStoresIt) {

@@ -3,7 +3,7 @@
 
 #include "map_fixture.h"
 #include "match/buy_controll.h"
-#include "menu/save_level_number.h"
+#include "match/save_level_number.h"
 
 namespace menu_test {
 namespace {
@@ -156,15 +156,32 @@ TEST_F(ShopTest, PlayClicksAndGreysAtOnceStopsMusicAfterWaitThenLoadsBoard) {
     EXPECT_EQ(Find("MainMenu"), nullptr);
 }
 
-TEST_F(ShopTest, BackKeyWhilePlayWaitsDoesNotCancelTheBoardScreen) {
+// The back key does nothing while play waits for the board screen: no quit
+// question over "Get ready!", no quitting, no menu behind the cover.
+TEST_F(ShopTest, BackKeyWhilePlayWaitsDoesNothing) {
     OpenShop(5);
     Press("playButton");
-    Back();
-    EXPECT_FALSE(Shown("Shop"));
-    EXPECT_TRUE(Shown("Menu"));
+    for (int i = 0; i < 3; ++i) {
+        Back();
+        Step(5);
+    }
     EXPECT_TRUE(Shown("panelGray"));
+    EXPECT_TRUE(Shown("Shop"));
+    EXPECT_FALSE(Shown("Menu"));
+    EXPECT_FALSE(Shown("Quit"));
+    EXPECT_FALSE(services.screens.quitRequested());
     StepSeconds(1.5f);
     EXPECT_EQ(services.screens.current(), "MainGame");
+}
+
+// Extra time bought shows at once in the match length the shop states.
+TEST_F(ShopTest, ShopShowsTheMatchLengthWithExtraTime) {
+    OpenShop(5);
+    Step();
+    EXPECT_EQ(TextOf("txtShopTime"), "60 s");
+    Press("BoosterTime10");
+    Step();
+    EXPECT_EQ(TextOf("txtShopTime"), "70 s");
 }
 
 TEST_F(ShopTest, CloseButtonHidesTheShopAndStaysOnTheMap) {
@@ -192,18 +209,30 @@ TEST_F(ShopTest, ShopSummarisesTheChosenLevel) {
     EXPECT_EQ(TextOf("ShopKeo2Count"), "x9");
 }
 
-TEST_F(ShopTest, ChoosingTheFinalLevelStoresMyLevelWithoutFlushing) {
+// Only completing the final level marks the game as beaten (the results
+// panel does that); choosing it, or opening its shop and closing it, does not.
+TEST_F(ShopTest, ChoosingTheFinalLevelMarksNothing) {
     store.SetInt("LEVEL4", 4);
-    OpenShop(5);  // flushed before the screen opens
+    OpenShop(5);
+    EXPECT_EQ(GameData::FinalLevel, 5) << "the map tells the results panel which level is the last";
     Press("Level5");
+    Press("close");
+    Step();
+    EXPECT_FALSE(store.HasKey("MyLevel"));
+    EXPECT_EQ(GameData::Level, 5);
+}
+
+TEST_F(ShopTest, FinalLevelMarkerIsStoredWithoutFlushing) {
+    OpenShop(5);
+    auto& marker = Get("MainMenu").AddComponent<SaveLevelNumber>();
+    marker.SaveThisLevelNumber();
     EXPECT_EQ(store.GetInt("MyLevel"), 100);
     EXPECT_EQ(store.Persisted().count("MyLevel"), 0u);
-    EXPECT_EQ(GameData::Level, 5);
 }
 
 TEST_F(ShopTest, BackToMapButtonOpensTheMenu) {
     OpenShop(5);
-    Get("Level5").GetComponent<SaveLevelNumber>()->BackToMapBtn();
+    Get("MainMenu").AddComponent<SaveLevelNumber>().BackToMapBtn();
     Step();
     EXPECT_EQ(services.screens.current(), "Map");
     EXPECT_TRUE(Shown("Menu"));

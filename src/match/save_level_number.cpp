@@ -1,5 +1,5 @@
 // The "MyLevel" marker and the way back to the map screen.
-#include "menu/save_level_number.h"
+#include "match/save_level_number.h"
 
 #include "platform/services.h"
 #include "state/prefs_controll.h"
