@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: play test bootstrap configure build bench sanitize package install-test clean
+.PHONY: play test bootstrap configure build bench sanitize package install-test fuzz clean
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -45,5 +45,11 @@ install-test: bootstrap
 	@bash scripts/bootstrap.sh --ci
 	@JOBS=$(JOBS) bash scripts/install-test.sh
 
+# Every fuzz target for FUZZ_SECONDS (default 30) each on its seed corpus.
+FUZZ_SECONDS ?= 30
+fuzz:
+	@bash scripts/bootstrap.sh --fuzz
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-release build-package
+	rm -rf build build-asan build-release build-package build-fuzz

@@ -4,7 +4,9 @@
 #   --ci    also a virtual display and the packaging checks (CI)
 #   --web   also the web toolchain: Emscripten, Chromium for the browser test,
 #           and the source package lists for scripts/web-deps.sh
-# Both may be given.
+#   --fuzz  also clang 14 with libFuzzer and its sanitizer runtimes (make fuzz;
+#           --ci includes them)
+# Any of them may be given.
 set -euo pipefail
 
 packages=(
@@ -20,11 +22,14 @@ web=0
 for arg in "$@"; do
   case "$arg" in
     # A virtual display for the window tests; the package checks of the install test.
-    --ci) packages+=(xvfb xauth dpkg-dev file lintian appstream desktop-file-utils) ;;
+    # With the CI run, clang with libFuzzer and the sanitizer runtimes for the fuzz targets.
+    --ci) packages+=(xvfb xauth dpkg-dev file lintian appstream desktop-file-utils
+                     clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
+    --fuzz) packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),
     # compressed sizes (brotli).
     --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core) ;;
-    *) echo "bootstrap: unknown option $arg (--ci, --web)" >&2; exit 2 ;;
+    *) echo "bootstrap: unknown option $arg (--ci, --web, --fuzz)" >&2; exit 2 ;;
   esac
 done
 

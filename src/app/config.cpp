@@ -1,11 +1,10 @@
 // Settings file parsing: decoded into a temporary, checked, then returned.
 #include "app/config.h"
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
+#include "platform/files.h"
 #include "platform/json.h"
 
 namespace app {
@@ -14,16 +13,20 @@ namespace {
 
 using platform::Json;
 
+constexpr std::size_t kMaxConfigBytes = platform::kMiB;
+
 bool IsAddress(const std::string& s) { return s.empty() || s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
 
 }  // namespace
 
 std::optional<Config> ParseConfig(const std::string& text, std::vector<std::string>& warnings, std::string& error) {
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the settings file is not valid JSON";
+    std::string problem;
+    std::optional<Json> parsed = platform::ParseJson(text, problem);
+    if (!parsed) {
+        error = "the settings file " + problem;
         return std::nullopt;
     }
+    const Json& doc = *parsed;
     if (!doc.is_object()) {
         error = "the settings file must hold one JSON object";
         return std::nullopt;
@@ -75,11 +78,11 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
     for (auto& [key, value] : doc.items()) {
         auto it = keys.find(key);
         if (it == keys.end()) {
-            warnings.push_back("unknown setting \"" + key + "\" ignored");
+            warnings.push_back("unknown setting " + platform::ShownJson(Json(key)) + " ignored");
             continue;
         }
         if (!it->second.first(value)) {
-            error = "setting \"" + key + "\" must be " + it->second.second + ", got " + value.dump();
+            error = "setting \"" + key + "\" must be " + it->second.second + ", got " + platform::ShownJson(value);
             return std::nullopt;
         }
     }
@@ -87,14 +90,13 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
 }
 
 std::optional<Config> LoadConfig(const std::string& path, std::vector<std::string>& warnings, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the settings file " + path;
+    std::string problem;
+    auto text = platform::ReadFileLimited(path, kMaxConfigBytes, problem);
+    if (!text) {
+        error = "the settings file: " + problem;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto config = ParseConfig(text.str(), warnings, error);
+    auto config = ParseConfig(*text, warnings, error);
     if (!config) error = path + ": " + error;
     return config;
 }

@@ -187,9 +187,11 @@ int main(int argc, char** argv) {
         for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
             const auto& c = script[i];
             if (c.kind == app::ScriptCommand::Kind::Shot) {
-                if (!platform::SavePng(services.display->Capture(), c.text)) scriptError(c, "cannot write " + c.text);
+                std::string error;
+                if (!platform::SavePng(services.display->Capture(), c.text, &error)) scriptError(c, error);
             } else if (c.kind == app::ScriptCommand::Kind::Dump) {
-                if (!app::WriteStateDump(engine, c.text)) scriptError(c, "cannot write " + c.text);
+                std::string error;
+                if (!app::WriteStateDump(engine, c.text, error)) scriptError(c, error);
             } else if (c.kind == app::ScriptCommand::Kind::Quit) {
                 stop = true;
             }

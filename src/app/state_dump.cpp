@@ -1,13 +1,12 @@
 // The state dump: shared values, store, objects, sounds and log as JSON.
 #include "app/state_dump.h"
 
-#include <cstdio>
-#include <fstream>
 
 #include "board/game_controll.h"
 #include "board/keo.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
+#include "platform/files.h"
 #include "platform/kv_store.h"
 #include "platform/ui.h"
 #include "state/game_data.h"
@@ -162,15 +161,11 @@ Json StateDump(platform::Engine& engine) {
     };
 }
 
-bool WriteStateDump(platform::Engine& engine, const std::string& path) {
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << StateDump(engine).dump(2) << '\n';
-        if (!out.flush()) return false;
-    }
-    return std::rename(tmp.c_str(), path.c_str()) == 0;
+bool WriteStateDump(platform::Engine& engine, const std::string& path, std::string& error) {
+    // Texts the game holds may come from outside (a level record, settings);
+    // bytes that are not UTF-8 are written as U+FFFD instead of failing the dump.
+    return platform::WriteFileReplacing(
+        path, StateDump(engine).dump(2, ' ', false, platform::Json::error_handler_t::replace) + '\n', error);
 }
 
 }  // namespace app

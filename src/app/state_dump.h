@@ -13,7 +13,8 @@ namespace app {
 platform::Json StateDump(platform::Engine& engine);
 /// The board controller's values and cells, or null when no board runs.
 platform::Json BoardDump(platform::Scene& scene);
-/// Writes the dump to `path` (through a temporary file); false on failure.
-bool WriteStateDump(platform::Engine& engine, const std::string& path);
+/// Writes the dump to `path` through WriteFileReplacing (platform/files.h);
+/// false on failure, with one sentence in `error`.
+bool WriteStateDump(platform::Engine& engine, const std::string& path, std::string& error);
 
 }  // namespace app

@@ -76,21 +76,19 @@ std::int32_t LineAt(std::string_view text, std::size_t offset) {
 // ---------------------------------------------------------------------------
 // A SAX handler that builds the document and notes where things are.
 
-class LineTrackingReader final : public nlohmann::json_sax<Json> {
+class LineTrackingReader final : public platform::JsonReader {
 public:
-    explicit LineTrackingReader(std::string_view text) : text_(text), token_lines_(TokenLines(text)) {}
+    explicit LineTrackingReader(std::string_view text) : JsonReader(text), token_lines_(TokenLines(text)) {}
 
-    /// Parses the whole text; false with error() set on a syntax error or a repeated key.
+    /// Parses the whole text; false with error() and error_line() set on failure.
     bool Read() {
-        if (Json::sax_parse(text_.begin(), text_.end(), this)) return true;
-        if (error_.empty()) {
-            error_ = "is not valid JSON";
-            error_line_ = 1;
-        }
+        if (JsonReader::Read()) return true;
+        // A syntax error is placed by its offset; a repeated key or a too deep
+        // container by the token that was refused.
+        error_line_ = fault() == Fault::Syntax ? LineAt(text(), errorOffset()) : last_line_;
         return false;
     }
 
-    Json& root() { return root_; }
     /// Line of the top-level value's first token.
     std::int32_t root_line() const { return root_line_; }
     /// Line of the value of the top-level key "levels", when the top level is an object that has it.
@@ -99,122 +97,39 @@ public:
     const std::vector<std::int32_t>& element_lines() const { return element_lines_; }
     /// Line of the syntax error (or repeated key), 0 when there was none.
     std::int32_t error_line() const { return error_line_; }
-    /// What is wrong with the text, without the line: the rest of a sentence
-    /// whose subject is the text ("is not valid JSON: ...", "repeats a key: ...").
-    const std::string& error() const { return error_; }
-
-    bool null() override { return Add(nullptr) != nullptr; }
-    bool boolean(bool value) override { return Add(value) != nullptr; }
-    bool number_integer(number_integer_t value) override { return Add(value) != nullptr; }
-    bool number_unsigned(number_unsigned_t value) override { return Add(value) != nullptr; }
-    bool number_float(number_float_t value, const string_t& /*text*/) override { return Add(value) != nullptr; }
-    bool string(string_t& value) override { return Add(std::move(value)) != nullptr; }
-    bool binary(binary_t& /*value*/) override {
-        // Text JSON has no binary values; the parser never calls this.
-        error_ = "is not valid JSON: binary values are not part of JSON text";
-        return false;
-    }
-    bool start_object(std::size_t /*elements*/) override {
-        Json* added = Add(Json::object());
-        if (added) stack_.push_back(added);
-        return added != nullptr;
-    }
-    bool key(string_t& value) override {
-        const std::int32_t line = NextLine();
-        if (stack_.back()->contains(value)) {
-            error_line_ = line;
-            error_ = "repeats a key: \"" + value + "\" appears twice in the same object";
-            return false;
-        }
-        key_ = std::move(value);
-        return true;
-    }
-    bool end_object() override {
-        stack_.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t /*elements*/) override {
-        Json* added = Add(Json::array());
-        if (added) stack_.push_back(added);
-        return added != nullptr;
-    }
-    bool end_array() override {
-        stack_.pop_back();
-        return true;
-    }
-    bool parse_error(std::size_t position, const std::string& /*last_token*/,
-                     const nlohmann::detail::exception& ex) override {
-        // The position is one past the character that gave the error away.
-        const std::size_t offset = position > 0 ? position - 1 : 0;
-        error_line_ = LineAt(text_, offset);
-        std::string_view what = ex.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error while ..."
-        if (auto column = what.find(", column "); column != std::string_view::npos) {
-            if (auto colon = what.find(": ", column); colon != std::string_view::npos) what.remove_prefix(colon + 2);
-        } else if (auto bracket = what.find("] "); bracket != std::string_view::npos) {
-            what.remove_prefix(bracket + 2);
-        }
-        error_ = "is not valid JSON: " + std::string(what);
-        return false;
-    }
 
 private:
-    std::int32_t NextLine() {
-        return next_token_ < token_lines_.size() ? token_lines_[next_token_++] : LineAt(text_, text_.size());
+    void OnToken() override {
+        last_line_ = next_token_ < token_lines_.size() ? token_lines_[next_token_++] : LineAt(text(), text().size());
     }
 
-    /// Places a new value in the document; null on failure.
-    template <typename T>
-    Json* Add(T&& value) {
-        const std::int32_t line = NextLine();
-        if (stack_.empty()) {
-            root_ = Json(std::forward<T>(value));
-            root_line_ = line;
-            return &root_;
+    void OnPlaced(Json& value, const Json* parent, const std::string& key) override {
+        if (!parent) {
+            root_line_ = last_line_;
+        } else if (parent == levels_) {
+            element_lines_.push_back(last_line_);
+        } else if (parent == &root() && key == "levels") {
+            levels_line_ = last_line_;
+            if (value.is_array()) levels_ = &value;
         }
-        Json& parent = *stack_.back();
-        Json* added = nullptr;
-        if (parent.is_array()) {
-            parent.push_back(Json(std::forward<T>(value)));
-            added = &parent.back();
-            if (&parent == levels_) element_lines_.push_back(line);
-        } else {
-            added = &parent[key_];
-            *added = Json(std::forward<T>(value));
-            if (stack_.size() == 1 && key_ == "levels") {
-                levels_line_ = line;
-                if (added->is_array()) levels_ = added;
-            }
-        }
-        return added;
     }
 
-    std::string_view text_;
     std::vector<std::int32_t> token_lines_;
     std::size_t next_token_ = 0;
-
-    Json root_;
-    std::vector<Json*> stack_;  // the open objects and arrays, innermost last; they do not move while open
-    std::string key_;
+    std::int32_t last_line_ = 1;  // line of the latest token
     const Json* levels_ = nullptr;
 
     std::int32_t root_line_ = 1;
     std::int32_t levels_line_ = 0;
     std::vector<std::int32_t> element_lines_;
     std::int32_t error_line_ = 0;
-    std::string error_;
 };
 
 // ---------------------------------------------------------------------------
 // Checking one level object.
 
 /// A value as shown in a message: its JSON text, shortened when long.
-std::string Shown(const Json& value) {
-    std::string text = value.dump();
-    constexpr std::size_t kMax = 40;
-    if (text.size() > kMax) text = text.substr(0, kMax - 3) + "...";
-    return text;
-}
+std::string Shown(const Json& value) { return platform::ShownJson(value, 40); }
 
 /// "an object", "an array", "a string" ...
 std::string TypeWithArticle(const Json& value) {

@@ -85,11 +85,23 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
 }
 
 TEST(ConfigTest, BadFilesAndValuesAreRejected) {
+    // 65 546 levels deep once overflowed the stack; a long value was echoed whole.
+    const std::string deep = R"({"app_id": )" + std::string(65546, '[') + std::string(65546, ']') + "}";
+    std::string ones, shown = "[";
+    for (int i = 0; i < 1000; ++i) ones += i ? ",1" : "1";
+    for (int i = 0; i < 38; ++i) shown += "1,";
+    const std::string longValue = R"({"app_id": [)" + ones + "]}";
     const struct {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } cases[] = {
-        {"{", "the settings file is not valid JSON"},
+        {"{",
+         "the settings file is not valid JSON: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
+        {R"({"app_id": "a", "app_id": "b"})",
+         R"(the settings file repeats a key: "app_id" appears twice in the same object)"},
+        {deep, "the settings file nests objects and arrays deeper than 64 levels"},
+        {longValue, "setting \"app_id\" must be a text, got " + shown + "..."},
         {"[1, 2]", "the settings file must hold one JSON object"},
         {R"({"test_ads": "yes"})", "setting \"test_ads\" must be true or false, got \"yes\""},
         {R"({"banner_id": 7})", "setting \"banner_id\" must be a text, got 7"},
@@ -102,7 +114,7 @@ TEST(ConfigTest, BadFilesAndValuesAreRejected) {
     for (const auto& c : cases) {
         std::vector<std::string> warnings;
         std::string error;
-        EXPECT_FALSE(app::ParseConfig(c.text, warnings, error)) << c.text;
+        EXPECT_FALSE(app::ParseConfig(c.text, warnings, error)) << c.text.substr(0, 80);
         EXPECT_EQ(error, c.message);
     }
 }

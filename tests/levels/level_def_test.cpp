@@ -180,6 +180,26 @@ TEST(ParseLevelTest, MalformedLevelsGiveTheirOwnMessage) {
     }
 }
 
+TEST(ParseLevelTest, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    // 65 000 levels deep once overflowed the stack (about 10 000 under ASan).
+    const struct {
+        std::size_t depth;
+        bool closed;
+    } cases[] = {{65, true}, {65000, true}, {65000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        std::string json = "{\"level\": 1,\n \"time\": " + std::string(c.depth, '[');
+        if (c.closed) json += std::string(c.depth, ']') + "}";
+        std::string error;
+        EXPECT_FALSE(ParseLevel(json, &error).has_value());
+        EXPECT_EQ(error, "the level nests objects and arrays deeper than 64 levels (line 2)");
+    }
+    // 64 deep is still read (and refused for what it holds).
+    std::string error;
+    EXPECT_FALSE(ParseLevel("{\"level\": 1, \"time\": " + std::string(63, '[') + std::string(63, ']') + "}", &error));
+    EXPECT_EQ(error.rfind("level 1: ", 0), 0u) << error;
+}
+
 TEST(ParseLevelTest, SyntaxErrorsNameTheLine) {
     struct Case {
         const char* json;

@@ -86,6 +86,8 @@ TEST(ParseLevelSetTest, BrokenSetsNameLineLevelAndFault) {
          File({R"({"levels": [)", R"(  {"level": 1, "mission": "a {[ \" ]} \\", "target": 500, "time": 60,)",
                R"(   "level": 1)", "  }", "]}"}),
          R"(line 3: the level set repeats a key: "level" appears twice in the same object)"},
+        {"nested 100 000 deep", File({R"({"levels": [)", kLevel1}) + "  " + std::string(100000, '[') + std::string(100000, ']') + "\n]}\n",
+         "line 3: the level set nests objects and arrays deeper than 64 levels"},
         {"escapes and CRLF line ends",
          "{\"levels\": [\r\n"
          "  {\"level\": 1, \"mission\": \"sc\\u006fre\", \"target\": 500, \"time\": 60},\r\n"

@@ -28,8 +28,9 @@ std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& lo
 /// fonts-dejavu-core package.
 std::string DefaultFontPath();
 
-/// Writes the image as a PNG file: to `path`.tmp first, then renamed over
-/// `path`, so a reader never sees half a file. False on failure.
-bool SavePng(const RgbImage& image, const std::string& path);
+/// Writes the image as a PNG file through WriteFileReplacing (platform/files.h):
+/// all or nothing, never over or through anything but a regular file. False
+/// on failure, with one sentence in `error` when it is given.
+bool SavePng(const RgbImage& image, const std::string& path, std::string* error = nullptr);
 
 }  // namespace platform
