@@ -158,6 +158,7 @@ Json StateDump(platform::Engine& engine) {
         {"sounds", SoundsDump(engine.scene())},
         {"toast", s.toasts.current()},
         {"log", s.log.Lines()},
+        {"log_dropped", s.log.dropped()},
     };
 }
 

@@ -152,9 +152,9 @@ void GameControll::Update() {
         if (txtTimer) SetNumberText(txtTimer->text, "", timeplay);
         Show(PauseControl, false);
         pausePressed_ = false;
-        services().log.Write("Level Completed");
         Show(PanelGameOver, true);
-        if (temp) {
+        if (temp) {  // once per match
+            services().log.Write("Level Completed");
             ChooseEndOfMatchAdvert();
             temp = false;
         }

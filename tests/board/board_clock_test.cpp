@@ -1,4 +1,6 @@
 // The match clock, the end of a match with its advert, the pause and the back key.
+#include <algorithm>
+
 #include "ads/admanager2.h"
 #include "board_test_support.h"
 #include "platform/routine_scheduler.h"
@@ -71,6 +73,9 @@ TEST_F(Clock, MatchEndsWhenTheClockRunsOut) {
     EXPECT_NE(harness.board().cell(0, 0), nullptr);
     harness.StepSeconds(1.6f);
     EXPECT_EQ(PendingRoutines(), 0u);
+    // Said once, not at every frame the results panel stays up.
+    const auto& lines = harness.services.log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Level Completed"), 1);
 }
 
 TEST_F(Clock, TickerFinishesAfterTheEnd) {

@@ -19,6 +19,29 @@ std::vector<int> Draws(Random& r, int n, int min, int max) {
     return out;
 }
 
+// The kept log is a ring: a run that logs at every frame holds the latest
+// lines and a count of the others, not all of them.
+TEST(LogTest, KeepsTheLatestLinesAndCountsTheDropped) {
+    platform::Log log;
+    log.SetQuiet(true);
+    log.SetKeepLines(true);
+    log.SetCapacity(3);
+    for (int i = 1; i <= 5; ++i) log.Write("line " + std::to_string(i));
+    EXPECT_EQ(std::vector<std::string>(log.Lines().begin(), log.Lines().end()),
+              (std::vector<std::string>{"line 3", "line 4", "line 5"}));
+    EXPECT_EQ(log.dropped(), 2u);
+    log.SetCapacity(1);
+    EXPECT_EQ(log.Lines().front(), "line 5");
+    EXPECT_EQ(log.dropped(), 4u);
+
+    platform::Log plain;  // the default holds a long run's worth
+    plain.SetQuiet(true);
+    plain.SetKeepLines(true);
+    for (std::size_t i = 0; i < platform::Log::kDefaultCapacity + 10; ++i) plain.Write("x");
+    EXPECT_EQ(plain.Lines().size(), platform::Log::kDefaultCapacity);
+    EXPECT_EQ(plain.dropped(), 10u);
+}
+
 TEST(RandomTest, SameSeedSameSequenceAndReseedingRestarts) {
     Random a(42), b(42), c(43);
     std::vector<int> first = Draws(a, 50, 0, 1000);

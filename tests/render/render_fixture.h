@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -154,7 +155,7 @@ protected:
     }
 
     SdlRenderer& renderer() { return backend_->sceneRenderer(); }
-    const std::vector<std::string>& logLines() const { return services_.log.Lines(); }
+    const std::deque<std::string>& logLines() const { return services_.log.Lines(); }
 
     std::filesystem::path dir_;
     SimulatedClock clock_;
