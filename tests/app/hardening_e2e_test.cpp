@@ -33,6 +33,15 @@ std::vector<std::string> Names(const fs::path& dir) {
     return out;
 }
 
+/// The lines of standard error that report a failure of the run (the log
+/// writes its own lines there too).
+std::vector<std::string> Failures(const Outcome& o) {
+    std::vector<std::string> out;
+    for (const auto& line : o.StderrLines())
+        if (line.rfind("keoburst: ", 0) == 0) out.push_back(line);
+    return out;
+}
+
 /// A game on the demo screen and an empty folder `out` for what `shot` or
 /// `dump` (the parameter) writes.
 class OutputFileE2E : public ::testing::TestWithParam<const char*> {
@@ -67,7 +76,7 @@ TEST_P(OutputFileE2E, NeverWritesOverOrThroughWhatIsNotItsOwn) {
             script.Raw("2 " + command() + " " + (out / target).string()).Dump(3).Quit(4);
             GameRun run = game.Play(script);
             EXPECT_EQ(run.exitCode(), 1) << run.outcome.Describe();
-            ASSERT_EQ(run.outcome.StderrLines().size(), 1u) << run.outcome.Describe();
+            ASSERT_EQ(Failures(run.outcome).size(), 1u) << run.outcome.Describe();
             EXPECT_NE(run.outcome.stderrText.find("it exists and is not a regular file"), std::string::npos)
                 << run.outcome.Describe();
             EXPECT_FALSE(run.HasDump(3)) << "the run went on after the failed write";
@@ -98,9 +107,7 @@ TEST_P(OutputFileE2E, AFullDiskFailsTheRunAndLeavesNothingHalfWritten) {
         EXPECT_EQ(o.exitCode, 1) << o.Describe();
         // The saved progress meets the same limit and says so in the log;
         // the run's own failure is one line.
-        std::vector<std::string> failures;
-        for (const auto& line : o.StderrLines())
-            if (line.rfind("keoburst: ", 0) == 0) failures.push_back(line);
+        const std::vector<std::string> failures = Failures(o);
         ASSERT_EQ(failures.size(), 1u) << o.Describe();
         EXPECT_NE(failures[0].find("cannot write " + (out / "full").string() + ": File too large"), std::string::npos)
             << o.Describe();
