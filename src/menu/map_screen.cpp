@@ -4,6 +4,7 @@
 //   SoundController, Admanager2   run-long singletons (a later copy removes itself)
 //   Main Camera
 //   MainMenu                       the controller; never hidden
+//   ReadTXT                        logs the number grid of the text resource "New"
 //   loading                        world object: LoadingCanvas (behind the world) + circling pieces
 //   Canvas                         Menu, worldMap, Quit
 //   Overlay                        Shop, panelGray; carries the Shop component
@@ -20,6 +21,7 @@
 #include "menu/main_menu.h"
 #include "menu/map_layout.h"
 #include "menu/mission_view_down.h"
+#include "menu/read_txt.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
 #include "platform/drawing.h"
@@ -366,6 +368,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     menu.TestModel = options.testModel;
 
     SceneObject& loading = BuildLoading(scene);
+    scene.CreateObject("ReadTXT").AddComponent<ReadTXT>();
 
     auto& canvas = CanvasRoot(scene, "Canvas", 0);
     MenuParts menuView = BuildMenu(scene, canvas);
