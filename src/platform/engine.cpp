@@ -71,11 +71,13 @@ void Engine::Step(float seconds) {
     services_.clock->Advance(seconds);
     services_.audio->Advance(seconds);
     services_.http->Poll();
+    services_.completions.BeginFrame();
 
     scene_.RunStartPhase();
     ui_.Handle(scene_);
     scene_.RunUpdatePhase();
     scene_.routines().ResumeDue();
+    services_.completions.RunDue();
     scene_.RunDelayedDestroys(services_.time.time());
 
     services_.toasts.Advance(services_.time.unscaledDeltaTime());
@@ -99,6 +101,8 @@ void Engine::Shutdown() {
     scene_.RunQuitPhase();
     services_.screens.RunQuitCallbacks();
     scene_.DestroyAll();
+    // Answers still on their way find nobody left to receive them.
+    services_.completions.Clear();
 }
 
 }  // namespace platform

@@ -2,11 +2,13 @@
 //
 // Order of one frame (Engine::Step):
 //   1. Frame time, local clock and tracked audio advance; HTTP transfers move
-//      on (a request that finishes here resumes its routine in step 5).
+//      on (a request that finishes here resumes its routine in step 5);
+//      service answers posted before this frame become due.
 //   2. Start() of every component due for it (creation order).
 //   3. Screen-element input: scroll views are dragged, button handlers run.
 //   4. Update() of every enabled component on a shown object (creation order).
-//   5. Timed routines whose wait is over resume (in the order they waited).
+//   5. Timed routines whose wait is over resume (in the order they waited);
+//      then the due service answers run (Completions, in the order posted).
 //   6. Delayed destroys that are due.
 //   7. Toasts age; the renderer draws the finished frame.
 //   8. Routines waiting for the end of the frame resume; then the frame hook

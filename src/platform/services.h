@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/completions.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -17,6 +18,7 @@ class KeyValueStore;
 class AudioDevice;
 class Display;
 class HttpClient;
+class Leaderboard;
 
 /// Everything a component may reach. main() (or a test) fills it with the
 /// chosen backends; nothing else creates services. The pointers are never
@@ -35,6 +37,7 @@ struct Services {
     Input input;
     Log log;
     Toasts toasts;
+    Completions completions;
     TemplateLibrary templates;
     Screens screens;
     TextAssets texts{"assets"};
@@ -43,6 +46,7 @@ struct Services {
     AudioDevice* audio = nullptr;
     Display* display = nullptr;
     HttpClient* http = nullptr;
+    Leaderboard* leaderboard = nullptr;
 };
 
 /// The services of the running engine. Components reach them through their

@@ -9,15 +9,16 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/sqlite/sqlite_util.h"
+
 namespace platform {
 
 namespace fs = std::filesystem;
+using sqlite::ErrorText;
+using sqlite::kBusyTimeoutMs;
+using sqlite::Statement;
 
 namespace {
-
-/// How long a flush waits for another program holding the file's write lock.
-/// Kept short: a flush runs inside a frame step, and a failed one is retried.
-constexpr int kBusyTimeoutMs = 50;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS kv ("
@@ -27,20 +28,6 @@ constexpr const char* kSelectAll = "SELECT key, value FROM kv";
 constexpr const char* kUpsert =
     "INSERT INTO kv (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-
-/// Owns a prepared statement for the length of one function.
-class Statement {
-public:
-    Statement() = default;
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    sqlite3_stmt** Out() { return &stmt_; }
-    sqlite3_stmt* Get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
 
 /// Damage in the file itself, as opposed to a file that cannot be reached.
 bool IsDamage(int rc) {
@@ -52,11 +39,6 @@ bool IsDamage(int rc) {
         default:
             return false;
     }
-}
-
-std::string ErrorText(sqlite3* db, int rc) {
-    if (db != nullptr && sqlite3_errcode(db) == rc) return sqlite3_errmsg(db);
-    return sqlite3_errstr(rc);
 }
 
 /// Runs one statement to its end, returning its first text column (if any).
