@@ -54,6 +54,13 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
             return true;
         });
     };
+    auto name = [](std::string& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_string() || v.get<std::string>().empty()) return false;
+            field = v.get<std::string>();
+            return true;
+        });
+    };
     auto flag = [](bool& field) {
         return Setter([&field](const Json& v) {
             if (!v.is_boolean()) return false;
@@ -70,7 +77,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         {"server_ad_units", {flag(c.serverAdUnits), "true or false"}},
         {"remote_config_url", {address(c.remoteConfigUrl), "an http:// or https:// address"}},
         {"privacy_policy_url", {address(c.privacyPolicyUrl), "an http:// or https:// address"}},
-        {"leaderboard_id", {text_(c.leaderboardId), "a text"}},
+        {"leaderboard_id", {name(c.leaderboardId), "a text that is not empty"}},
+        {"video_channel_url", {address(c.videoChannelUrl), "an http:// or https:// address"}},
         {"test_levels", {flag(c.testLevels), "true or false"}},
         {"http_connect_timeout", {seconds(c.httpConnectTimeout), "a number of seconds above 0, at most 600"}},
         {"http_timeout", {seconds(c.httpTimeout), "a number of seconds above 0, at most 600"}},

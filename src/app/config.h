@@ -1,5 +1,5 @@
 // Settings read from the --config file: advert identifiers, addresses,
-// the leaderboard identifier and test switches.
+// the leaderboard identifier, the video channel and test switches.
 #pragma once
 
 #include <optional>
@@ -17,7 +17,8 @@ struct Config {
     bool serverAdUnits = false;       ///< fetch the remote configuration record
     std::string remoteConfigUrl;      ///< address of the remote configuration record
     std::string privacyPolicyUrl;
-    std::string leaderboardId;
+    std::string leaderboardId = "highest_level";  ///< the board the main menu reports to
+    std::string videoChannelUrl;      ///< opened by the main menu's video button; empty: no button
     bool testLevels = false;          ///< level buttons keep the state the scene gives them
     /// Time-outs of every HTTP request, in seconds.
     float httpConnectTimeout = 10;

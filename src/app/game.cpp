@@ -14,6 +14,8 @@ void RegisterGame(platform::Services& services, const GameSettings& settings) {
     services.screens.Register("MainGame", BuildMainGameScreen);
     MapScreenOptions map;
     map.testModel = settings.testLevels;
+    map.leaderboardId = settings.leaderboardId;
+    map.videoChannelUrl = settings.videoChannelUrl;
     services.screens.Register("Map", [map](platform::Scene& scene) { BuildMapScreenWith(scene, map); });
 }
 

@@ -1,6 +1,8 @@
 // The game's composition: its templates and screens, registered at start-up.
 #pragma once
 
+#include <string>
+
 #include "platform/services.h"
 
 namespace app {
@@ -10,6 +12,10 @@ struct GameSettings {
     /// Level buttons keep the look and state the map gives them, whatever
     /// the saved progress (for trying any level).
     bool testLevels = false;
+    /// The leaderboard the main menu reports to.
+    std::string leaderboardId = "highest_level";
+    /// The video channel the main menu opens; empty: no video button.
+    std::string videoChannelUrl;
 };
 
 /// Registers every template and screen of the game with the services.

@@ -8,6 +8,7 @@
 #include "match/panels.h"
 #include "platform/drawing.h"
 #include "platform/scene_builder.h"
+#include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 
 using namespace platform;
@@ -69,6 +70,10 @@ void BuildMainGameScreen(Scene& scene) {
     gray.blocksPointer = true;
     auto& start = Text(scene, hud, "txtStart", {0, 280, 480, 240}, "", 170, {1.0f, 0.9f, 0.35f, 1});
     start.outline = 6;
+
+    // The capture button sits in the top bar, clear of the board.
+    auto& capture = ImageButton(scene, hud, "ScreenShot", {424, 68, 46, 46}, "camera");
+    BuildScreenShotPanel(scene, capture.object());
 
     SceneObject& pause = BuildPausePanel(scene, hud);
     SceneObject& results = BuildResultsPanel(scene, hud);

@@ -7,7 +7,8 @@
 //   ReadTXT                        logs the number grid of the text resource "New"
 //   loading                        world object: LoadingCanvas (behind the world) + circling pieces
 //   Canvas                         Menu, worldMap, Quit
-//   Overlay                        Shop, panelGray; carries the Shop component
+//   Overlay                        Shop, LeaderboardView, panelGray; carries the Shop component
+//   ScreenShotCanvas               panelScreenshot (the main menu's camera button captures)
 #include "menu/map_screen.h"
 
 #include <string>
@@ -16,17 +17,21 @@
 #include "ads/admanager2.h"
 #include "match/buy_controll.h"
 #include "menu/item_loading.h"
+#include "menu/leaderboard_view.h"
 #include "menu/level_controll.h"
 #include "menu/level_show.h"
 #include "menu/main_menu.h"
 #include "menu/map_layout.h"
 #include "menu/mission_view_down.h"
+#include "menu/my_board.h"
 #include "menu/read_txt.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
+#include "menu/small_components.h"
 #include "platform/drawing.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
+#include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 
 using namespace platform;
@@ -117,6 +122,9 @@ struct MenuParts {
     Button* soundClick = nullptr;
     SceneObject* sound = nullptr;
     TextElement* gold = nullptr;
+    Button* leaderboard = nullptr;
+    Button* screenShot = nullptr;
+    Button* video = nullptr;
 };
 
 MenuParts BuildMenu(Scene& scene, SceneObject& canvas) {
@@ -135,13 +143,14 @@ MenuParts BuildMenu(Scene& scene, SceneObject& canvas) {
     m.play = &m.goMap->object();
     OutlinedText(scene, v, "txtPlay", {0, 500, 480, 40}, "Tap to play", 24, 2);
 
-    // The sound switch's face is its child `Sound`, which MainMenu swaps.
-    auto& sw = Element(scene, v, "soundClick", {56, 636, 88, 88});
+    // A row of four round buttons above the bottom strip. The sound switch's
+    // face is its child `Sound`, which MainMenu swaps.
+    auto& sw = Element(scene, v, "soundClick", {32, 636, 88, 88});
     m.soundClick = &sw.AddComponent<Button>();
-    m.sound = &Image(scene, sw, "Sound", {56, 636, 88, 88}, "sound_on").object();
-    // Wired by the leaderboard and screenshot features; pressable, no action yet.
-    ImageButton(scene, v, "Leaderboard", {196, 636, 88, 88}, "leaderboard");
-    ImageButton(scene, v, "ScreenShot", {336, 636, 88, 88}, "camera");
+    m.sound = &Image(scene, sw, "Sound", {32, 636, 88, 88}, "sound_on").object();
+    m.leaderboard = &ImageButton(scene, v, "Leaderboard", {144, 636, 88, 88}, "leaderboard");
+    m.screenShot = &ImageButton(scene, v, "ScreenShot", {256, 636, 88, 88}, "camera");
+    m.video = &ImageButton(scene, v, "YoutubeBtn", {368, 636, 88, 88}, "video");
     return m;
 }
 
@@ -333,6 +342,41 @@ ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
     return s;
 }
 
+// --- leaderboard panel ---------------------------------------------------------------
+struct BoardParts {
+    LeaderboardView* view = nullptr;
+    Button* post = nullptr;  ///< reports again from the panel
+};
+
+BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::string& board) {
+    constexpr int kRows = 6;
+    auto& root = Element(scene, overlay, "LeaderboardView", {0, 0, 480, 800});
+    Veil(scene, root, "LeaderboardDim", 0.55f);
+    Image(scene, root, "LeaderboardPanel", {30, 128, 420, 544}, "panel");
+    OutlinedText(scene, root, "txtLeaderboard", {30, 146, 420, 64}, "Leaderboard", 38, 3);
+    auto& view = root.AddComponent<LeaderboardView>();
+    view.leaderboard = board;
+    ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close")
+        .AddPressHandler([&view] { view.Close(); });
+
+    Text(scene, root, "txtBoardTitle", {50, 222, 380, 30}, "Highest level completed", 22, kInk);
+    view.status = &Text(scene, root, "txtSignedIn", {50, 250, 380, 28}, "", 18, kInk);
+    for (int i = 0; i < kRows; ++i) {
+        const float y = 290 + 52.0f * static_cast<float>(i);
+        auto& row = Element(scene, root, "Row" + std::to_string(i + 1), {54, y, 372, 46});
+        row.AddComponent<ImageElement>().color = {0.42f, 0.2f, 0.5f, i % 2 == 0 ? 0.12f : 0.05f};
+        Text(scene, row, "Player", {66, y, 150, 46}, "", 21, kInk, TextAlign::Left);
+        Text(scene, row, "Level", {214, y, 90, 46}, "", 21, kInk, TextAlign::Left);
+        Text(scene, row, "When", {300, y, 120, 46}, "", 15, kInk, TextAlign::Right);
+        view.rows.push_back(&row);
+    }
+    view.empty = &Text(scene, root, "txtNoEntries", {50, 300, 380, 120},
+                       "No level reported yet.\nPress the leaderboard button\nagain to report your best.", 21, kInk);
+
+    auto& post = ImageButton(scene, root, "LeaderboardPost", {120, 598, 240, 64}, "btn_wide", "Report", 26);
+    return {&view, &post};
+}
+
 std::vector<LevelDef> ReadLevelSet(Scene& scene) {
     Services& services = scene.services();
     auto text = services.texts.Load("levels");
@@ -377,6 +421,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
 
     auto& overlay = CanvasRoot(scene, "Overlay", 1);
     ShopParts shop = BuildShop(scene, overlay);
+    BoardParts board = BuildLeaderboardView(scene, overlay, options.leaderboardId);
     auto& gray = Image(scene, overlay, "panelGray", {0, 0, 480, 800}, "", {0.2f, 0.17f, 0.3f, 0.62f});
     gray.blocksPointer = true;
     OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, 480, 60}, "Get ready!", 40, 3, kGold);
@@ -413,10 +458,24 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     menuView.goMap->AddPressHandler([&menu] { menu.GoMap(); });
     menuView.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
 
+    // The leaderboard button signs in and reports, then shows the panel; the
+    // panel's own button reports again once the player is signed in.
+    auto& myBoard = menuView.leaderboard->object().AddComponent<MyBoard>();
+    myBoard.leaderboard = options.leaderboardId;
+    menuView.leaderboard->AddPressHandler([&myBoard, view = board.view] {
+        myBoard.UpLeaderBoad();
+        view->Open();
+    });
+    board.post->AddPressHandler([&myBoard] { myBoard.UpLeaderBoad(); });
+
+    BuildScreenShotPanel(scene, menuView.screenShot->object());
+    camera.AddComponent<FixScreen>();
+
     // The scene's starting state: only the loading view is shown.
     menuView.view->SetActive(false);
     map.view->SetActive(false);
     quit.view->SetActive(false);
     shop.view->SetActive(false);
     gray.object().SetActive(false);
+    board.view->object().SetActive(false);
 }

@@ -1,7 +1,9 @@
-// The map screen "Map": loading view, main menu, world map of level buttons, shop panel, quit confirmation.
+// The map screen "Map": loading view, main menu, world map of level buttons, shop panel, quit
+// confirmation, leaderboard panel and screenshot panel.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
@@ -15,6 +17,11 @@ struct MapScreenOptions {
     /// (assets/levels.json) is read and checked. A set that cannot be read
     /// is logged in one line and the world map is built without levels.
     std::optional<std::vector<LevelDef>> levels;
+    /// The leaderboard the main menu's leaderboard button reports to.
+    std::string leaderboardId = "highest_level";
+    /// The video channel the main menu's video button opens; empty leaves
+    /// the button out.
+    std::string videoChannelUrl;
 };
 
 /// Builds the map screen's objects (the engine calls it when "Map" loads).

@@ -38,6 +38,22 @@ inline Vec3 MoveTowards(Vec3 from, Vec3 to, float maxStep) {
     return from + d * (maxStep / dist);
 }
 
+/// A rotation as a unit quaternion (x, y, z, w).
+struct Quaternion {
+    float x = 0;
+    float y = 0;
+    float z = 0;
+    float w = 1;
+    /// The turn of `degrees` counter-clockwise about the z axis. The angle is
+    /// taken as it stands, not reduced to one turn: 360 degrees gives
+    /// (0, 0, 0, -1), the same orientation with the other sign, as turning
+    /// step by step gives it.
+    static Quaternion AboutZ(float degrees) {
+        const double half = static_cast<double>(degrees) * 3.14159265358979323846 / 360.0;
+        return {0, 0, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))};
+    }
+};
+
 /// A colour with straight (not premultiplied) alpha, each component 0 to 1.
 struct Color {
     float r = 1;

@@ -144,6 +144,9 @@ public:
     void SetPosition(Vec3 world);
     Vec3 worldScale() const;  ///< product of the scales up the hierarchy
     float worldRotation() const;
+    /// The world orientation as a unit quaternion: a turn of worldRotation()
+    /// about z (objects of the flat scene never turn about x or y).
+    Quaternion worldOrientation() const { return Quaternion::AboutZ(worldRotation()); }
     /// Turns the object about `point` by `degrees` counter-clockwise (pass a
     /// negative angle for clockwise); the object's own rotation turns too.
     void RotateAround(Vec3 point, float degrees);

@@ -19,6 +19,7 @@ class AudioDevice;
 class Display;
 class HttpClient;
 class Leaderboard;
+class Photos;
 
 /// Everything a component may reach. main() (or a test) fills it with the
 /// chosen backends; nothing else creates services. The pointers are never
@@ -47,6 +48,7 @@ struct Services {
     Display* display = nullptr;
     HttpClient* http = nullptr;
     Leaderboard* leaderboard = nullptr;
+    Photos* photos = nullptr;
 };
 
 /// The services of the running engine. Components reach them through their

@@ -1,0 +1,21 @@
+// The resolution request and the spinning decoration.
+#include "menu/small_components.h"
+
+#include <cmath>
+
+#include "platform/display.h"
+#include "platform/services.h"
+
+void FixScreen::Start() { services().display->RequestResolution(480, 800, true); }
+
+float RayRotation::TurnAt(float degrees, float speed) { return platform::Quaternion::AboutZ(degrees).z + speed; }
+
+void RayRotation::Update() {
+    platform::SceneObject& o = object();
+    // x and y of the orientation are always 0 in the flat scene, so only the
+    // turn about z is left.
+    o.Rotate(TurnAt(o.worldRotation(), speed));
+    // Two whole turns leave the orientation and its quaternion as they were;
+    // keeping the angle small keeps its precision over a long run.
+    o.localRotation = std::fmod(o.localRotation, 720.0f);
+}

@@ -1,0 +1,38 @@
+// Small components that scenes carry: a resolution request, a link button,
+// a spinning decoration and a holder of one reference.
+#pragma once
+
+#include <string>
+
+#include "platform/scene.h"
+
+/// Before its first frame, asks the display for a 480 x 800 portrait frame,
+/// full screen. On a desktop the window keeps its size and the picture keeps
+/// its letterboxed 480:800 frame; the desktop's video mode never changes.
+class FixScreen : public platform::Component {
+public:
+    void Start() override;
+};
+
+/// Turns its object every frame step by the rule the spinning decorations
+/// have always had: read the world orientation as a quaternion (x, y, z, w)
+/// and turn about the object's own axes by x, y and z + `speed` degrees. For
+/// a flat decoration at angle θ that adds speed + sin(θ/2) degrees per frame
+/// step: 2 at 0, 3 at 180, 1 at 540 with the default speed. The turn is per
+/// frame step, whatever the frame time or time scale, so it spins on while
+/// the game is paused.
+class RayRotation : public platform::Component {
+public:
+    float speed = 2;  ///< degrees added per frame step
+
+    void Update() override;
+
+    /// The degrees one frame step adds to a flat decoration at `degrees`.
+    static float TurnAt(float degrees, float speed);
+};
+
+/// Carries one reference set in the scene; nothing reads it.
+class TestMatrix : public platform::Component {
+public:
+    platform::SceneObject* x = nullptr;
+};

@@ -1,0 +1,40 @@
+// Kept pictures as PNG files in a folder of the user's pictures.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/photos.h"
+
+namespace platform::desktop {
+
+/// Writes each kept picture as a new PNG file "Keo Burst <date> <time>.png"
+/// in `folder` (created when first needed), adding " (2)", " (3)"... when a
+/// picture of the same second is there already. A file is created only if
+/// none of its name exists, links are never followed into it, and a write
+/// that fails leaves no file behind.
+class FolderPhotos final : public Photos {
+public:
+    /// PNG bytes of an image, or nothing when it cannot be encoded.
+    using Encoder = std::function<std::optional<std::string>(const RgbImage&)>;
+    /// `shownFolder` names the folder in toasts ("Keo Burst"); `localTime`
+    /// gives the time pictures are named after.
+    FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
+                 std::function<std::tm()> localTime);
+
+    Kept Keep(const RgbImage& image) override;
+
+    /// The folder pictures go to.
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    std::filesystem::path folder_;
+    std::string shownFolder_;
+    Encoder encode_;
+    std::function<std::tm()> localTime_;
+};
+
+}  // namespace platform::desktop
