@@ -1,5 +1,6 @@
 // Start-up: parse the command line, choose the backends, run the frame loop.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,10 +17,13 @@
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "platform/curl/curl_http.h"
+#include "platform/desktop/folder_photos.h"
+#include "platform/desktop/user_folders.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_image_decoder.h"
+#include "platform/sqlite/sqlite_leaderboard.h"
 #include "platform/sqlite/sqlite_store.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
@@ -118,7 +122,11 @@ int main(int argc, char** argv) {
 
     // --- services; the screens are known before anything touches the disk
     platform::Services services;
-    app::RegisterGame(services, {.testLevels = config.testLevels});
+    app::GameSettings settings;
+    settings.testLevels = config.testLevels;
+    settings.leaderboardId = config.leaderboardId;
+    settings.videoChannelUrl = config.videoChannelUrl;
+    app::RegisterGame(services, settings);
     std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
     if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
 
@@ -143,6 +151,25 @@ int main(int argc, char** argv) {
 
     auto store = platform::SqliteStore::Open(dataDir + "/progress.db", services.log);
     services.store = store.get();
+    // The leaderboard keeps its own table in the same database once the store
+    // has opened (or replaced) the file; the desktop user signs in by login name.
+    auto leaderboard = platform::SqliteLeaderboard::Open(
+        {.path = store->Persistent() ? store->Path() : fs::path(),
+         .player = platform::desktop::LoginName(),
+         .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
+        services.completions, services.log);
+    services.leaderboard = leaderboard.get();
+    // Shared screenshots go to the user's pictures, in a folder of the game's.
+    const fs::path pictures = platform::desktop::PicturesFolder(services.log);
+    platform::desktop::FolderPhotos photos(pictures.empty() ? fs::path() : pictures / "Keo Burst",
+                                           pictures.filename().string() + "/Keo Burst",
+                                           platform::EncodePng, [] {
+                                               const std::time_t now = std::time(nullptr);
+                                               std::tm local{};
+                                               localtime_r(&now, &local);
+                                               return local;
+                                           });
+    services.photos = &photos;
 
     platform::BackendOptions backendOptions;
     backendOptions.headless = opt.headless;

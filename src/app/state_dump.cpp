@@ -8,7 +8,9 @@
 #include "platform/drawing.h"
 #include "platform/files.h"
 #include "platform/kv_store.h"
+#include "platform/leaderboard.h"
 #include "platform/ui.h"
+#include "share/screen_shot.h"
 #include "state/game_data.h"
 
 namespace app {
@@ -98,6 +100,32 @@ Json SoundsDump(platform::Scene& scene) {
     return out;
 }
 
+/// The screen's capture button and panel; null on a screen without one.
+Json ScreenShotDump(platform::Scene& scene) {
+    for (platform::SceneObject* o : scene.AllObjects()) {
+        auto* shot = o->GetComponent<ScreenShot>();
+        if (!shot) continue;
+        auto shown = [](const platform::SceneObject* p) { return p != nullptr && p->activeInHierarchy(); };
+        const auto& capture = GameData::ScreenShot;
+        return {
+            {"panel_shown", shown(shot->panelScreenshot)},
+            {"buttons_shown", shown(shot->facebookShare ? &shot->facebookShare->object() : nullptr) &&
+                                  shown(shot->cancel ? &shot->cancel->object() : nullptr)},
+            {"capture_size", capture ? Json::array({capture->width, capture->height}) : Json(nullptr)},
+        };
+    }
+    return nullptr;
+}
+
+Json LeaderboardDump(const platform::Leaderboard& board) {
+    const auto last = board.LastReportedScore();
+    return {
+        {"signed_in", board.IsAuthenticated()},
+        {"player", board.PlayerName()},
+        {"last_reported_score", last ? Json(*last) : Json(nullptr)},
+    };
+}
+
 }  // namespace
 
 Json BoardDump(platform::Scene& scene) {
@@ -156,6 +184,8 @@ Json StateDump(platform::Engine& engine) {
         {"store", store},
         {"objects", ObjectsDump(engine.scene())},
         {"sounds", SoundsDump(engine.scene())},
+        {"screenshot", ScreenShotDump(engine.scene())},
+        {"leaderboard", s.leaderboard ? LeaderboardDump(*s.leaderboard) : Json(nullptr)},
         {"toast", s.toasts.current()},
         {"log", s.log.Lines()},
         {"log_dropped", s.log.dropped()},

@@ -37,7 +37,7 @@ void LeaderboardView::Update() {
         if (row->activeSelf() != used) row->SetActive(used);
         if (!used) continue;
         SetText(row, "Player", Shorten(entries[i].player, kNameChars));
-        SetText(row, "Level", "Level " + std::to_string(entries[i].score));
+        SetText(row, "Level", std::to_string(entries[i].score));
         SetText(row, "When", FormatTime(entries[i].reportedAt));
     }
     if (empty && empty->object().activeSelf() != entries.empty()) empty->object().SetActive(entries.empty());

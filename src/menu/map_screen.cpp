@@ -349,7 +349,7 @@ struct BoardParts {
 };
 
 BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::string& board) {
-    constexpr int kRows = 6;
+    constexpr int kRows = 5;
     auto& root = Element(scene, overlay, "LeaderboardView", {0, 0, 480, 800});
     Veil(scene, root, "LeaderboardDim", 0.55f);
     Image(scene, root, "LeaderboardPanel", {30, 128, 420, 544}, "panel");
@@ -359,19 +359,24 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close")
         .AddPressHandler([&view] { view.Close(); });
 
-    Text(scene, root, "txtBoardTitle", {50, 222, 380, 30}, "Highest level completed", 22, kInk);
-    view.status = &Text(scene, root, "txtSignedIn", {50, 250, 380, 28}, "", 18, kInk);
+    Text(scene, root, "txtBoardTitle", {50, 232, 380, 30}, "Highest level completed", 22, kInk);
+    view.status = &Text(scene, root, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);
+    // Column heads over the rows: player, level, when reported.
+    const Color head{kInk.r, kInk.g, kInk.b, 0.7f};
+    Text(scene, root, "headPlayer", {66, 292, 140, 22}, "Player", 15, head, TextAlign::Left);
+    Text(scene, root, "headLevel", {206, 292, 70, 22}, "Level", 15, head);
+    Text(scene, root, "headWhen", {290, 292, 130, 22}, "Reported", 15, head, TextAlign::Right);
     for (int i = 0; i < kRows; ++i) {
-        const float y = 290 + 52.0f * static_cast<float>(i);
+        const float y = 318 + 52.0f * static_cast<float>(i);
         auto& row = Element(scene, root, "Row" + std::to_string(i + 1), {54, y, 372, 46});
         row.AddComponent<ImageElement>().color = {0.42f, 0.2f, 0.5f, i % 2 == 0 ? 0.12f : 0.05f};
-        Text(scene, row, "Player", {66, y, 150, 46}, "", 21, kInk, TextAlign::Left);
-        Text(scene, row, "Level", {214, y, 90, 46}, "", 21, kInk, TextAlign::Left);
-        Text(scene, row, "When", {300, y, 120, 46}, "", 15, kInk, TextAlign::Right);
+        Text(scene, row, "Player", {66, y, 140, 46}, "", 21, kInk, TextAlign::Left);
+        Text(scene, row, "Level", {206, y, 70, 46}, "", 24, kInk);
+        Text(scene, row, "When", {290, y, 130, 46}, "", 15, kInk, TextAlign::Right);
         view.rows.push_back(&row);
     }
-    view.empty = &Text(scene, root, "txtNoEntries", {50, 300, 380, 120},
-                       "No level reported yet.\nPress the leaderboard button\nagain to report your best.", 21, kInk);
+    view.empty = &Text(scene, root, "txtNoEntries", {50, 330, 380, 120},
+                       "No level reported yet.\nPress Report to post\nyour highest level.", 21, kInk);
 
     auto& post = ImageButton(scene, root, "LeaderboardPost", {120, 598, 240, 64}, "btn_wide", "Report", 26);
     return {&view, &post};

@@ -14,9 +14,10 @@ class Photos {
 public:
     struct Kept {
         bool ok = false;
-        std::string path;   ///< the file written
-        std::string shown;  ///< how a toast names it ("Keo Burst/Keo Burst 2026-12-24 08-30-05.png")
-        std::string error;  ///< why it could not be kept (for the log)
+        std::string path;    ///< the file written
+        std::string folder;  ///< the folder as a player knows it ("Pictures/Keo Burst")
+        std::string name;    ///< the file's name ("Keo Burst 2026-12-24 08-30-05.png")
+        std::string error;   ///< why it could not be kept (for the log)
     };
     virtual ~Photos() = default;
     /// Keeps `image` as a new picture; never replaces an earlier one.
@@ -34,8 +35,9 @@ public:
         }
         kept.push_back(image);
         result.ok = true;
-        result.shown = "picture " + std::to_string(kept.size()) + ".png";
-        result.path = "/album/" + result.shown;
+        result.folder = "Album";
+        result.name = "picture " + std::to_string(kept.size()) + ".png";
+        result.path = "/album/" + result.name;
         return result;
     }
     bool failing = false;

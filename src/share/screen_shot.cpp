@@ -46,7 +46,7 @@ void ScreenShot::ShareScreenShotToFacebook() {
     if (GameData::ScreenShot) {
         const platform::Photos::Kept kept = s.photos->Keep(*GameData::ScreenShot);
         if (kept.ok) {
-            s.toasts.Show("Screenshot saved:\n" + kept.shown, 3.5f);
+            s.toasts.Show("Screenshot saved to\n" + kept.folder + "/\n" + kept.name, 3.5f);
         } else {
             s.log.Write("The screenshot could not be saved: " + kept.error);
             s.toasts.Show("Could not save the screenshot", 3.5f);

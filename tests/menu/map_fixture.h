@@ -1,6 +1,6 @@
 // Shared set-up of the map screen tests: the real "Map" screen on a logic-only
-// engine stepped at 1/60 s, with a simulated clock, tracked audio and an
-// in-memory store and display; "MainGame" is a marker screen.
+// engine stepped at 1/60 s, with a simulated clock, tracked audio, an
+// in-memory store, display, leaderboard and album; "MainGame" is a marker screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,8 +17,10 @@
 #include "menu/map_screen.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
+#include "platform/photos.h"
 #include "platform/services.h"
 #include "platform/time.h"
 #include "platform/tracked_audio.h"
@@ -62,6 +64,8 @@ protected:
         services.store = &store;
         services.display = &display;
         services.http = &http;
+        services.leaderboard = &leaderboard;
+        services.photos = &photos;
         services.texts = platform::TextAssets(KEOBURST_TEST_ASSET_DIR);
         services.random.Seed(7);
         services.log.SetKeepLines(true);
@@ -154,13 +158,21 @@ protected:
         return n;
     }
 
-    MapScreenOptions options{.testModel = false, .levels = SampleLevels()};
+    MapScreenOptions options = [] {
+        MapScreenOptions o;
+        o.levels = SampleLevels();
+        return o;
+    }();
     platform::SimulatedClock clock{12 * 3600.0};
     platform::TrackedAudio audio;
     platform::MemoryStore store;
     platform::MemoryDisplay display;
     platform::FakeHttp http;
+    platform::MemoryPhotos photos;
     platform::Services services;
+    std::int64_t reportTime = 1'800'000'000;
+    /// Signs in as "alice"; report times count up from 2027-01-15 08:00 UTC.
+    platform::MemoryLeaderboard leaderboard{services.completions, "alice", [this] { return reportTime++; }};
     std::unique_ptr<platform::Engine> engine;
 };
 

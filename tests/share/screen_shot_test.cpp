@@ -155,7 +155,7 @@ TEST_F(ScreenShotTest, ShareKeepsThePictureOnTheDeviceAndNamesItInAToast) {
     PressInNextFrame(*shot->facebookShare);
     ASSERT_EQ(photos.kept.size(), 1u);
     EXPECT_EQ(photos.kept[0].pixels, GameData::ScreenShot->pixels);
-    EXPECT_EQ(services.toasts.current(), "Screenshot saved:\npicture 1.png");
+    EXPECT_EQ(services.toasts.current(), "Screenshot saved to\nAlbum/\npicture 1.png");
 }
 
 TEST_F(ScreenShotTest, FailedSaveSaysSoAndLosesNothingElse) {

@@ -80,7 +80,8 @@ Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
         if (WriteNewFile(path, *png, kept.error, existed)) {
             kept.ok = true;
             kept.path = path.string();
-            kept.shown = shownFolder_.empty() ? name : shownFolder_ + "/" + name;
+            kept.folder = shownFolder_;
+            kept.name = name;
             kept.error.clear();
             return kept;
         }

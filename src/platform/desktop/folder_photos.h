@@ -20,7 +20,7 @@ class FolderPhotos final : public Photos {
 public:
     /// PNG bytes of an image, or nothing when it cannot be encoded.
     using Encoder = std::function<std::optional<std::string>(const RgbImage&)>;
-    /// `shownFolder` names the folder in toasts ("Keo Burst"); `localTime`
+    /// `shownFolder` names the folder for the player ("Pictures/Keo Burst"); `localTime`
     /// gives the time pictures are named after.
     FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
                  std::function<std::tm()> localTime);

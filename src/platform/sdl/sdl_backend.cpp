@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -43,10 +44,10 @@ SDL_RWops* StringWriter(std::string& out) {
 
 }  // namespace
 
-bool SavePng(const RgbImage& image, const std::string& path, std::string* error) {
+std::optional<std::string> EncodePng(const RgbImage& image, std::string* error) {
     auto fail = [&](const std::string& why) {
-        if (error) *error = "cannot write " + path + ": " + why;
-        return false;
+        if (error) *error = why;
+        return std::nullopt;
     };
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 3) {
@@ -60,8 +61,17 @@ bool SavePng(const RgbImage& image, const std::string& path, std::string* error)
     SDL_RWops* out = StringWriter(png);
     if (!out) return fail(SDL_GetError());
     if (IMG_SavePNG_RW(surface.get(), out, 1) != 0) return fail(std::string("PNG encoding failed: ") + IMG_GetError());
+    return png;
+}
+
+bool SavePng(const RgbImage& image, const std::string& path, std::string* error) {
     std::string problem;
-    if (!WriteFileReplacing(path, png, problem)) {
+    const std::optional<std::string> png = EncodePng(image, &problem);
+    if (!png) {
+        if (error) *error = "cannot write " + path + ": " + problem;
+        return false;
+    }
+    if (!WriteFileReplacing(path, *png, problem)) {
         if (error) *error = problem;
         return false;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/backend.h"
@@ -27,6 +28,10 @@ std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& lo
 /// Where the game's font is expected: DejaVu Sans Bold from the
 /// fonts-dejavu-core package.
 std::string DefaultFontPath();
+
+/// The image as the bytes of a PNG file; nothing when it cannot be encoded,
+/// with one sentence in `error` when it is given.
+std::optional<std::string> EncodePng(const RgbImage& image, std::string* error = nullptr);
 
 /// Writes the image as a PNG file through WriteFileReplacing (platform/files.h):
 /// all or nothing, never over or through anything but a regular file. False
