@@ -6,6 +6,8 @@
 
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/routine.h"
@@ -30,6 +32,8 @@ struct Bench {
         services.store = &store;
         services.display = &display;
         services.http = &http;
+        services.leaderboard = &leaderboard;
+        services.photos = &photos;
         services.log.SetQuiet(true);
         engine = std::make_unique<Engine>(services, nullptr);
     }
@@ -39,6 +43,8 @@ struct Bench {
     platform::MemoryDisplay display;
     platform::FakeHttp http;
     platform::Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     std::unique_ptr<Engine> engine;
 };
 

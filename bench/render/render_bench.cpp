@@ -14,6 +14,8 @@
 #include "candy_scene.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_backend.h"
@@ -46,9 +48,13 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
     MemoryStore store;
     FakeHttp http;
     Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     services.clock = &clock;
     services.store = &store;
     services.http = &http;
+    services.leaderboard = &leaderboard;
+    services.photos = &photos;
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);
     BackendOptions options;

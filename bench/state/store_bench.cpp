@@ -10,6 +10,8 @@
 
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/kv_store.h"
 #include "platform/memory_display.h"
 #include "platform/log.h"
@@ -96,11 +98,15 @@ void BM_ResultsPanelFrame(benchmark::State& state) {
     platform::MemoryDisplay display;
     platform::FakeHttp http;
     platform::Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     services.clock = &clock;
     services.audio = &audio;
     services.store = &bench.Store();
     services.display = &display;
     services.http = &http;
+    services.leaderboard = &leaderboard;
+    services.photos = &photos;
     platform::Engine engine(services, nullptr);
     for (auto _ : state) {
         PrefsControll::SaveHigh(42, 900);

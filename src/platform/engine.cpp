@@ -23,6 +23,8 @@ Services& Checked(Services& services) {
     else if (!services.audio) missing = "audio";
     else if (!services.display) missing = "display";
     else if (!services.http) missing = "http";
+    else if (!services.leaderboard) missing = "leaderboard";
+    else if (!services.photos) missing = "photos";
     if (missing) {
         std::fprintf(stderr, "keoburst: the engine was made without a %s service\n", missing);
         std::abort();

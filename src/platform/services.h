@@ -26,7 +26,7 @@ class Photos;
 /// null once the engine runs (the engine checks them when it is made, so no
 /// one else tests them); the objects they point to outlive the engine. Tests
 /// give it small real implementations: SimulatedClock, TrackedAudio,
-/// MemoryStore, MemoryDisplay, FakeHttp.
+/// MemoryStore, MemoryDisplay, FakeHttp, MemoryLeaderboard, MemoryPhotos.
 ///
 /// A new service follows the same pattern: its interface in
 /// platform/NAME.h with a small in-memory implementation beside it (as

@@ -70,18 +70,26 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     std::string error;
     auto config = app::ParseConfig(
         R"({"app_id": "ca-app", "test_ads": true, "remote_config_url": "https://example.invalid/ads.json",
-            "colour": "blue", "leaderboard_id": "best-level", "test_levels": true, "http_timeout": 2.5})",
+            "colour": "blue", "leaderboard_id": "best-level", "test_levels": true, "http_timeout": 2.5,
+            "video_channel_url": "https://video.example.invalid/c/keoburst"})",
         warnings, error);
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->appId, "ca-app");
     EXPECT_TRUE(config->testAds);
     EXPECT_TRUE(config->testLevels);
     EXPECT_EQ(config->leaderboardId, "best-level");
+    EXPECT_EQ(config->videoChannelUrl, "https://video.example.invalid/c/keoburst");
     EXPECT_EQ(config->remoteConfigUrl, "https://example.invalid/ads.json");
     EXPECT_EQ(config->httpTimeout, 2.5f);
     EXPECT_EQ(config->httpConnectTimeout, 10.0f);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "unknown setting \"colour\" ignored");
+
+    // Without the settings the game reports to its own board and shows no video button.
+    auto defaults = app::ParseConfig("{}", warnings, error);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->leaderboardId, "highest_level");
+    EXPECT_EQ(defaults->videoChannelUrl, "");
 }
 
 TEST(ConfigTest, BadFilesAndValuesAreRejected) {
@@ -107,6 +115,9 @@ TEST(ConfigTest, BadFilesAndValuesAreRejected) {
         {R"({"banner_id": 7})", "setting \"banner_id\" must be a text, got 7"},
         {R"({"remote_config_url": "file:///etc/passwd"})",
          "setting \"remote_config_url\" must be an http:// or https:// address, got \"file:///etc/passwd\""},
+        {R"({"leaderboard_id": ""})", "setting \"leaderboard_id\" must be a text that is not empty, got \"\""},
+        {R"({"video_channel_url": "javascript:void"})",
+         "setting \"video_channel_url\" must be an http:// or https:// address, got \"javascript:void\""},
         {R"({"http_timeout": 0})", "setting \"http_timeout\" must be a number of seconds above 0, at most 600, got 0"},
         {R"({"http_connect_timeout": "5"})",
          "setting \"http_connect_timeout\" must be a number of seconds above 0, at most 600, got \"5\""},

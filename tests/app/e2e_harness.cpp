@@ -77,7 +77,7 @@ std::string Outcome::Describe() const {
 }
 
 Outcome RunProcess(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
-                   std::chrono::milliseconds timeout) {
+                   std::chrono::milliseconds timeout, const std::vector<std::string>& overrides) {
     Outcome o;
     const fs::path outFile = workDir / "stdout.txt";
     const fs::path errFile = workDir / "stderr.txt";
@@ -89,9 +89,19 @@ Outcome RunProcess(const std::string& binary, const std::vector<std::string>& ar
     argv.push_back(nullptr);
 
     // No display for the child: a headless run must not need one.
+    std::vector<std::string> own = overrides;
     std::vector<char*> env;
+    auto overridden = [&](const char* entry) {
+        for (const std::string& o : overrides) {
+            const std::size_t eq = o.find('=') + 1;
+            if (std::strncmp(entry, o.c_str(), eq) == 0) return true;
+        }
+        return false;
+    };
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0) env.push_back(*e);
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 && !overridden(*e))
+            env.push_back(*e);
+    for (std::string& o : own) env.push_back(o.data());
     env.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -240,7 +250,9 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
                                   scriptFile.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
-    run.outcome = RunProcess(binary, argv, run.dir, timeout);
+    fs::create_directories(home());
+    run.outcome = RunProcess(binary, argv, run.dir, timeout,
+                             {"HOME=" + home().string(), "XDG_CONFIG_HOME=" + (home() / ".config").string()});
     if (std::getenv("KEOBURST_E2E_TRACE"))
         std::fprintf(stderr, "[e2e] %s: up to frame %lld, %.2f s, %s\n", run.dir.filename().c_str(),
                      static_cast<long long>(script.LastFrame()), run.outcome.seconds,

@@ -41,9 +41,10 @@ struct Outcome {
 
 /// Runs `binary` with `args` (argv[1..]) in `workDir`, capturing both output
 /// streams into files under `workDir`. Kills the process (and only it) with
-/// SIGKILL once `timeout` has passed.
+/// SIGKILL once `timeout` has passed. `env` entries ("NAME=value") replace
+/// the variables of those names.
 Outcome RunProcess(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
-                   std::chrono::milliseconds timeout);
+                   std::chrono::milliseconds timeout, const std::vector<std::string>& env = {});
 
 /// A fresh folder under the system temporary folder, removed with everything
 /// in it on destruction (kept when KEOBURST_E2E_KEEP is set, for debugging).
@@ -127,6 +128,10 @@ public:
     std::string binary = BinaryPath();
 
     const fs::path& root() const { return temp_.path(); }
+    /// The player's home folder (HOME, and XDG_CONFIG_HOME under it) for
+    /// every run, so that what the game keeps for the user (screenshots)
+    /// stays in the game's folder. Not made before the first run.
+    fs::path home() const { return root() / "home"; }
 
     /// Runs `keoburst --headless --seed --clock --data-dir --script` plus `args`
     /// and `more`. Each run has its own folder for its script and dumps.

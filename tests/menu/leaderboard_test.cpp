@@ -61,11 +61,11 @@ TEST_F(LeaderboardTest, ReportsTheHighestCompletedLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         store = platform::MemoryStore();
+        OpenMenu();
         for (int level : c.completed) {
             PrefsControll::SaveLevel(level);
             PrefsControll::SetBest(level);
         }
-        OpenMenu();
         PressLeaderboard();
         PressLeaderboard();
         EXPECT_EQ(leaderboard.LastReportedScore(), c.reported);
@@ -96,9 +96,9 @@ TEST_F(LeaderboardTest, FailedSignInOnlyLogsAndReportsNothing) {
 }
 
 TEST_F(LeaderboardTest, PanelListsTheBoardAndReportsAgainFromItsOwnButton) {
-    PrefsControll::SaveLevel(1);
-    PrefsControll::SetBest(4);
     OpenMenu();
+    PrefsControll::SaveLevel(4);
+    PrefsControll::SetBest(4);
     EXPECT_FALSE(Shown("LeaderboardView"));
     Press("Leaderboard");
     EXPECT_TRUE(Shown("LeaderboardView")) << "opens with the press";

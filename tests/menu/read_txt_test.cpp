@@ -64,14 +64,12 @@ TEST(NumberGridReader, LongBadTokenIsCutInTheMessage) {
 }
 
 /// A ReadTXT on a logic-only engine whose assets folder holds `text` as "New".
-class ReadTxtTest : public ::testing::Test {
+class ReadTxtTest : public menu_test::MapScreenTest {
 protected:
     ReadTxtTest() : dir(std::filesystem::path(::testing::TempDir()) / "read_txt_test") {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         services.texts = platform::TextAssets(dir.string());
-        services.log.SetKeepLines(true);
-        services.log.SetQuiet(true);
     }
     ~ReadTxtTest() override { std::filesystem::remove_all(dir); }
 
@@ -79,15 +77,13 @@ protected:
         if (text) std::ofstream(dir / "New.txt", std::ios::binary) << *text;
         engine = std::make_unique<platform::Engine>(services, nullptr);
         auto& reader = engine->scene().CreateObject("ReadTXT").AddComponent<ReadTXT>();
-        engine->Step(1.0f / 60);
+        Step();
         return reader;
     }
     const std::vector<std::string>& Log() const { return services.log.Lines(); }
     using Grid = std::array<std::array<std::int32_t, 3>, 3>;
 
     std::filesystem::path dir;
-    platform::Services services;
-    std::unique_ptr<platform::Engine> engine;
 };
 
 TEST_F(ReadTxtTest, NineValuesFillTheGridRowByRowAndAreLoggedInOrder) {

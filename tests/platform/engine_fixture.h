@@ -12,6 +12,8 @@
 
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
@@ -66,6 +68,8 @@ public:
         services.store = &store;
         services.display = &display;
         services.http = &http;
+        services.leaderboard = &leaderboard;
+        services.photos = &photos;
         services.random.Seed(12345);
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -104,6 +108,8 @@ public:
     MemoryDisplay display;
     FakeHttp http;
     Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     std::unique_ptr<RecordingRenderer> renderer;
     std::unique_ptr<Engine> engine;
 };

@@ -255,6 +255,8 @@ TEST_F(EngineTest, StaticCodeReachesTheRunningEnginesServices) {
         inner.store = &store;
         inner.display = &display;
         inner.http = &http;
+        inner.leaderboard = &leaderboard;
+        inner.photos = &photos;
         Engine second(inner, nullptr);
         EXPECT_EQ(&platform::services(), &inner);
     }
@@ -267,17 +269,22 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
     MemoryStore store;
     MemoryDisplay display;
     FakeHttp http;
+    Completions completions;
+    MemoryLeaderboard leaderboard(completions, "player");
+    MemoryPhotos photos;
     struct Case {
         const char* missing;
         Services services;
     };
-    Case cases[5];
+    Case cases[7];
     for (auto& c : cases) {
         c.services.clock = &clock;
         c.services.audio = &audio;
         c.services.store = &store;
         c.services.display = &display;
         c.services.http = &http;
+        c.services.leaderboard = &leaderboard;
+        c.services.photos = &photos;
     }
     cases[0].missing = "clock";
     cases[0].services.clock = nullptr;
@@ -289,6 +296,10 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
     cases[3].services.display = nullptr;
     cases[4].missing = "http";
     cases[4].services.http = nullptr;
+    cases[5].missing = "leaderboard";
+    cases[5].services.leaderboard = nullptr;
+    cases[6].missing = "photos";
+    cases[6].services.photos = nullptr;
     for (auto& c : cases) {
         EXPECT_DEATH(Engine(c.services, nullptr), std::string("without a ") + c.missing + " service") << c.missing;
     }

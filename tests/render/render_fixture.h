@@ -13,6 +13,8 @@
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -80,6 +82,8 @@ protected:
         services_.clock = &clock_;
         services_.store = &store_;
         services_.http = &http_;
+        services_.leaderboard = &leaderboard_;
+        services_.photos = &photos_;
     }
 
     void TearDown() override {
@@ -162,6 +166,8 @@ protected:
     MemoryStore store_;
     FakeHttp http_;
     Services services_;
+    platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
+    platform::MemoryPhotos photos_;
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Engine> engine_;
 };

@@ -9,6 +9,9 @@
 
 #include "platform/display.h"
 #include "platform/engine.h"
+#include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/memory_store.h"
 #include "platform/photos.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
@@ -49,6 +52,9 @@ protected:
         services.clock = &clock;
         services.audio = &audio;
         services.display = &display;
+        services.store = &store;
+        services.http = &http;
+        services.leaderboard = &leaderboard;
         services.photos = &photos;
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -68,7 +74,6 @@ protected:
         for (int i = 0; i < frames; ++i) {
             display.frame = services.time.stepCount() + 1;  // the frame about to be drawn
             engine->Step(1.0f / 60);
-            services.input.BeginFrame();
         }
     }
     /// A press of `b` in the next frame, as a tap would give it.
@@ -87,7 +92,10 @@ protected:
     platform::TrackedAudio audio;
     FrameDisplay display;
     platform::MemoryPhotos photos;
+    platform::MemoryStore store;
+    platform::FakeHttp http;
     platform::Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     std::unique_ptr<platform::Engine> engine;
     platform::Button* button = nullptr;
     ScreenShot* shot = nullptr;

@@ -9,6 +9,8 @@
 
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/time.h"
@@ -28,6 +30,8 @@ protected:
         services_.store = &store_;
         services_.display = &display_;
         services_.http = &http_;
+        services_.leaderboard = &leaderboard_;
+        services_.photos = &photos_;
         services_.log.SetQuiet(true);
         engine_ = std::make_unique<platform::Engine>(services_, nullptr);
     }
@@ -45,6 +49,8 @@ protected:
     platform::MemoryDisplay display_;
     platform::FakeHttp http_;
     platform::Services services_;
+    platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
+    platform::MemoryPhotos photos_;
     std::unique_ptr<platform::Engine> engine_;
 };
 

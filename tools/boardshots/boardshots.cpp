@@ -13,6 +13,8 @@
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/memory_store.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -40,9 +42,13 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     platform::SimulatedClock clock(10 * 3600.0);
     platform::MemoryStore store;
     platform::FakeHttp http;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     services.clock = &clock;
     services.store = &store;
     services.http = &http;
+    services.leaderboard = &leaderboard;
+    services.photos = &photos;
     services.random.Seed(seed);
     services.log.SetQuiet(true);
     services.texts = platform::TextAssets(KEOBURST_ASSET_DIR);

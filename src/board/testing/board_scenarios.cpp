@@ -49,6 +49,8 @@ BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay
     services.store = &store;
     services.display = &display;
     services.http = &http;
+    services.leaderboard = &leaderboard;
+    services.photos = &photos;
     services.random.Seed(settings_.seed);
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);

@@ -16,6 +16,8 @@
 #include "board/testing/counting_audio.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/leaderboard.h"
+#include "platform/photos.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
@@ -117,6 +119,8 @@ public:
     platform::MemoryDisplay display;
     platform::FakeHttp http;
     platform::Services services;
+    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    platform::MemoryPhotos photos;
     std::unique_ptr<platform::Engine> engine;
 
     // The board screen's objects (owned by the scene).

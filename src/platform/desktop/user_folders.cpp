@@ -82,6 +82,13 @@ std::optional<std::string> AskXdgUserDir() {
     return answer;
 }
 
+/// The path without "." and ".." parts or a trailing slash, for comparing.
+std::filesystem::path Plain(const std::filesystem::path& path) {
+    std::filesystem::path plain = path.lexically_normal();
+    if (!plain.has_filename() && plain.has_parent_path() && plain != plain.root_path()) plain = plain.parent_path();
+    return plain;
+}
+
 }  // namespace
 
 std::string LoginName() {
@@ -100,7 +107,7 @@ std::filesystem::path PicturesFolder(Log& log) {
     const std::string home = Env("HOME");
     if (std::optional<std::string> answer = AskXdgUserDir()) {
         const std::filesystem::path folder(*answer);
-        const bool isHome = !home.empty() && folder.lexically_normal() == std::filesystem::path(home).lexically_normal();
+        const bool isHome = !home.empty() && Plain(folder) == Plain(home);
         if (folder.is_absolute() && !isHome) return folder;
     }
     if (home.empty()) {
