@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
     const fs::path pictures = platform::desktop::PicturesFolder(services.log);
     platform::desktop::FolderPhotos photos(pictures.empty() ? fs::path() : pictures / "Keo Burst",
                                            pictures.filename().string() + "/Keo Burst",
-                                           platform::EncodePng, [] {
+                                           [](const platform::RgbImage& image) { return platform::EncodePng(image); },
+                                           [] {
                                                const std::time_t now = std::time(nullptr);
                                                std::tm local{};
                                                localtime_r(&now, &local);

@@ -80,7 +80,10 @@ protected:
         Step();
         return reader;
     }
-    const std::vector<std::string>& Log() const { return services.log.Lines(); }
+    std::vector<std::string> Log() const {
+        const auto& lines = services.log.Lines();
+        return {lines.begin(), lines.end()};
+    }
     using Grid = std::array<std::array<std::int32_t, 3>, 3>;
 
     std::filesystem::path dir;
