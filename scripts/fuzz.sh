@@ -46,8 +46,9 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus"
   if [[ -d "fuzz/corpus/$name" ]]; then cp -R "fuzz/corpus/$name/." "$corpus/"; fi
   limit=(-max_total_time="$seconds")
-  if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); fi
-  echo "== $name (${FUZZ_RUNS:+${FUZZ_RUNS} runs}${FUZZ_RUNS:-${seconds} s})"
+  label="$seconds s"
+  if [[ -n "${FUZZ_RUNS:-}" ]]; then limit=(-runs="$FUZZ_RUNS"); label="$FUZZ_RUNS runs"; fi
+  echo "== $name ($label)"
   log="$work/$name.log"
   # -timeout: one input taking over 10 s is a hang; -rss_limit_mb: a
   # reader that grows without bound fails instead of swapping.

@@ -3,10 +3,10 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -20,7 +20,9 @@
 #include "platform/desktop/folder_photos.h"
 #include "platform/desktop/user_folders.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/memory_store.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_leaderboard.h"
@@ -71,12 +73,17 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
     return true;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+constexpr std::size_t kMaxScriptBytes = 16 * platform::kMiB;
+
+/// The local date and time now, as --clock takes it, in whole seconds.
+std::string LocalNow(double& secondsOfDay) {
+    std::time_t t = std::time(nullptr);
+    std::tm now{};
+    localtime_r(&t, &now);
+    secondsOfDay = now.tm_hour * 3600.0 + now.tm_min * 60.0 + now.tm_sec % 60;
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &now);
+    return text;
 }
 
 }  // namespace
@@ -105,9 +112,9 @@ int main(int argc, char** argv) {
 
     std::vector<app::ScriptCommand> script;
     if (!opt.scriptPath.empty()) {
-        auto text = ReadFile(opt.scriptPath);
-        if (!text) return Fail("cannot read the script " + opt.scriptPath, 2);
         std::string error;
+        auto text = platform::ReadFileLimited(opt.scriptPath, kMaxScriptBytes, error);
+        if (!text) return Fail("--script: " + error, 2);
         auto parsed = app::ParseScript(*text, error);
         if (!parsed) return Fail(opt.scriptPath + ": " + error, 2);
         script = std::move(*parsed);
@@ -130,8 +137,18 @@ int main(int argc, char** argv) {
     std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
     if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
 
+    // A --level run is a trial: unless a folder is named, its progress is
+    // thrown away, so a made-up level never opens levels of the real map.
+    const bool throwAwayStore = level && opt.dataDir.empty();
     std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
-    if (std::string error; !PrepareDataDir(dataDir, error)) return Fail(error);
+    // One game per data folder: two would each save over the other's progress.
+    std::optional<platform::FolderLock> dataLock;
+    if (!throwAwayStore) {
+        std::string error;
+        if (!PrepareDataDir(dataDir, error)) return Fail(error);
+        dataLock = platform::FolderLock::Acquire(dataDir, "progress.lock", error);
+        if (!dataLock) return Fail(error);
+    }
 
     // --- backends
     services.log.SetKeepLines(opt.headless || !opt.scriptPath.empty());
@@ -145,16 +162,32 @@ int main(int argc, char** argv) {
     services.random.Seed(seed);
     if (!opt.seedGiven) services.log.Write("random seed " + std::to_string(seed) + " (replay with --seed)");
 
+    // Headless runs read a clock that advances with game time only, so a seed
+    // and a script replay the same at any speed; without --clock it starts at
+    // the real time of day, logged for the replay. The window keeps the real clock.
     platform::SystemClock systemClock;
-    platform::SimulatedClock simulatedClock(opt.clockSecondsOfDay.value_or(0));
-    services.clock = opt.clockSecondsOfDay ? static_cast<platform::LocalClock*>(&simulatedClock) : &systemClock;
+    double startOfDay = opt.clockSecondsOfDay.value_or(0);
+    if (opt.headless && !opt.clockSecondsOfDay)
+        services.log.Write("local clock starts at " + LocalNow(startOfDay) + " (replay with --clock)");
+    platform::SimulatedClock simulatedClock(startOfDay);
+    services.clock = opt.clockSecondsOfDay || opt.headless ? static_cast<platform::LocalClock*>(&simulatedClock)
+                                                           : &systemClock;
 
-    auto store = platform::SqliteStore::Open(dataDir + "/progress.db", services.log);
+    std::unique_ptr<platform::KeyValueStore> store;
+    fs::path storePath;  // the database on disk; empty when progress is kept in memory
+    if (throwAwayStore) {
+        services.log.Write("--level without --data-dir: progress is kept in memory only for this run");
+        store = std::make_unique<platform::MemoryStore>();
+    } else {
+        auto sqlite = platform::SqliteStore::Open(dataDir + "/progress.db", services.log);
+        if (sqlite->Persistent()) storePath = sqlite->Path();
+        store = std::move(sqlite);
+    }
     services.store = store.get();
     // The leaderboard keeps its own table in the same database once the store
     // has opened (or replaced) the file; the desktop user signs in by login name.
     auto leaderboard = platform::SqliteLeaderboard::Open(
-        {.path = store->Persistent() ? store->Path() : fs::path(),
+        {.path = storePath,
          .player = platform::desktop::LoginName(),
          .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
         services.completions, services.log);
@@ -228,7 +261,7 @@ int main(int argc, char** argv) {
 
     engine.LoadFirstScreen(first);
     auto last = std::chrono::steady_clock::now();
-    while (!stop) {
+    while (!stop && !(opt.frames >= 0 && frame >= opt.frames)) {
         if (!backend->PollEvents(services.input)) break;
         // Script input of this frame goes in after the device's own.
         for (; next < script.size() && script[next].frame < frame; ++next) {}
@@ -268,7 +301,7 @@ int main(int argc, char** argv) {
         engine.Step(dt);
         backend->Present();
         ++frame;
-        if (engine.quitRequested() || (opt.frames >= 0 && frame >= opt.frames)) break;
+        if (engine.quitRequested()) break;
     }
     engine.Shutdown();  // the store flushes what is left when it closes
     return status;

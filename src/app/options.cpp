@@ -40,9 +40,11 @@ std::optional<double> ParseClock(const std::string& text) {
         return std::nullopt;
     int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
     int h = Digits(text, 11, 2), min = Digits(text, 14, 2), s = Digits(text, 17, 2);
-    if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || h < 0 || h > 23 || min < 0 || min > 59 ||
-        s < 0 || s > 59)
+    if (year < 0 || month < 1 || month > 12 || h < 0 || h > 23 || min < 0 || min > 59 || s < 0 || s > 59)
         return std::nullopt;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day < 1 || day > days[month - 1]) return std::nullopt;
     return h * 3600.0 + min * 60.0 + s;
 }
 
@@ -64,18 +66,32 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     cli.get_formatter()->column_width(32);  // the longest flag with its form, and two spaces
     cli.set_version_flag("--version", std::string("keoburst ") + KEOBURST_VERSION, "Print the version and exit");
     cli.add_flag("--headless", o.headless, "Run without a window: render off screen at a fixed 1/60 s step");
-    cli.add_option("--seed", seed, "Seed of the random source (a whole number)")->type_name("N");
-    cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)")
-        ->type_name("DIR");
-    cli.add_option("--clock", clock, "Local clock at start; it then advances with game time")
-        ->type_name("YYYY-MM-DDTHH:MM:SS");
-    cli.add_option("--frames", frames, "Stop after this many frame steps")->type_name("N");
-    cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see keoburst(6))")->type_name("FILE");
-    cli.add_option("--size", size, "Window or off-screen size in pixels (default 480x800)")->type_name("WxH");
-    cli.add_option("--config", o.configPath, "Settings file (JSON)")->type_name("FILE");
-    cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame, Demo)")->type_name("NAME");
-    cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen")->type_name("JSON");
-    cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)")->type_name("DIR");
+    struct Valued {
+        CLI::Option* option;
+        const std::string& value;
+    };
+    const Valued valued[] = {
+        {cli.add_option("--seed", seed, "Seed of the random source (a whole number)")->type_name("N"), seed},
+        {cli.add_option("--data-dir", o.dataDir, "Folder of the saved progress (default: the per-user data folder)")
+             ->type_name("DIR"),
+         o.dataDir},
+        {cli.add_option("--clock", clock, "Local clock at start; it then advances with game time")
+             ->type_name("YYYY-MM-DDTHH:MM:SS"),
+         clock},
+        {cli.add_option("--frames", frames, "Stop after this many frame steps")->type_name("N"), frames},
+        {cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see keoburst(6))")
+             ->type_name("FILE"),
+         o.scriptPath},
+        {cli.add_option("--size", size, "Window or off-screen size in pixels (default 480x800)")->type_name("WxH"),
+         size},
+        {cli.add_option("--config", o.configPath, "Settings file (JSON)")->type_name("FILE"), o.configPath},
+        {cli.add_option("--scene", o.scene, "Screen to open first (Map, MainGame, Demo)")->type_name("NAME"), o.scene},
+        {cli.add_option("--level", o.levelJson, "One level as JSON to play on the board screen")->type_name("JSON"),
+         o.levelJson},
+        {cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)")
+             ->type_name("DIR"),
+         o.assetDir},
+    };
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "keoburst: %s (see --help)\n", message.c_str());
         exitCode = 2;
@@ -90,6 +106,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         }
         return fail(e.what());
     }
+    // An empty value is never meant: without this check it would read as
+    // the option left out (a random seed, the player's own data folder).
+    for (const Valued& v : valued)
+        if (v.option->count() > 0 && v.value.empty()) return fail(v.option->get_name() + " needs a value, got \"\"");
     std::uint64_t number = 0;
     if (!seed.empty()) {
         if (!WholeNumber(seed, 19, number)) return fail("--seed must be a whole number, got \"" + seed + "\"");

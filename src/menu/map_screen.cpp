@@ -384,13 +384,12 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
 
 std::vector<LevelDef> ReadLevelSet(Scene& scene) {
     Services& services = scene.services();
-    auto text = services.texts.Load("levels");
+    std::string error;
+    auto text = services.texts.Load("levels", &error);
     if (!text) {
-        services.log.Write("level set \"levels\" (" + services.texts.PathOf("levels.json") +
-                           ") could not be read; the world map has no levels");
+        services.log.Write("level set \"levels\" could not be read (" + error + "); the world map has no levels");
         return {};
     }
-    std::string error;
     auto levels = ParseLevelSet(*text, &error);
     if (!levels) {
         services.log.Write("level set \"levels\": " + error + "; the world map has no levels");

@@ -2,9 +2,9 @@
 #include "platform/resources.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
+
+#include "platform/files.h"
 
 namespace platform {
 
@@ -40,18 +40,19 @@ std::vector<const Template*> TemplateLibrary::LoadAll(std::string_view folder) c
     return out;
 }
 
-std::optional<std::string> TextAssets::Load(std::string_view name) const {
+std::optional<std::string> TextAssets::Load(std::string_view name, std::string* error) const {
     for (const char* ext : {"", ".json", ".txt"}) {
         const std::string path = PathOf(std::string(name) + ext);
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) continue;  // a folder opens but reads as nothing
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (in.bad()) return std::nullopt;
-        return text.str();
+        // Only a name that is there is read; a folder of that name is skipped,
+        // as it would read as nothing.
+        if (!std::filesystem::exists(path, ec) || std::filesystem::is_directory(path, ec)) continue;
+        std::string problem;
+        auto text = ReadFileLimited(path, kMaxBytes, problem);
+        if (!text && error) *error = problem;
+        return text;
     }
+    if (error) *error = "no " + PathOf(std::string(name) + ".json");
     return std::nullopt;
 }
 

@@ -61,8 +61,13 @@ private:
 class TextAssets {
 public:
     explicit TextAssets(std::string assetDir) : dir_(std::move(assetDir)) {}
-    /// The text, or nothing when no such resource exists or it cannot be read.
-    std::optional<std::string> Load(std::string_view name) const;
+    /// Largest text resource read, in bytes.
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
+
+    /// The text, or nothing when no such resource exists or it cannot be read
+    /// (not a regular file, larger than kMaxBytes); then `error`, when given,
+    /// says why in one sentence naming the file.
+    std::optional<std::string> Load(std::string_view name, std::string* error = nullptr) const;
     /// Full path of a file inside the assets folder.
     std::string PathOf(std::string_view relative) const;
     const std::string& dir() const { return dir_; }

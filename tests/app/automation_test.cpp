@@ -53,6 +53,10 @@ TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"1 quit\n\n3 tap 10", "script line 3: tap takes two pixel coordinates"},
         {"4 tap 10 abc", "script line 1: tap takes two pixel coordinates"},
         {"4 tap 480 10", "script line 1: tap position must lie in the 480x800 frame"},
+        // Not numbers of the frame, though from_chars reads them.
+        {"4 tap nan nan", "script line 1: tap takes two pixel coordinates"},
+        {"4 tap 10 inf", "script line 1: tap takes two pixel coordinates"},
+        {"4 tap 1e39 10", "script line 1: tap takes two pixel coordinates"},
         {"4 press", "script line 1: press takes one object name"},
         {"4 back now", "script line 1: back takes no arguments"},
         {"4 shot", "script line 1: shot takes one file path"},
@@ -133,7 +137,11 @@ TEST(ConfigTest, BadFilesAndValuesAreRejected) {
 TEST(OptionsTest, ClockAndSizeValues) {
     EXPECT_EQ(app::ParseClock("2026-12-23T07:30:05"), 7 * 3600.0 + 30 * 60 + 5);
     EXPECT_EQ(app::ParseClock("2026-01-01T00:00:00"), 0.0);
-    for (const char* bad : {"2026-12-23 07:30:05", "2026-12-23T24:00:00", "2026-13-01T10:00:00", "07:30", ""})
+    EXPECT_EQ(app::ParseClock("2028-02-29T10:00:00"), 10 * 3600.0);  // a leap year
+    EXPECT_EQ(app::ParseClock("2000-02-29T10:00:00"), 10 * 3600.0);
+    for (const char* bad : {"2026-12-23 07:30:05", "2026-12-23T24:00:00", "2026-13-01T10:00:00", "07:30", "",
+                            "2026-02-31T10:00:00", "2026-02-29T10:00:00", "1900-02-29T10:00:00", "2026-04-31T10:00:00",
+                            "2026-00-10T10:00:00", "2026-01-00T10:00:00"})
         EXPECT_FALSE(app::ParseClock(bad)) << bad;
 
     int w = 0, h = 0;

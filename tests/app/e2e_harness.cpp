@@ -76,12 +76,9 @@ std::string Outcome::Describe() const {
     return text;
 }
 
-Outcome RunProcess(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
-                   std::chrono::milliseconds timeout, const std::vector<std::string>& overrides) {
-    Outcome o;
-    const fs::path outFile = workDir / "stdout.txt";
-    const fs::path errFile = workDir / "stderr.txt";
-
+Process::Process(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
+                 const std::vector<std::string>& overrides)
+    : outFile_(workDir / "stdout.txt"), errFile_(workDir / "stderr.txt"), start_(std::chrono::steady_clock::now()) {
     std::vector<std::string> argvText{binary};
     argvText.insert(argvText.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -107,37 +104,58 @@ Outcome RunProcess(const std::string& binary, const std::vector<std::string>& ar
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        o.stderrText = "cannot start " + binary + ": " + std::strerror(spawned);
+        pid_ = -1;
+        spawnError_ = "cannot start " + binary + ": " + std::strerror(spawned);
+    }
+}
+
+Process::~Process() {
+    if (pid_ > 0 && !ended_) Kill();
+}
+
+bool Process::Running() {
+    if (pid_ <= 0 || ended_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+    return !ended_;
+}
+
+void Process::Kill() {
+    if (pid_ <= 0 || ended_) return;
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {}
+    ended_ = true;
+}
+
+Outcome Process::Finish(std::chrono::milliseconds timeout) {
+    Outcome o;
+    if (pid_ <= 0) {
+        o.stderrText = spawnError_;
         return o;
     }
-
-    int status = 0;
-    for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0 && errno != EINTR) break;
-        if (std::chrono::steady_clock::now() - start > timeout) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+    while (Running()) {
+        if (std::chrono::steady_clock::now() - start_ > timeout) {
+            Kill();
             o.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!o.timedOut && WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
-    o.stdoutText = ReadAll(outFile);
-    o.stderrText = ReadAll(errFile);
+    o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    if (!o.timedOut && WIFEXITED(status_)) o.exitCode = WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_)) o.signal = WTERMSIG(status_);
+    o.stdoutText = ReadAll(outFile_);
+    o.stderrText = ReadAll(errFile_);
     return o;
+}
+
+Outcome RunProcess(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
+                   std::chrono::milliseconds timeout, const std::vector<std::string>& overrides) {
+    return Process(binary, args, workDir, overrides).Finish(timeout);
 }
 
 // --- temporary folders -------------------------------------------------------------
@@ -245,9 +263,9 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
     const fs::path scriptFile = run.dir / "script.txt";
     WriteAll(scriptFile, script.Text(run.dir));
 
-    std::vector<std::string> argv{"--headless", "--seed",     std::to_string(seed), "--clock",
-                                  clock,        "--data-dir", data.string(),        "--script",
-                                  scriptFile.string()};
+    std::vector<std::string> argv{"--headless", "--seed", std::to_string(seed), "--data-dir", data.string(),
+                                  "--script", scriptFile.string()};
+    if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
     fs::create_directories(home());

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include <nlohmann/json.hpp>
 
 namespace e2e {
@@ -37,6 +39,36 @@ struct Outcome {
     std::string Describe() const;
     /// The non-empty lines of standard error.
     std::vector<std::string> StderrLines() const;
+};
+
+/// `binary` with `args` (argv[1..]) started in the background, both output
+/// streams captured into files under `workDir`. SIGKILLed (it alone) if it
+/// still runs when the object goes.
+class Process {
+public:
+    /// `env` entries ("NAME=value") replace the variables of those names.
+    Process(const std::string& binary, const std::vector<std::string>& args, const fs::path& workDir,
+            const std::vector<std::string>& env = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    /// Whether it has not ended yet.
+    bool Running();
+    /// SIGKILL, then waits for the end.
+    void Kill();
+    /// Waits for the end (SIGKILL once `timeout` has passed since the start)
+    /// and reads what it wrote.
+    Outcome Finish(std::chrono::milliseconds timeout);
+
+private:
+    fs::path outFile_, errFile_;
+    std::chrono::steady_clock::time_point start_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    std::string spawnError_;
 };
 
 /// Runs `binary` with `args` (argv[1..]) in `workDir`, capturing both output
@@ -111,8 +143,8 @@ class Game {
                   std::chrono::milliseconds timeout, fs::path runDir);
 
 public:
-    /// `seed` and `clock` are passed to every run (--seed, --clock), and so
-    /// are `args`.
+    /// `seed` and `clock` are passed to every run (--seed, --clock; no
+    /// --clock when it is empty), and so are `args`.
     explicit Game(std::uint64_t seed = 7, std::string clock = "2026-03-14T10:00:00",
                   std::vector<std::string> args = {});
 

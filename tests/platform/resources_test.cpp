@@ -1,5 +1,6 @@
 // Templates by path, copies of them in the scene, and text resources.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -101,6 +102,27 @@ TEST_F(TextAssetsTest, LoadsByNameWithOrWithoutExtension) {
     EXPECT_EQ(texts.Load("missing"), std::nullopt);
     EXPECT_EQ(texts.Load("pictures"), std::nullopt) << "a folder is not a text";
     EXPECT_EQ(texts.PathOf("pictures/a.svg"), (dir / "pictures/a.svg").string());
+}
+
+// A level set is read once, as a regular file of at most 1 MiB: a huge file
+// or a pipe in its place is refused with the reason, never read without end.
+TEST_F(TextAssetsTest, RefusesWhatIsNotABoundedRegularFile) {
+    std::ofstream(dir / "huge.json") << std::string(TextAssets::kMaxBytes + 1, ' ');
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    TextAssets texts(dir.string());
+    const struct {
+        const char* name;
+        std::string error;
+    } cases[] = {
+        {"huge", (dir / "huge.json").string() + " is larger than 1 MiB"},
+        {"pipe", (dir / "pipe.json").string() + " is not a regular file"},
+        {"missing", "no " + (dir / "missing.json").string()},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(texts.Load(c.name, &error), std::nullopt) << c.name;
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

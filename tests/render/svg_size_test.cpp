@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "<?xml version=\"1.0\"?>\n<!-- <svg width=\"1\"> -->\n<!DOCTYPE svg>\n<svg viewBox=\"0 0 1 1\" width=\"30\" height=\"20\" preserveAspectRatio=\"none\">x</svg>"},
         RootCase{"AttributeValuesWithQuotesAndAngles", R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1"></svg>)",
                  R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1" width="30" height="20" preserveAspectRatio="none"></svg>)"},
+        // A size too large to be a number adds no view box of "inf".
+        RootCase{"HugeOldSizeAddsNoViewBox", R"(<svg width="1e999" height="2e400"><g/></svg>)",
+                 R"(<svg width="30" height="20" preserveAspectRatio="none"><g/></svg>)"},
         RootCase{"NotAnSvgDocument", "<html><svg/></html>", ""},
         RootCase{"PlainText", "just text", ""},
         RootCase{"UnterminatedRoot", "<svg width=\"10", ""},

@@ -3,6 +3,7 @@
 #include "platform/sqlite/sqlite_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,6 +423,30 @@ TEST_F(SqliteStoreTest, UnwritableFolderKeepsProgressInMemory) {
     store.reset();
     EXPECT_EQ(log_.Lines().size(), 1u);
     EXPECT_EQ(ReadBytes(blocker), "file");
+}
+
+// A full disk is named as such, with its folder: SQLite alone says only
+// "disk I/O error". Needs a small file system of its own (root may mount one).
+TEST_F(SqliteStoreTest, FullDiskAtOpenNamesTheFolder) {
+    const fs::path folder = folder_.Path() / "small";
+    fs::create_directory(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+    struct Unmount {
+        const fs::path& at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{folder};
+    {
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {}
+    }
+    path_ = folder / "prefs.db";
+    auto store = Open();
+    EXPECT_FALSE(store->Persistent());
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_NE(log_.Lines()[0].find("the disk holding " + folder.string() + " is full"), std::string::npos)
+        << log_.Lines()[0];
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFolderKeepsSavedProgressForThisRun) {

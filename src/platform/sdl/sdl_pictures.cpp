@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <system_error>
 
+#include "platform/files.h"
 #include "platform/sdl/svg_size.h"
 
 namespace platform {
@@ -24,15 +26,8 @@ constexpr std::uint64_t kKeepFrames = 600;
 /// Smallest size step, in pixels.
 constexpr float kFirstStep = 8;
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    out = text.str();
-    return true;
-}
+/// Largest SVG text read: the game's pictures are a few kilobytes each.
+constexpr std::size_t kMaxSvgBytes = 16 * kMiB;
 
 /// Turns the pixels of an ARGB8888 surface to their luminance.
 void Desaturate(SDL_Surface* s) {
@@ -93,8 +88,15 @@ PictureCache::Source& PictureCache::Load(const std::string& name, Log& log) {
     auto source = std::make_unique<Source>();
     const std::string svgPath = JoinPath(dir_, name + ".svg");
     const std::string pngPath = JoinPath(dir_, name + ".png");
-    if (ReadFile(svgPath, source->svg)) {
-        source->kind = Source::Kind::Svg;
+    std::error_code ec;
+    if (std::filesystem::exists(svgPath, ec)) {
+        std::string error;
+        if (auto text = ReadFileLimited(svgPath, kMaxSvgBytes, error)) {
+            source->svg = std::move(*text);
+            source->kind = Source::Kind::Svg;
+        } else {
+            log.Write("picture \"" + name + "\" could not be read (" + error + "); it is not drawn");
+        }
     } else if (std::ifstream(pngPath).good()) {
         SdlPtr<SDL_Surface> raw(IMG_Load(pngPath.c_str()));
         if (raw) source->png.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));

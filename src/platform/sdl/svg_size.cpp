@@ -2,6 +2,7 @@
 #include "platform/sdl/svg_size.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -53,7 +54,8 @@ double Length(std::string_view value) {
     double v = std::strtod(text.c_str(), &end);
     if (end == text.c_str()) return 0;
     std::string_view unit(end);
-    return (unit.empty() || unit == "px") && v > 0 ? v : 0;
+    // "1e999" reads as infinity, which would make the view box "0 0 inf inf".
+    return (unit.empty() || unit == "px") && v > 0 && std::isfinite(v) ? v : 0;
 }
 
 }  // namespace

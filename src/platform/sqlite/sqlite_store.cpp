@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -39,6 +40,17 @@ bool IsDamage(int rc) {
         default:
             return false;
     }
+}
+
+/// ErrorText, naming the folder when the fault is a full disk (SQLite says
+/// only "disk I/O error" or "database or disk is full").
+std::string FaultText(sqlite3* db, int rc, const fs::path& file) {
+    std::string text = sqlite::ErrorText(db, rc);
+    const bool noSpace = (rc & 0xff) == SQLITE_FULL ||
+                         ((rc & 0xff) == SQLITE_IOERR && db != nullptr && sqlite3_system_errno(db) == ENOSPC);
+    if (!noSpace) return text;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return "the disk holding " + folder.string() + " is full: " + text;
 }
 
 /// Runs one statement to its end, returning its first text column (if any).
@@ -205,7 +217,7 @@ SqliteStore::Attempt SqliteStore::TryOpen() {
         sqlite3_close_v2(db);
         return attempt;
     };
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -213,12 +225,12 @@ SqliteStore::Attempt SqliteStore::TryOpen() {
     // a file found damaged is moved aside exactly as it was found.
     std::string check;
     rc = RunPragma(db, "PRAGMA quick_check", &check);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
 
     std::string has_table;
     rc = RunPragma(db, kHasTable, &has_table);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     std::map<std::string, std::int32_t, std::less<>> loaded;
     if (!has_table.empty()) {
         std::string reason;
@@ -230,12 +242,12 @@ SqliteStore::Attempt SqliteStore::TryOpen() {
     if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     std::string mode;
     rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     rc = RunPragma(db, "PRAGMA synchronous=NORMAL", nullptr);
-    if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+    if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     if (has_table.empty()) {
         rc = RunPragma(db, kCreateTable, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+        if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     }
 
     const struct {
@@ -249,7 +261,7 @@ SqliteStore::Attempt SqliteStore::TryOpen() {
     };
     for (const auto& s : statements) {
         rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.out, nullptr);
-        if (rc != SQLITE_OK) return fail(rc, ErrorText(db, rc));
+        if (rc != SQLITE_OK) return fail(rc, FaultText(db, rc, path_));
     }
 
     if (mode != "wal") {
@@ -367,7 +379,7 @@ bool SqliteStore::WriteDirty() {
         return rc;
     };
     auto fail = [&](int rc) {
-        const std::string text = ErrorText(db_, rc);
+        const std::string text = FaultText(db_, rc, path_);
         if (!sqlite3_get_autocommit(db_)) step(rollback_);
         if (!write_failing_) {
             write_failing_ = true;
