@@ -17,6 +17,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   fonts-dejavu-core xdg-utils
+  gnuplot-nox  # keoburst-sim draws its win-rate chart with it
 )
 web=0
 for arg in "$@"; do

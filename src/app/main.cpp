@@ -225,11 +225,7 @@ int main(int argc, char** argv) {
     services.http = &http;
     if (level) {
         ApplyLevel(*level);
-        if (GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection) {
-            auto& targets = *GameData::KeoCollection;
-            if (!targets.empty()) GameData::Keo1 = KindPicture(targets[0].KeoCollection);
-            if (targets.size() == 2) GameData::Keo2 = KindPicture(targets[1].KeoCollection);
-        }
+        ApplyLevelPictures(*level);
     }
 
     // --- the frame loop

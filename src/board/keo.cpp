@@ -43,7 +43,9 @@ void Keo::Update() {
         if (animator_) animator_->Play("Scale");
     }
     const platform::Vec3 rest = board::rules::RestingPosition(GameControll::geometry(), PickSize(), Row, Column);
-    self.SetPosition(platform::MoveTowards(self.position(), rest, step));
+    const platform::Vec3 at = self.position();
+    if (at == rest) return;  // at rest: most candies, most frames
+    self.SetPosition(platform::MoveTowards(at, rest, step));
 }
 
 void Keo::OnDestroy() {

@@ -67,6 +67,7 @@ void SceneObject::SetActive(bool active) {
     if (!active && wasShown) {
         scene_->CancelRoutinesIn(*this);
     } else if (active && activeInHierarchy()) {
+        scene_->startScanDue_ = true;  // a component created earlier may now be due to start
         scene_->CreatePendingIn(*this);
     }
 }
@@ -90,6 +91,7 @@ void SceneObject::SetParent(SceneObject* parent) {
     if (wasShown && !shown) {
         scene_->CancelRoutinesIn(*this);
     } else if (!wasShown && shown) {
+        scene_->startScanDue_ = true;
         scene_->CreatePendingIn(*this);
     }
 }
@@ -181,6 +183,7 @@ void Scene::RequestCreate(Component& c) {
 void Scene::CreateOrDefer(Component& c) {
     if (c.object().activeInHierarchy()) {
         c.created_ = true;
+        startScanDue_ = true;
         c.OnCreate();
     } else {
         c.awaitingShow_ = true;
@@ -212,6 +215,7 @@ void Scene::CreatePendingIn(SceneObject& root) {
             pendingCreate_.push_back(c);  // shown while a batch is open
         } else {
             c->created_ = true;
+            startScanDue_ = true;
             c->OnCreate();
         }
     }
@@ -347,6 +351,11 @@ Camera* Scene::mainCamera() const {
 }
 
 void Scene::RunStartPhase() {
+    // Most frames start nothing: the scan runs only after a component was
+    // created or an object shown, and for as long as a disabled component on
+    // a shown object waits to start (its flag may be set at any time).
+    if (!startScanDue_) return;
+    startScanDue_ = false;
     const std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) {
         SceneObject* o = objects_[i].get();
@@ -354,6 +363,7 @@ void Scene::RunStartPhase() {
         const std::size_t n = o->components_.size();
         for (std::size_t k = 0; k < n; ++k) {
             Component* c = o->components_[k].get();
+            if (c->created_ && !c->started_ && !c->enabled) startScanDue_ = true;
             if (c->created_ && !c->started_ && c->enabled) {
                 c->started_ = true;
                 c->Start();
@@ -382,7 +392,7 @@ void Scene::RunUpdatePhase() {
         const std::size_t n = o->components_.size();
         for (std::size_t k = 0; k < n; ++k) {
             Component* c = o->components_[k].get();
-            if (c->started_ && c->enabled) {
+            if (c->started_ && c->enabled && !c->noFrameStep_) {
                 c->Update();
                 // Update may hide or destroy the object (or a parent).
                 if (o->destroyed_ || !o->activeInHierarchy()) break;

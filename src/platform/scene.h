@@ -43,7 +43,9 @@ public:
 
     virtual void OnCreate() {}
     virtual void Start() {}
-    virtual void Update() {}
+    /// The frame step. A component that does not override it is left out of
+    /// every frame step after its first.
+    virtual void Update() { noFrameStep_ = true; }
     virtual void OnDestroy() {}
     /// When the program quits, before any object is destroyed (created
     /// components on live objects only, in creation order).
@@ -71,6 +73,7 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool awaitingShow_ = false;  // OnCreate owed once the object is shown
+    bool noFrameStep_ = false;   // Update is the base's empty one
     std::uint32_t liveRoutines_ = 0;
 };
 
@@ -314,6 +317,7 @@ private:
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;
     bool unloading_ = false;
+    bool startScanDue_ = true;  // some component may be due for Start()
 };
 
 }  // namespace platform

@@ -361,6 +361,13 @@ void ApplyLevel(const LevelDef& def) {
     GameData::KeoCollection = def.collect;
 }
 
+void ApplyLevelPictures(const LevelDef& def) {
+    if (def.mission != GameData::COLLECTION || !def.collect) return;
+    const auto& targets = *def.collect;
+    if (!targets.empty()) GameData::Keo1 = KindPicture(targets[0].KeoCollection);
+    if (targets.size() == 2) GameData::Keo2 = KindPicture(targets[1].KeoCollection);
+}
+
 platform::Picture KindPicture(GameData::KEOCOLLECTION kind) {
     const auto index = static_cast<std::size_t>(kind);
     if (kind < 0 || index >= kKindPictures.size()) return {};
@@ -390,4 +397,14 @@ std::string FormatLevel(const LevelDef& def) {
     }
     text += ", \"time\": " + std::to_string(def.time) + "}";
     return text;
+}
+
+std::string FormatLevelSet(const std::vector<LevelDef>& levels) {
+    std::string out = "{\"levels\": [\n";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        out += "  " + FormatLevel(levels[i]);
+        out += i + 1 < levels.size() ? ",\n" : "\n";
+    }
+    out += "]}\n";
+    return out;
 }

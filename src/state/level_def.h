@@ -59,6 +59,11 @@ std::optional<std::vector<LevelDef>> ParseLevelSet(std::string_view json, std::s
 /// the caller's business (see KindPicture).
 void ApplyLevel(const LevelDef& def);
 
+/// Sets the target pictures GameData::Keo1 and, for two kinds, Keo2 of a
+/// collection level from its kinds (what the level card leaves there when
+/// a level is started from the map); a score level changes nothing.
+void ApplyLevelPictures(const LevelDef& def);
+
 /// The candy picture of a kind: "Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo";
 /// an empty picture for any other value.
 platform::Picture KindPicture(GameData::KEOCOLLECTION kind);
@@ -70,3 +75,7 @@ std::string_view KindName(GameData::KEOCOLLECTION kind);
 /// The level in its one-line JSON form, keys in the order level, mission,
 /// target or collect, time; ParseLevel reads it back to an equal level.
 std::string FormatLevel(const LevelDef& def);
+
+/// A level set in its file form, {"levels": [ ... ]} with one level per line
+/// (level n on line n + 1); ParseLevelSet reads it back to equal levels.
+std::string FormatLevelSet(const std::vector<LevelDef>& levels);
