@@ -3,7 +3,6 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -209,6 +208,10 @@ int main(int argc, char** argv) {
     backendOptions.headless = opt.headless;
     backendOptions.width = opt.width;
     backendOptions.height = opt.height;
+    using Drawing = platform::BackendOptions::Drawing;
+    backendOptions.drawing = opt.renderer == "software"      ? Drawing::Software
+                             : opt.renderer == "accelerated" ? Drawing::Accelerated
+                                                             : Drawing::Auto;
     backendOptions.assetDir = assetDir;
     backendOptions.soundDir = data.sounds;
     std::string backendError;
@@ -256,9 +259,36 @@ int main(int argc, char** argv) {
     };
 
     engine.LoadFirstScreen(first);
-    auto last = std::chrono::steady_clock::now();
+    // Every frame step is 1/60 s of game time. A window takes each step when
+    // its time has come and sleeps in between, waking for input: a press
+    // takes the coming step at once, so its frame starts without waiting for
+    // the step's time (at most one step ahead, so game time keeps pace with
+    // the clock). A loop that fell more than a tenth of a second behind drops
+    // the time (the game slows down instead of rushing to catch up). Frames
+    // are drawn and presented only when they changed. Headless steps as fast
+    // as it can.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+    auto due = Clock::now();
     while (!stop && !(opt.frames >= 0 && frame >= opt.frames)) {
-        if (!backend->PollEvents(services.input)) break;
+        const platform::Input before = services.input;
+        bool running = backend->PollEvents(services.input);
+        if (!opt.headless) {
+            auto now = Clock::now();
+            if (now - due > std::chrono::milliseconds(100)) due = now;
+            while (running && now < due) {
+                const platform::Input& in = services.input;
+                const bool arrived = in.pointerDown || in.pointerUp || in.backPressed ||
+                                     in.pointerHeld != before.pointerHeld || in.pointerPosition != before.pointerPosition;
+                if (arrived && due - now <= kStep) break;
+                // Events are read as they come; a step ahead already, none is taken earlier.
+                const auto until = arrived ? due - kStep : due;
+                running = backend->WaitForEvents(services.input, std::chrono::duration<double>(until - now).count());
+                now = Clock::now();
+            }
+            due += kStep;
+        }
+        if (!running) break;
         // Script input of this frame goes in after the device's own.
         for (; next < script.size() && script[next].frame < frame; ++next) {}
         for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
@@ -288,17 +318,18 @@ int main(int argc, char** argv) {
         }
         if (stop) break;
 
-        float dt = 1.0f / 60.0f;
-        if (!opt.headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
-        engine.Step(dt);
-        backend->Present();
+        engine.Step(1.0f / 60.0f);
+        if (engine.frameDrawn()) backend->Present();
         ++frame;
         if (engine.quitRequested()) break;
     }
     engine.Shutdown();  // the store flushes what is left when it closes
+    if (opt.stats) {
+        const platform::Renderer& r = backend->renderer();
+        std::printf("frame steps %lld, frames drawn %llu, pictures rasterised %llu (%llu at a size seen before)\n",
+                    static_cast<long long>(frame), static_cast<unsigned long long>(engine.framesDrawn()),
+                    static_cast<unsigned long long>(r.picturesRasterised()),
+                    static_cast<unsigned long long>(r.picturesRasterisedAgain()));
+    }
     return status;
 }

@@ -91,7 +91,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         {cli.add_option("--assets", o.assetDir, "Folder of the game's assets (default: the installed ones)")
              ->type_name("DIR"),
          o.assetDir},
+        {cli.add_option("--renderer", o.renderer,
+                        "How a window draws: auto (the GPU if there is one, else software), software or accelerated")
+             ->type_name("KIND"),
+         o.renderer},
     };
+    cli.add_flag("--stats", o.stats, "At the end, print frame steps, frames drawn and pictures rasterised");
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "keoburst: %s (see --help)\n", message.c_str());
         exitCode = 2;
@@ -126,6 +131,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         if (!o.clockSecondsOfDay) return fail("--clock must look like 2026-12-23T07:30:00, got \"" + clock + "\"");
         o.clockText = clock;
     }
+    if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "accelerated")
+        return fail("--renderer must be auto, software or accelerated, got \"" + o.renderer + "\"");
     if (!size.empty() && !ParseSize(size, o.width, o.height))
         return fail("--size must look like 480x800 (48 to 8192 pixels each way), got \"" + size + "\"");
     return o;

@@ -22,6 +22,9 @@ struct Options {
     std::string scene;                       ///< empty: the default first screen
     std::string levelJson;                   ///< --level, one level to play
     std::string assetDir;                    ///< --assets, overrides the built-in path
+    bool stats = false;                      ///< --stats, work counters at the end
+    /// --renderer: "auto", "software" or "accelerated" (window only).
+    std::string renderer = "auto";
 };
 
 /// Parses the command line. Returns nothing and fills `exitCode` when the

@@ -40,8 +40,12 @@ struct BackendOptions {
     int height = 800;
     bool fullscreen = false;  ///< window only: fullscreen at the desktop's size
     bool vsync = true;        ///< window only: present at the display's rate
-    /// Window only: draw with the software renderer instead of the GPU.
-    bool softwareRenderer = false;
+    /// Window only: how frames are drawn. Auto draws with the GPU when there
+    /// is one, and with the software renderer straight into the window when
+    /// OpenGL would only be a software rasteriser (llvmpipe, softpipe,
+    /// swrast) or is missing: that is faster, smaller and starts sooner.
+    enum class Drawing { Auto, Software, Accelerated };
+    Drawing drawing = Drawing::Auto;
     /// Pictures are read from `<assetDir>/pictures/<name>.svg` or `.png`.
     std::string assetDir = "assets";
     /// Clips are read from `<soundDir>/<name>.wav`.
@@ -74,6 +78,12 @@ public:
     /// Shows the drawn frame. Call after Engine::Step, so that end-of-frame
     /// captures see the frame before it is presented. No-op when headless.
     virtual void Present() = 0;
+
+    /// Like PollEvents, but when no event is pending it first sleeps until
+    /// one arrives (a press, a key, the window uncovered) or `seconds` have
+    /// passed, so that input is read the moment it comes. Headless backends
+    /// do not wait.
+    virtual bool WaitForEvents(Input& input, double seconds) = 0;
 
     virtual bool headless() const = 0;
     /// The render driver in use ("opengl", "software", ...), for logs.

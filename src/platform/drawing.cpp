@@ -3,7 +3,28 @@
 
 #include <cmath>
 
+#include "platform/frame_digest.h"
+
 namespace platform {
+
+void Camera::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(orthographicSize);
+    hash.Add(background);
+}
+
+void PictureDrawer::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(picture.name);
+    hash.Add(color);
+    hash.Add(size);
+    hash.Add(drawingOrder);
+}
+
+void Canvas::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(order);
+}
 
 Vec2 Camera::ScreenToWorld(Vec2 pixel) const {
     Vec3 eye = object().position();

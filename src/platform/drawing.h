@@ -14,6 +14,7 @@ public:
     /// from the 480:800 reference aspect.
     float orthographicSize = 2.5f;
     Color background{0.12f, 0.10f, 0.20f, 1};
+    void AddLook(FrameHash& hash) const override;
 
     /// World units per reference pixel.
     float UnitsPerPixel() const { return orthographicSize * 2 / 800.0f; }
@@ -32,6 +33,7 @@ public:
     Vec2 size{1, 1};
     /// Higher orders are drawn later (on top); ties keep creation order.
     int drawingOrder = 0;
+    void AddLook(FrameHash& hash) const override;
 };
 
 /// An axis-aligned box that point picks can hit, `size` world units at
@@ -51,6 +53,7 @@ public:
 class Canvas : public Component {
 public:
     int order = 0;
+    void AddLook(FrameHash& hash) const override;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
+#include "platform/frame_digest.h"
 #include "platform/http.h"
 #include "platform/routine_scheduler.h"
 
@@ -83,7 +84,16 @@ void Engine::Step(float seconds) {
     scene_.RunDelayedDestroys(services_.time.time());
 
     services_.toasts.Advance(services_.time.unscaledDeltaTime());
-    if (renderer_) renderer_->Draw(scene_, services_);
+    frameDrawn_ = false;
+    if (renderer_) {
+        const std::uint64_t digest = FrameDigest(scene_, services_);
+        if (framesDrawn_ == 0 || digest != lastDigest_ || renderer_->NeedsRedraw()) {
+            renderer_->Draw(scene_, services_);
+            lastDigest_ = digest;
+            ++framesDrawn_;
+            frameDrawn_ = true;
+        }
+    }
     scene_.routines().ResumeEndOfFrame();
     if (afterFrame) afterFrame();
     services_.input.EndFrame();

@@ -10,7 +10,9 @@
 //   5. Timed routines whose wait is over resume (in the order they waited);
 //      then the due service answers run (Completions, in the order posted).
 //   6. Delayed destroys that are due.
-//   7. Toasts age; the renderer draws the finished frame.
+//   7. Toasts age; the renderer draws the finished frame, if it differs from
+//      the last one drawn (see frame_digest.h) or the renderer asks to draw
+//      again; otherwise the last frame stays up and nothing is drawn.
 //   8. Routines waiting for the end of the frame resume; then the frame hook
 //      (automation: captures and dumps).
 //   9. Destroyed objects are freed; a screen load that is due replaces the
@@ -20,6 +22,7 @@
 // each input reaches exactly one frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/scene.h"
@@ -33,6 +36,14 @@ class Renderer {
 public:
     virtual ~Renderer() = default;
     virtual void Draw(Scene& scene, Services& services) = 0;
+    /// Whether the next frame must be drawn even if the scene looks the same
+    /// (the window was resized or uncovered, the last frame used stand-in
+    /// pictures). Draw() clears it.
+    virtual bool NeedsRedraw() const { return false; }
+    /// Pictures rasterised so far, and how many of those were at a size the
+    /// same picture had been rasterised at before (work counters).
+    virtual std::uint64_t picturesRasterised() const { return 0; }
+    virtual std::uint64_t picturesRasterisedAgain() const { return 0; }
 };
 
 class Engine {
@@ -54,6 +65,10 @@ public:
     void Step(float seconds);
     /// Whether the game asked to quit.
     bool quitRequested() const { return services_.screens.quitRequested(); }
+    /// Whether the last Step() drew a new frame (then it is to be presented).
+    bool frameDrawn() const { return frameDrawn_; }
+    /// Frames drawn so far.
+    std::uint64_t framesDrawn() const { return framesDrawn_; }
     /// Calls every component's OnQuit, runs the quit callbacks and destroys
     /// every object. Idempotent.
     void Shutdown();
@@ -69,6 +84,9 @@ private:
     Renderer* renderer_;
     Scene scene_;
     UiInput ui_;
+    std::uint64_t lastDigest_ = 0;
+    std::uint64_t framesDrawn_ = 0;
+    bool frameDrawn_ = false;
     bool shutDown_ = false;
 };
 

@@ -31,6 +31,7 @@ namespace platform {
 
 class Scene;
 class SceneObject;
+class FrameHash;
 struct Services;
 
 /// The base of every behaviour attached to a scene object.
@@ -50,6 +51,11 @@ public:
     /// When the program quits, before any object is destroyed (created
     /// components on live objects only, in creation order).
     virtual void OnQuit() {}
+    /// Components that show something feed all that decides how it looks
+    /// (picture, colour, text, fill, size...) into the frame's digest, so
+    /// that a change draws a new frame (see frame_digest.h). Not called for
+    /// objects that are hidden.
+    virtual void AddLook(FrameHash& /*hash*/) const {}
 
     /// A disabled component gets no Start() or Update(); its routines go on.
     bool enabled = true;

@@ -5,9 +5,43 @@
 #include <cmath>
 
 #include "platform/drawing.h"
+#include "platform/frame_digest.h"
 #include "platform/services.h"
 
 namespace platform {
+
+void TextElement::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(text);
+    hash.Add(fontSize);
+    hash.Add(color);
+    hash.Add(static_cast<int>(align));
+    hash.Add(bold);
+    hash.Add(outline);
+    hash.Add(outlineColor);
+}
+
+void ImageElement::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(picture.name);
+    hash.Add(color);
+    hash.Add(fillAmount);
+    hash.Add(static_cast<int>(fillMethod));
+}
+
+void TextureElement::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(version_);
+    hash.Add(color);
+}
+
+void Button::AddLook(FrameHash& hash) const {
+    hash.Add(enabled);
+    hash.Add(interactable);
+    hash.Add(held_);
+}
+
+void ScrollView::AddLook(FrameHash& hash) const { hash.Add(enabled); }
 
 namespace {
 

@@ -34,6 +34,7 @@ public:
     /// busy backgrounds; 0 for none.
     float outline = 0;
     Color outlineColor{0.15f, 0.08f, 0.25f, 1};
+    void AddLook(FrameHash& hash) const override;
 };
 
 enum class FillMethod { None, Horizontal, Vertical };
@@ -50,6 +51,7 @@ public:
     /// Whether the image stops presses and drags from reaching elements
     /// below it (only while the component is enabled).
     bool blocksPointer = false;
+    void AddLook(FrameHash& hash) const override;
 };
 
 /// An image made at run time (a screen capture), stretched over the rectangle.
@@ -63,6 +65,7 @@ public:
     /// Changes whenever the texture is replaced (renderers re-upload then).
     std::uint64_t version() const { return version_; }
     Color color = Color::White();
+    void AddLook(FrameHash& hash) const override;
 
 private:
     std::shared_ptr<const RgbImage> texture_;
@@ -88,6 +91,8 @@ public:
 
     /// The button's rectangle in reference pixels, origin top left.
     Rect ScreenRect() const;
+    /// Held and disabled buttons are drawn differently.
+    void AddLook(FrameHash& hash) const override;
 
 private:
     friend class UiInput;
@@ -114,6 +119,8 @@ public:
     Rect ScreenRect() const;
 
     void Update() override;  // coasting
+    /// A scroll view clips its content while enabled.
+    void AddLook(FrameHash& hash) const override;
 
 private:
     friend class UiInput;

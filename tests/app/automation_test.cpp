@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/config.h"
@@ -150,6 +152,24 @@ TEST(OptionsTest, ClockAndSizeValues) {
     EXPECT_EQ(h, 1000);
     for (const char* bad : {"600", "600x", "x1000", "10x10", "600X1000", "99999x100"})
         EXPECT_FALSE(app::ParseSize(bad, w, h)) << bad;
+}
+
+TEST(OptionsTest, RendererIsOneOfThreeKinds) {
+    auto parse = [](std::vector<std::string> args, int& exitCode) {
+        args.insert(args.begin(), "keoburst");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return app::ParseOptions(static_cast<int>(argv.size()), argv.data(), exitCode);
+    };
+    int exitCode = -1;
+    EXPECT_EQ(parse({}, exitCode)->renderer, "auto");
+    for (const char* kind : {"auto", "software", "accelerated"})
+        EXPECT_EQ(parse({"--renderer", kind}, exitCode)->renderer, kind);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(parse({"--renderer", "opengl"}, exitCode));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_NE(err.find("--renderer must be auto, software or accelerated"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -410,3 +410,51 @@ TEST(BoardE2E, ReplayAcross1900SwitchesTheMusicTrack) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RenderStats {
+    long long steps = -1, drawn = -1, rasters = -1, again = -1;
+};
+
+/// The work counters that --stats prints at the end of a run.
+RenderStats StatsOf(const Outcome& outcome) {
+    RenderStats s;
+    std::sscanf(outcome.stdoutText.c_str(),
+                "frame steps %lld, frames drawn %lld, pictures rasterised %lld (%lld at a size seen before)", &s.steps,
+                &s.drawn, &s.rasters, &s.again);
+    return s;
+}
+
+}  // namespace
+
+// A match of taps, bursts, combos and refills at full size: every picture is
+// rasterised once per size, none at a size it had before; candies that fall,
+// squash, grow and burst add only a few sizes to those of the first board;
+// and the board standing still between taps draws no frames.
+TEST(BoardE2E, PicturesAreRasterisedOncePerSizeAndStillFramesAreNotDrawn) {
+    Game game = BoardGame(R"({"level": 1, "mission": "score", "target": 5000, "time": 120})", 7, true);
+    Script prefix;
+    Json settled = game.Try(Script().Dump(kSettledFrame).Quit(kSettledFrame)).Dump(kSettledFrame);
+    ReplayResult played = PlayByReplay(
+        game, prefix, {kSettledFrame, settled}, [](const Json& d) { return ScoreWithPending(d) >= 400; }, {"--stats"});
+    ASSERT_GE(played.plan.size(), 3u);
+
+    GameRun start = game.Try(Script().Quit(kSettledFrame), {"--stats"});
+    const RenderStats first = StatsOf(start.outcome);
+    const std::int64_t end = played.lastFrame + 600;  // ten seconds of nobody tapping
+    Script script = played.taps;
+    script.Quit(end);
+    GameRun run = game.Try(script, {"--stats"});
+    ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+    const RenderStats match = StatsOf(run.outcome);
+    ASSERT_EQ(match.steps, end + 1) << run.outcome.stdoutText;
+
+    EXPECT_EQ(match.again, 0) << "a picture was rasterised again at a size it had before";
+    EXPECT_GT(first.rasters, 0);
+    EXPECT_LE(match.rasters - first.rasters, 12) << "the match rasterised " << match.rasters - first.rasters
+                                                 << " pictures after the first board, over " << played.plan.size()
+                                                 << " removals";
+    // The countdown, falls, bursts and the ticking clock draw; the rest stands still.
+    EXPECT_LT(match.drawn, match.steps / 2) << match.drawn << " of " << match.steps << " steps drawn";
+}

@@ -82,7 +82,7 @@ TEST_F(InstalledGame, HelpListsEveryFlagAndTheManualCoversThem) {
     const std::string manText = std::regex_replace(man.str(), std::regex(R"(\\-)"), "-");
 
     const std::set<std::string> valued = {"--seed", "--data-dir", "--clock", "--frames", "--script", "--size",
-                                          "--config", "--scene", "--level", "--assets"};
+                                          "--config", "--scene", "--level", "--assets", "--renderer"};
     std::set<std::string> listed;
     const std::regex option(R"(^\s+(?:-h,)?(--[a-z-]+)(?: (\S+))?\s{2,})");
     std::istringstream lines(out.stdoutText);
@@ -95,7 +95,7 @@ TEST_F(InstalledGame, HelpListsEveryFlagAndTheManualCoversThem) {
         EXPECT_NE(manText.find(flag), std::string::npos) << flag << " is not in the manual page";
     }
     std::set<std::string> expected = valued;
-    expected.insert({"--help", "--version", "--headless"});
+    expected.insert({"--help", "--version", "--headless", "--stats"});
     EXPECT_EQ(listed, expected) << out.stdoutText;
 }
 

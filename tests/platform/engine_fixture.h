@@ -24,11 +24,13 @@ namespace platform::test {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-/// A renderer that only notes that it drew.
+/// A renderer that only notes that it drew. It draws every frame step, still
+/// or not, so that tests see where drawing falls in the order of a frame.
 class RecordingRenderer final : public Renderer {
 public:
     explicit RecordingRenderer(std::vector<std::string>& calls) : calls_(calls) {}
     void Draw(Scene&, Services&) override { calls_.push_back("draw"); }
+    bool NeedsRedraw() const override { return true; }
 
 private:
     std::vector<std::string>& calls_;

@@ -1,6 +1,7 @@
 // Backend start-up: errors as one clear sentence, display sizes, tracked audio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -105,55 +106,90 @@ TEST_F(RenderTest, HeadlessAudioTracksPlayAndEndsClipsAfterTheirLength) {
 namespace render_test {
 namespace {
 
+TEST(DrawingChoiceTest, CpuRasterisersAreToldFromGpus) {
+    const std::pair<const char*, bool> cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+    };
+    for (const auto& [name, cpu] : cases) EXPECT_EQ(IsSoftwareRasteriser(name), cpu) << name;
+}
+
+// Each way of drawing a window (under Xvfb: OpenGL is llvmpipe, so Auto
+// draws in software) shows the frame, captures it before and after it was
+// presented, and letterboxes a resized window.
 TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run to include the window)";
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    BackendOptions options;
-    options.assetDir = dir_.string();
-    options.soundDir = (dir_ / "sounds").string();
-    options.vsync = false;
-    std::string error;
-    auto backend = CreateSdlBackend(options, services_.log, &error);
-    unsetenv("SDL_AUDIODRIVER");
-    ASSERT_TRUE(backend) << error;
-    EXPECT_FALSE(backend->headless());
-    services_.display = &backend->display();
-    services_.audio = &backend->audio();
-    {
-        Engine engine(services_, &backend->renderer());
-        auto& camera = engine.scene().CreateObject("Camera").AddComponent<Camera>();
-        camera.background = Color::Black();
-        SceneObject& canvas = engine.scene().CreateObject("Canvas");
-        canvas.AddComponent<Canvas>();
-        SceneObject& o = engine.scene().CreateObject("Red", &canvas);
-        o.rectSize = {100, 100};
-        o.AddComponent<ImageElement>().color = {1, 0, 0, 1};
-
-        EXPECT_TRUE(backend->PollEvents(services_.input));
-        engine.Step(1.0f / 60);
-        RgbImage shot = services_.display->Capture();
-        backend->Present();
-        ASSERT_EQ(shot.width, services_.display->width());
-        ASSERT_EQ(shot.height, services_.display->height());
-        EXPECT_TRUE(HasColor(shot, shot.width / 2, shot.height / 2, {255, 0, 0}, 0));
-
-        services_.display->RequestResolution(600, 800, false);
-        for (int i = 0; i < 20 && services_.display->width() != 600; ++i) {
-            backend->PollEvents(services_.input);
-            SDL_Delay(10);
+    using Drawing = BackendOptions::Drawing;
+    const std::pair<Drawing, const char*> cases[] = {
+        {Drawing::Auto, nullptr}, {Drawing::Software, "software"}, {Drawing::Accelerated, "opengl"}};
+    for (const auto& [drawing, name] : cases) {
+        SCOPED_TRACE(name ? name : "auto");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        BackendOptions options;
+        options.assetDir = dir_.string();
+        options.soundDir = (dir_ / "sounds").string();
+        options.vsync = false;
+        options.drawing = drawing;
+        std::string error;
+        auto backend = CreateSdlBackend(options, services_.log, &error);
+        unsetenv("SDL_AUDIODRIVER");
+        ASSERT_TRUE(backend) << error;
+        EXPECT_FALSE(backend->headless());
+        if (name) {
+            EXPECT_EQ(backend->rendererName(), name);
         }
-        EXPECT_EQ(services_.display->width(), 600);
-        engine.Step(1.0f / 60);
-        shot = services_.display->Capture();
-        backend->Present();
-        ASSERT_EQ(shot.width, 600);
-        EXPECT_TRUE(HasColor(shot, 300, 400, {255, 0, 0}, 0));
-        EXPECT_TRUE(HasColor(shot, 10, 400,
-                             {SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b}, 0))
-            << "a wider window letterboxes the frame";
+        services_.display = &backend->display();
+        services_.audio = &backend->audio();
+        {
+            Engine engine(services_, &backend->renderer());
+            auto& camera = engine.scene().CreateObject("Camera").AddComponent<Camera>();
+            camera.background = Color::Black();
+            SceneObject& canvas = engine.scene().CreateObject("Canvas");
+            canvas.AddComponent<Canvas>();
+            SceneObject& o = engine.scene().CreateObject("Red", &canvas);
+            o.rectSize = {100, 100};
+            o.AddComponent<ImageElement>().color = {1, 0, 0, 1};
+
+            EXPECT_TRUE(backend->PollEvents(services_.input));
+            engine.Step(1.0f / 60);
+            ASSERT_TRUE(engine.frameDrawn());
+            RgbImage shot = services_.display->Capture();
+            backend->Present();
+            ASSERT_EQ(shot.width, services_.display->width());
+            ASSERT_EQ(shot.height, services_.display->height());
+            EXPECT_TRUE(HasColor(shot, shot.width / 2, shot.height / 2, {255, 0, 0}, 0));
+            // A still frame is not drawn again, yet a capture still sees it.
+            engine.Step(1.0f / 60);
+            EXPECT_FALSE(engine.frameDrawn());
+            shot = services_.display->Capture();
+            EXPECT_TRUE(HasColor(shot, shot.width / 2, shot.height / 2, {255, 0, 0}, 0)) << "captured after present";
+
+            services_.display->RequestResolution(600, 800, false);
+            for (int i = 0; i < 200 && services_.display->width() != 600; ++i) {
+                backend->WaitForEvents(services_.input, 0.01);
+            }
+            EXPECT_EQ(services_.display->width(), 600);
+            engine.Step(1.0f / 60);
+            EXPECT_TRUE(engine.frameDrawn()) << "a resized window is drawn again";
+            shot = services_.display->Capture();
+            backend->Present();
+            ASSERT_EQ(shot.width, 600);
+            EXPECT_TRUE(HasColor(shot, 300, 400, {255, 0, 0}, 0));
+            EXPECT_TRUE(HasColor(shot, 10, 400,
+                                 {SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b}, 0))
+                << "a wider window letterboxes the frame";
+        }
+        services_.display = nullptr;
+        services_.audio = nullptr;
     }
-    services_.display = nullptr;
-    services_.audio = nullptr;
+    EXPECT_TRUE(std::any_of(logLines().begin(), logLines().end(), [](const std::string& l) {
+        return l.find("drawing with the software renderer into the window") != std::string::npos;
+    })) << "the way of drawing is logged";
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ protected:
         surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888));
         renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
         ASSERT_TRUE(renderer_);
-        cache_ = std::make_unique<PictureCache>(renderer_.get(), dir_.string());
+        // Atlas pages, as on a GPU renderer.
+        cache_ = std::make_unique<PictureCache>(renderer_.get(), dir_.string(), PictureCache::Packing::Atlas);
         log_.SetKeepLines(true);
         log_.SetQuiet(true);
     }
@@ -90,6 +91,55 @@ TEST_F(PictureCacheTest, LargePicturesGetTexturesOfTheirOwn) {
     SDL_QueryTexture(s->texture, nullptr, nullptr, &w, &h);
     EXPECT_EQ(w, 290);
     EXPECT_EQ(h, 290);
+}
+
+TEST_F(PictureCacheTest, SoftwareRendererGivesEachRasterATextureOfItsOwn) {
+    WritePicture(1);
+    WritePicture(2);
+    PictureCache own(renderer_.get(), dir_.string());  // a software renderer: no atlas
+    const PictureCache::Sprite* a = own.Get("P1", 40, 40, false, log_);
+    const PictureCache::Sprite* b = own.Get("P2", 40, 40, false, log_);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->texture, b->texture);
+    int w = 0, h = 0;
+    SDL_QueryTexture(a->texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, 40);
+    EXPECT_EQ(h, 40);
+    // In an atlas the two share a page.
+    EXPECT_EQ(cache_->Get("P1", 40, 40, false, log_)->texture, cache_->Get("P2", 40, 40, false, log_)->texture);
+}
+
+TEST_F(PictureCacheTest, SizesBetweenRastersAreServedScaledUntilTheyRest) {
+    WritePicture(1);
+    auto get = [&](int side) { return cache_->Get("P1", side, side, false, log_); };
+    auto frame = [&] { cache_->EndFrame(); };
+    ASSERT_TRUE(get(100));
+    frame();
+    struct Case {
+        int side;     // asked for
+        int served;   // raster side it is drawn from
+        bool stands;  // drawn from another size (the renderer draws again)
+    };
+    // Within a factor of two the 100 px raster serves; beyond, a size step.
+    const Case cases[] = {{100, 100, false}, {60, 100, true}, {190, 100, true}, {51, 100, true}, {240, 256, true},
+                          {40, 46, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        const PictureCache::Sprite* s = get(c.side);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->source.w, c.served);
+        EXPECT_EQ(cache_->approximateCount() > 0, c.stands);
+        frame();
+    }
+    EXPECT_EQ(cache_->rasterCount(), 3u) << "100 and the size steps 256 and 46";
+    // A size asked for frame after frame comes to rest and gets its own raster, once.
+    for (int i = 0; i < 40; ++i) {
+        get(70);
+        frame();
+    }
+    EXPECT_EQ(get(70)->source.w, 70);
+    EXPECT_EQ(cache_->rasterCount(), 4u);
+    EXPECT_EQ(cache_->rasterRepeatCount(), 0u);
 }
 
 TEST_F(PictureCacheTest, GreyCopyIsDesaturatedAndKeptApart) {

@@ -450,9 +450,10 @@ TEST_F(RenderTest, GrowingPictureDoesNotRasteriseEveryFrame) {
         ASSERT_TRUE(HasColor(frame, 240, 400, kBlue, 0)) << "frame " << i;
     }
     EXPECT_LT(renderer().pictureRasterCount(), 40u);
-    // Once it rests, it gets a raster of its own size again: 170 px, x 155..324.
+    // Once it rests, it gets a raster of its own size again (after half a
+    // second at that size): 170 px, x 155..324.
     d.object().localScale = {1.7f, 1.7f, 1};
-    for (int i = 0; i < 20; ++i) Frame();
+    for (int i = 0; i < 40; ++i) Frame();
     const auto rasters = renderer().pictureRasterCount();
     RgbImage rest = Frame();
     EXPECT_EQ(renderer().pictureRasterCount(), rasters);
@@ -460,6 +461,31 @@ TEST_F(RenderTest, GrowingPictureDoesNotRasteriseEveryFrame) {
     EXPECT_TRUE(HasColor(rest, 154, 400, kBlack, 0));
     EXPECT_TRUE(HasColor(rest, 324, 400, kBlue, 0));
     EXPECT_TRUE(HasColor(rest, 325, 400, kBlack, 0));
+}
+
+TEST_F(RenderTest, PictureComingToRestBetweenRasterSizesIsRedrawnUntilItHasItsOwn) {
+    Open();
+    WritePicture("Blue", SolidSvg("#0000ff"));
+    AddCamera(4);
+    PictureDrawer& d = AddSprite("Blue", {0, 0});  // 100 px
+    Frame();
+    d.object().localScale = {1.3f, 1.3f, 1};  // 130 px, drawn from the 100 px raster at first
+    Frame();
+    EXPECT_EQ(renderer().pictureRasterCount(), 1u);
+    // Nothing moves, yet frames are drawn until the picture has its own raster.
+    const auto drawn = engine_->framesDrawn();
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(renderer().pictureRasterCount(), 2u);
+    const auto settled = engine_->framesDrawn();
+    EXPECT_GT(settled, drawn + 20);
+    EXPECT_LT(settled, drawn + 40);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(engine_->framesDrawn(), settled) << "still frames are drawn once it rests";
+    RgbImage rest = Frame();  // 130 px: x 175..304
+    EXPECT_TRUE(HasColor(rest, 175, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(rest, 174, 400, kBlack, 0));
+    EXPECT_TRUE(HasColor(rest, 304, 400, kBlue, 0));
+    EXPECT_TRUE(HasColor(rest, 305, 400, kBlack, 0));
 }
 
 TEST_F(RenderTest, ToastIsADarkPillWithWhiteTextNearTheBottom) {

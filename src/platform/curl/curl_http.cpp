@@ -49,12 +49,17 @@ struct CurlHttp::Transfer {
     }
 };
 
-CurlHttp::CurlHttp(HttpSettings settings, const ImageDecoder* decoder) : settings_(settings), decoder_(decoder) {
+CurlHttp::CurlHttp(HttpSettings settings, const ImageDecoder* decoder) : settings_(settings), decoder_(decoder) {}
+
+bool CurlHttp::Started() {
+    if (multi_ || tried_) return multi_ != nullptr;
+    tried_ = true;
     // curl_global_init is not thread-safe and must run once, before any handle.
     static std::once_flag once;
     static bool globalOk = false;
     std::call_once(once, [] { globalOk = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
     if (globalOk) multi_ = curl_multi_init();
+    return multi_ != nullptr;
 }
 
 CurlHttp::~CurlHttp() {
@@ -76,7 +81,7 @@ std::shared_ptr<HttpRequest> CurlHttp::Start(HttpRequest::Kind kind, std::string
         refused_.push_back({request, std::move(why)});
         return request;
     };
-    if (!multi_) return refuse("the HTTP library could not be started");
+    if (!Started()) return refuse("the HTTP library could not be started");
     if (!IsHttpAddress(url)) return refuse("only http:// and https:// addresses are fetched");
 
     auto t = std::make_unique<Transfer>();

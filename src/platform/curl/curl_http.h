@@ -34,14 +34,18 @@ public:
     void Poll() override;
     std::size_t inFlight() const override;
 
-    /// Whether libcurl came up; when it did not, every request fails.
-    bool ready() const { return multi_ != nullptr; }
+    /// Whether libcurl came up (starting it if no request has yet); when it
+    /// did not, every request fails.
+    bool ready() { return Started(); }
 
     /// Most redirects followed for one request.
     static constexpr long kMaxRedirects = 5;
 
 private:
     struct Transfer;
+    /// Starts libcurl on the first request: its TLS library's start-up costs
+    /// time and memory that a run without requests does not pay.
+    bool Started();
     std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes);
     void Finish(Transfer& transfer, int curlCode);
     void Drop(std::size_t index);
@@ -49,6 +53,7 @@ private:
     HttpSettings settings_;
     const ImageDecoder* decoder_;
     void* multi_ = nullptr;  // CURLM*, kept out of this header
+    bool tried_ = false;     // Started() ran
     std::vector<std::unique_ptr<Transfer>> transfers_;
     /// Requests refused before they started; they fail at the next poll.
     struct Refused {

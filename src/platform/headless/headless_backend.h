@@ -29,6 +29,8 @@ public:
     AudioDevice& audio() override { return *audio_; }
     bool PollEvents(Input& input) override;
     void Present() override;
+    /// Headless frames follow one another as fast as they can.
+    bool WaitForEvents(Input& input, double) override { return PollEvents(input); }
     bool headless() const override { return true; }
     std::string rendererName() const override { return "software"; }
 

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/sdl/wav_info.h"
 #include "platform/tracked_audio.h"
@@ -136,7 +138,36 @@ void SdlMixerAudio::Advance(float /*seconds*/) {
     }
 }
 
+namespace {
+
+/// Whether anything could play sound. On Linux: a sound card, a sound
+/// server's socket, or a driver named in SDL_AUDIODRIVER. Without one,
+/// starting SDL's audio would only fail, after SDL has waited for its device
+/// watcher thread (up to a tenth of a second of start-up).
+bool MayHaveSound() {
+#ifdef __linux__
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (entry.path().filename().string().starts_with("pcm")) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        const std::filesystem::path dir(run);
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (std::filesystem::exists(dir / socket, ec)) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
 std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log) {
+    if (!MayHaveSound()) {
+        log.Write("no sound card or sound server found; the game runs without sound");
+        return std::make_unique<TrackedAudio>(WavClipLengths(soundDir, log));
+    }
     std::string error;
     if (auto mixer = SdlMixerAudio::Open(soundDir, log, &error)) return mixer;
     log.Write("no audio device could be opened (" + error + "); the game runs without sound");

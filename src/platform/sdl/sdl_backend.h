@@ -25,6 +25,10 @@ namespace platform {
 /// Events pushed with SDL_PushEvent count like real ones.
 std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& log, std::string* error);
 
+/// Whether an OpenGL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)")
+/// names one of Mesa's CPU rasterisers rather than a GPU.
+bool IsSoftwareRasteriser(std::string name);
+
 /// Where the game's font is expected: DejaVu Sans Bold from the
 /// fonts-dejavu-core package.
 std::string DefaultFontPath();

@@ -17,10 +17,13 @@ namespace platform {
 
 namespace {
 
-constexpr std::uint64_t kNever = 0;
-/// Two new exact sizes of one picture within this many frames mark it as
-/// animating; its misses are then served from size steps.
-constexpr std::uint64_t kSettleFrames = 12;
+/// A size asked for in this many drawn frames in a row, with no raster of
+/// its own, gets one: the picture has come to rest at that size.
+constexpr std::uint64_t kSettleFrames = 30;
+/// A raster serves draws from half to twice its size while a picture moves
+/// through sizes (growing, bursting, squashing); beyond that the picture gets
+/// a raster at a size step.
+constexpr float kMaxServeRatio = 2.0f;
 /// Textures not drawn for this many frames are freed.
 constexpr std::uint64_t kKeepFrames = 600;
 /// Smallest size step, in pixels.
@@ -67,8 +70,13 @@ struct PictureCache::Source {
     enum class Kind { Missing, Svg, Png } kind = Kind::Missing;
     std::string svg;          // document text of an SVG picture
     SdlPtr<SDL_Surface> png;  // decoded PNG picture (ARGB8888)
-    // Frames of the last two exact rasterisations, newest first.
-    std::uint64_t exactFrames[2] = {kNever, kNever};
+    // Sizes rasterised (some may have been freed since), colour and grey.
+    std::vector<SDL_Point> sizes[2];
+    // The size last served from another raster, and since when (drawn frames).
+    SDL_Point pending{0, 0};
+    bool pendingGrey = false;
+    std::uint64_t pendingSince = 0;
+    std::uint64_t pendingLast = 0;
 };
 
 std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
@@ -77,8 +85,14 @@ std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
     return h;
 }
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::string pictureDir)
-    : renderer_(renderer), dir_(std::move(pictureDir)) {}
+PictureCache::PictureCache(SDL_Renderer* renderer, std::string pictureDir, Packing packing)
+    : renderer_(renderer), dir_(std::move(pictureDir)) {
+    // Atlas pages let a GPU draw a board of candies in one batch; a software
+    // renderer gains nothing from them and would hold their empty space.
+    SDL_RendererInfo info;
+    const bool software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    packs_ = packing == Packing::Atlas || (packing == Packing::ByRenderer && !software);
+}
 
 PictureCache::~PictureCache() = default;
 
@@ -120,7 +134,7 @@ void PictureCache::ResetPage(int page) {
 
 bool PictureCache::Place(int w, int h, int& page, SDL_Point& at) {
     constexpr int kPad = 2;  // keeps filtering from bleeding between neighbours
-    if (w > kMaxPackedSide || h > kMaxPackedSide) return false;
+    if (!packs_ || w > kMaxPackedSide || h > kMaxPackedSide) return false;
     auto tryPage = [&](Page& p) {
         if (p.cursorX + w + kPad > kPageSize) {  // next shelf
             p.shelfY += p.shelfH;
@@ -200,6 +214,7 @@ const PictureCache::Sprite* PictureCache::Rasterise(Source& source, const Key& k
         return nullptr;
     }
     ++rasters_;
+    if (!rasterised_.insert(key).second) ++repeats_;
     SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
     SdlPtr<SDL_Surface> raw(rw ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : nullptr);
     if (rw) SDL_RWclose(rw);
@@ -232,18 +247,54 @@ const PictureCache::Sprite* PictureCache::Get(const std::string& name, int w, in
     h = std::clamp(h, 1, kMaxSide);
     Key key{name, w, h, grey};
     if (auto it = textures_.find(key); it != textures_.end()) return Use(it->second);
-    const bool animating = source.exactFrames[1] != kNever && frame_ - source.exactFrames[1] < kSettleFrames;
-    if (!animating) {
-        source.exactFrames[1] = source.exactFrames[0];
-        source.exactFrames[0] = frame_;
+
+    auto& sizes = source.sizes[grey ? 1 : 0];
+    std::erase_if(sizes, [&](SDL_Point p) { return !textures_.contains(Key{name, p.x, p.y, grey}); });
+    if (sizes.empty()) {  // the first draw of this picture
+        sizes.push_back({w, h});
         return Rasterise(source, key, log);
     }
-    // Serve from the next larger size step, keeping the aspect.
-    int side = std::max(w, h);
-    float f = static_cast<float>(StepAtOrAbove(side)) / side;
+
+    // A size between rasters: serve it from the closest one in reach, until
+    // it has been asked for long enough to count as a resting size.
+    const bool same = source.pending.x == w && source.pending.y == h && source.pendingGrey == grey &&
+                      source.pendingLast + 1 >= frame_;
+    if (!same) {
+        source.pending = {w, h};
+        source.pendingGrey = grey;
+        source.pendingSince = frame_;
+    }
+    source.pendingLast = frame_;
+    if (frame_ - source.pendingSince >= kSettleFrames) {
+        sizes.push_back({w, h});
+        return Rasterise(source, key, log);
+    }
+    const SDL_Point* best = nullptr;
+    float bestCost = 0;
+    for (const SDL_Point& p : sizes) {
+        const float rx = static_cast<float>(p.x) / w, ry = static_cast<float>(p.y) / h;
+        const float lo = std::min(rx, ry), hi = std::max(rx, ry);
+        if (lo < 1 / kMaxServeRatio || hi > kMaxServeRatio) continue;
+        // Scaling down looks better than scaling up; then the nearer the better.
+        const float cost = (lo < 1 ? 4 : 1) * std::max(std::fabs(std::log2(rx)), std::fabs(std::log2(ry)));
+        if (!best || cost < bestCost) {
+            best = &p;
+            bestCost = cost;
+        }
+    }
+    if (best) {
+        ++approximate_;
+        return Use(textures_.find(Key{name, best->x, best->y, grey})->second);
+    }
+    // Out of reach of every raster (a candy growing big): a raster at the
+    // next larger size step, which serves the sizes around it in turn.
+    const int side = std::max(w, h);
+    const float f = static_cast<float>(StepAtOrAbove(side)) / side;
     Key stepped{name, std::clamp(static_cast<int>(std::lround(w * f)), 1, kMaxSide),
                 std::clamp(static_cast<int>(std::lround(h * f)), 1, kMaxSide), grey};
     if (auto it = textures_.find(stepped); it != textures_.end()) return Use(it->second);
+    sizes.push_back({stepped.w, stepped.h});
+    ++approximate_;
     return Rasterise(source, stepped, log);
 }
 
@@ -254,6 +305,7 @@ const PictureCache::Sprite* PictureCache::Use(Entry& entry) {
 }
 
 void PictureCache::EndFrame() {
+    approximate_ = 0;
     if (frame_ % 60 == 0) {
         std::erase_if(textures_, [&](const auto& kv) { return kv.second.lastUsed + kKeepFrames < frame_; });
         // A page left without rasters is reused from the top.

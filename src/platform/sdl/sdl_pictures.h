@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/log.h"
@@ -16,20 +17,25 @@ namespace platform {
 /// Loads `<pictureDir>/<name>.svg` (or `.png`) once per name and keeps
 /// rasters keyed by (name, pixel width, pixel height, greyed).
 ///
-/// An SVG is rasterised at exactly the size it is drawn, so it is blitted
-/// unscaled and stays crisp at any window size. A picture whose drawn size
-/// changes every frame (a candy growing) would re-rasterise every frame; so
-/// once a name has been rasterised at two new sizes within a few frames, the
-/// sizes it misses are drawn from a raster at the next larger size step
-/// (steps of a quarter octave) scaled down, until it settles again. PNG
-/// pictures are uploaded once at their own size and scaled when drawn.
+/// An SVG is rasterised at the size it is first drawn, and again at each
+/// size it comes to rest at (asked for in many drawn frames in a row), so a
+/// picture at rest is blitted unscaled and stays crisp at any window size.
+/// The sizes it passes through on the way (a candy growing, bursting,
+/// squashing or shrinking; a held button) are drawn from the closest raster
+/// within a factor of two, scaled; past that, from a raster at the next size
+/// step (quarter octaves). So a whole match rasterises each picture at a
+/// handful of sizes, once each, and none while candies merely move or grow.
+/// PNG pictures are uploaded once at their own size and scaled when drawn.
 ///
-/// Rasters of up to 256 pixels a side share atlas pages, so a board of
-/// candies draws from one texture and a GPU renderer can batch it.
+/// With a GPU renderer, rasters of up to 256 pixels a side share atlas pages,
+/// so a board of candies draws from one texture and can be batched; with the
+/// software renderer each raster is a texture of its own size.
 class PictureCache {
 public:
-    /// Borrows `renderer`, which must outlive the cache.
-    PictureCache(SDL_Renderer* renderer, std::string pictureDir);
+    enum class Packing { ByRenderer, Atlas, OwnTextures };
+    /// Borrows `renderer`, which must outlive the cache. By default rasters
+    /// share atlas pages on GPU renderers only.
+    PictureCache(SDL_Renderer* renderer, std::string pictureDir, Packing packing = Packing::ByRenderer);
     ~PictureCache();
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
@@ -47,9 +53,15 @@ public:
 
     /// Ends a frame; textures not drawn for a while are freed.
     void EndFrame();
+    /// Pictures drawn from a raster of another size since the last EndFrame():
+    /// drawing them again soon may bring rasters of their own size.
+    std::uint32_t approximateCount() const { return approximate_; }
 
     /// SVG rasterisations so far (tests and benchmarks).
     std::uint64_t rasterCount() const { return rasters_; }
+    /// Rasterisations of a picture at a size it had been rasterised at before
+    /// (its raster was freed in between).
+    std::uint64_t rasterRepeatCount() const { return repeats_; }
     /// Rasters held now.
     std::size_t rasterHeldCount() const { return textures_.size(); }
 
@@ -102,7 +114,11 @@ private:
     std::unordered_map<Key, Entry, KeyHash> textures_;
     std::vector<Page> pages_;
     std::uint64_t frame_ = 1;
+    bool packs_ = true;  // rasters share atlas pages (GPU renderers)
+    std::unordered_set<Key, KeyHash> rasterised_;  // every size ever rasterised
     std::uint64_t rasters_ = 0;
+    std::uint64_t repeats_ = 0;
+    std::uint32_t approximate_ = 0;
 };
 
 }  // namespace platform

@@ -124,6 +124,8 @@ void SdlRenderer::SetClip(const SDL_Rect& clip) { SDL_RenderSetClipRect(renderer
 
 void SdlRenderer::Draw(Scene& scene, Services& services) {
     ++frame_;
+    lastScene_ = &scene;
+    lastServices_ = &services;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     box_ = Letterbox::Fit(outW, outH);
@@ -168,6 +170,9 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     SetClip(frame);
     DrawToast(services.toasts);
 
+    // Pictures drawn from rasters of another size get their own once they
+    // rest at a size, which takes more frames than a still scene would draw.
+    redraw_ = pictures_.approximateCount() > 0;
     pictures_.EndFrame();
     texts_.EndFrame();
     std::erase_if(uploads_, [&](const auto& kv) { return kv.second.lastUsed != frame_; });

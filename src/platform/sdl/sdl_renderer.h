@@ -45,6 +45,16 @@ public:
 
     /// Draws the finished frame into the renderer's target; does not present.
     void Draw(Scene& scene, Services& services) override;
+    bool NeedsRedraw() const override { return redraw_; }
+    /// The next frame is drawn even if the scene looks the same (the window
+    /// was resized or uncovered).
+    void Invalidate() { redraw_ = true; }
+    /// Draws the scene of the last Draw() again (its engine must still run).
+    void DrawAgain() {
+        if (lastScene_) Draw(*lastScene_, *lastServices_);
+    }
+    /// Frames drawn so far.
+    std::uint64_t framesDrawn() const { return frame_; }
 
     /// Where the reference frame sat in the output in the last frame drawn.
     const Letterbox& letterbox() const { return box_; }
@@ -52,6 +62,8 @@ public:
     static constexpr SDL_Color kBarColor{10, 9, 14, 255};
 
     /// Work counters (tests and benchmarks).
+    std::uint64_t picturesRasterised() const override { return pictures_.rasterCount(); }
+    std::uint64_t picturesRasterisedAgain() const override { return pictures_.rasterRepeatCount(); }
     std::uint64_t pictureRasterCount() const { return pictures_.rasterCount(); }
     std::uint64_t textRenderCount() const { return texts_.renderCount(); }
     std::size_t textBlockCount() const { return texts_.blockCount(); }
@@ -85,6 +97,9 @@ private:
     int pillW_ = 0;
     int pillH_ = 0;
     std::uint64_t frame_ = 0;
+    Scene* lastScene_ = nullptr;
+    Services* lastServices_ = nullptr;
+    bool redraw_ = false;
 };
 
 }  // namespace platform

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +31,7 @@ public:
     AudioDevice& audio() override { return *audio_; }
     bool PollEvents(Input& input) override;
     void Present() override;
+    bool WaitForEvents(Input& input, double seconds) override;
     bool headless() const override { return false; }
     std::string rendererName() const override;
 
@@ -40,13 +43,46 @@ private:
     void RequestResolution(int width, int height, bool fullscreen) override;
     RgbImage Capture() override;
 
+    /// Opens the window as asked for in `options`.
+    bool OpenWindow(const BackendOptions& options);
+    /// Reads one event into `input`; false when it asks to quit.
+    bool Handle(const SDL_Event& e, Input& input);
+
     bool videoStarted_ = false;
+    std::uint64_t presentedFrame_ = 0;  // the renderer's frame count when last presented
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> sdlRenderer_;
     std::unique_ptr<SdlRenderer> drawer_;
     std::unique_ptr<AudioDevice> audio_;
     SdlInput input_;
 };
+
+/// Whether the machine has a GPU driver at all (on Linux, a DRM device).
+bool HasGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("card") || name.starts_with("renderD")) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
+/// The OpenGL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)", a GPU's
+/// name) of an SDL renderer that draws with OpenGL; empty for others.
+std::string GlRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || !std::string_view(info.name).starts_with("opengl"))
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
 
 /// Shrinks a wanted window size to fit the display's usable area, keeping
 /// its aspect.
@@ -89,34 +125,64 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
                     " video driver): run with --headless, or set DISPLAY");
     }
 
-    int w = options.width, h = options.height;
-    FitToDisplay(w, h);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    b->window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
-    if (!b->window_) {
-        return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
-    }
-    SDL_SetWindowMinimumSize(b->window_.get(), 120, 200);
-
     // Scaled pictures (size steps, captures shown smaller) filter smoothly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (!options.softwareRenderer) {
-        Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    using Drawing = BackendOptions::Drawing;
+    Drawing drawing = options.drawing;
+    std::string why;  // why the software renderer draws
+    if (drawing == Drawing::Auto && !HasGpuDevice()) {
+        drawing = Drawing::Software;
+        why = "no GPU";
+    }
+    std::string gl;
+    if (drawing != Drawing::Software) {
+        if (!b->OpenWindow(options)) {
+            return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
+        }
+        const Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
         b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, rflags));
         if (!b->sdlRenderer_) {
-            log.Write(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+            why = std::string("no accelerated renderer: ") + SDL_GetError();
+            drawing = Drawing::Software;
+        } else if (gl = GlRendererName(b->sdlRenderer_.get()); drawing == Drawing::Auto && IsSoftwareRasteriser(gl)) {
+            // OpenGL on the CPU is slower than SDL's own software renderer
+            // and costs threads and memory: start again without it.
+            why = "OpenGL is only " + gl;
+            drawing = Drawing::Software;
+            b->sdlRenderer_.reset();
+            b->window_.reset();
         }
     }
-    if (!b->sdlRenderer_) {
+    if (drawing == Drawing::Software) {
+        // Left on, SDL would back the window's surface with an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!b->window_ && !b->OpenWindow(options)) {
+            return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
+        }
         b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
     if (!b->sdlRenderer_) {
         return fail(std::string("no renderer for the window (") + SDL_GetError() + "): run with --headless");
     }
+    if (drawing == Drawing::Software) {
+        log.Write("drawing with the software renderer into the window" + (why.empty() ? "" : " (" + why + ")"));
+    } else {
+        log.Write("drawing with " + b->rendererName() + (gl.empty() ? "" : " on " + gl));
+    }
     b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
     b->audio_ = CreateMixerAudio(options.soundDir, log);
     return b;
+}
+
+bool SdlWindowBackend::OpenWindow(const BackendOptions& options) {
+    int w = options.width, h = options.height;
+    FitToDisplay(w, h);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_.get(), 120, 200);
+    return true;
 }
 
 SdlWindowBackend::~SdlWindowBackend() {
@@ -127,7 +193,12 @@ SdlWindowBackend::~SdlWindowBackend() {
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlWindowBackend::PollEvents(Input& input) {
+bool SdlWindowBackend::Handle(const SDL_Event& e, Input& input) {
+    if (e.type == SDL_WINDOWEVENT &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)) {
+        drawer_->Invalidate();  // the window's pixels are gone or resized: draw it again
+    }
     SdlInput::Geometry g;
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window_.get(), &winW, &winH);
@@ -137,15 +208,29 @@ bool SdlWindowBackend::PollEvents(Input& input) {
         g.pixelsPerPointX = static_cast<float>(g.outputW) / winW;
         g.pixelsPerPointY = static_cast<float>(g.outputH) / winH;
     }
+    return input_.Handle(e, input, g);
+}
+
+bool SdlWindowBackend::PollEvents(Input& input) {
     bool running = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        if (!input_.Handle(e, input, g)) running = false;
-    }
+    while (SDL_PollEvent(&e)) running = Handle(e, input) && running;
     return running;
 }
 
-void SdlWindowBackend::Present() { SDL_RenderPresent(sdlRenderer_.get()); }
+bool SdlWindowBackend::WaitForEvents(Input& input, double seconds) {
+    // Whole milliseconds, rounded up: waking early would only mean waiting again.
+    const int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(1000.0, std::ceil(seconds * 1000)));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms) == 0) return true;
+    const bool running = Handle(e, input);
+    return PollEvents(input) && running;
+}
+
+void SdlWindowBackend::Present() {
+    SDL_RenderPresent(sdlRenderer_.get());
+    presentedFrame_ = drawer_->framesDrawn();
+}
 
 std::string SdlWindowBackend::rendererName() const {
     SDL_RendererInfo info;
@@ -179,7 +264,19 @@ void SdlWindowBackend::RequestResolution(int w, int h, bool fullscreen) {
     SDL_SetWindowSize(window_.get(), w, h);
 }
 
-RgbImage SdlWindowBackend::Capture() { return ReadRendererPixels(sdlRenderer_.get()); }
+RgbImage SdlWindowBackend::Capture() {
+    // After a present, an OpenGL back buffer holds nothing defined: a capture
+    // of a frame that was not drawn again draws it again first.
+    if (drawer_->framesDrawn() == presentedFrame_) drawer_->DrawAgain();
+    return ReadRendererPixels(sdlRenderer_.get());
+}
+
+bool IsSoftwareRasteriser(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
 
 std::unique_ptr<Backend> CreateSdlBackend(const BackendOptions& options, Log& log, std::string* error) {
     return SdlWindowBackend::Create(options, log, error);

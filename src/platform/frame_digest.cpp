@@ -1,0 +1,39 @@
+// The frame digest: every shown object's transform and looks, the toast and
+// the drawable size.
+#include "platform/frame_digest.h"
+
+#include "platform/display.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+
+namespace platform {
+
+std::uint64_t FrameDigest(const Scene& scene, const Services& services) {
+    FrameHash h;
+    for (const SceneObject* o : scene.AllObjects()) {
+        if (!o->activeInHierarchy()) continue;
+        // The creation index names the object; with the parent and the place
+        // among its siblings it fixes the drawing order of screen elements.
+        h.Add(o->creationIndex());
+        if (const SceneObject* parent = o->parent()) {
+            h.Add(parent->creationIndex());
+            const auto& siblings = parent->children();
+            for (std::size_t i = 0; i < siblings.size(); ++i)
+                if (siblings[i] == o) h.Add(static_cast<std::uint64_t>(i));
+        }
+        h.Add(o->localPosition);
+        h.Add(o->localScale);
+        h.Add(o->localRotation);
+        h.Add(o->rectSize);
+        for (const auto& c : o->components()) c->AddLook(h);
+    }
+    h.Add(services.toasts.current());
+    h.Add(services.toasts.opacity());
+    if (services.display) {
+        h.Add(services.display->width());
+        h.Add(services.display->height());
+    }
+    return h.value();
+}
+
+}  // namespace platform
