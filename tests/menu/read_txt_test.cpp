@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 #include "map_fixture.h"
 #include "menu/read_txt.h"
@@ -66,7 +69,11 @@ TEST(NumberGridReader, LongBadTokenIsCutInTheMessage) {
 /// A ReadTXT on a logic-only engine whose assets folder holds `text` as "New".
 class ReadTxtTest : public menu_test::MapScreenTest {
 protected:
-    ReadTxtTest() : dir(std::filesystem::path(::testing::TempDir()) / "read_txt_test") {
+    // ctest runs each case in its own process, in parallel: each gets its own folder.
+    ReadTxtTest()
+        : dir(std::filesystem::path(::testing::TempDir()) /
+              ("read_txt_test-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         services.texts = platform::TextAssets(dir.string());
