@@ -34,6 +34,10 @@ void LevelShow::OnCreate() {
     SetShown(keo0, false);
     SetShown(keo1, false);
     SetShown(keo2, false);
+    const bool completed = PrefsControll::LevelSuccess(levelcontroll->Level);
+    if (done) done->SetActive(completed);
+    if (cardFace && completed) cardFace->color = kCompletedTint;
+    if (pulse && open && !completed) pulse->Play("Pulse");
 }
 
 void LevelShow::Start() {

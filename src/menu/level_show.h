@@ -26,6 +26,15 @@ public:
     platform::ImageElement* play = nullptr;       ///< shows the play picture
     /// The LevelControll of the same object, found on creation.
     LevelControll* levelcontroll = nullptr;
+    /// Optional looks that tell the levels apart at a glance: a check shown
+    /// on a completed level's card, the card's face (tinted once completed),
+    /// and the plate's animation player, which pulses on the next level to
+    /// play (open and not yet completed). Untouched in test mode.
+    platform::SceneObject* done = nullptr;
+    platform::ImageElement* cardFace = nullptr;
+    platform::Animator* pulse = nullptr;
+    /// Tint of a completed level's card.
+    static constexpr platform::Color kCompletedTint{0.80f, 1.0f, 0.78f, 1};
 
     /// Open or locked by saved progress (unless in test mode).
     void OnCreate() override;

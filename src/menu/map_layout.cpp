@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace map_layout {
 
@@ -16,8 +17,6 @@ constexpr float kWave = 2 * std::numbers::pi_v<float> * kSwings / kPathLength;  
 constexpr int kSteps = 4480;  // integration steps along the road (half a pixel each)
 
 float Phase(float y) { return kWave * (y - kPathTop); }
-float Slope(float y) { return kAmplitude * kWave * std::cos(Phase(y)); }        // dx/dy
-float Curvature(float y) { return -kAmplitude * kWave * kWave * std::sin(Phase(y)); }  // d²x/dy²
 
 }  // namespace
 
@@ -49,18 +48,73 @@ std::vector<platform::Vec2> LevelPoints(int count) {
     return points;
 }
 
-platform::Vec2 CardCentre(platform::Vec2 point) {
-    const float slope = Slope(point.y);
-    const float norm = std::sqrt(1 + slope * slope);
-    // A normal of the road; turned to the outer side of the bend, where the
-    // neighbours' cards spread apart instead of crowding together.
-    platform::Vec2 n{1 / norm, -slope / norm};
-    if (Curvature(point.y) > 0) n = n * -1.0f;
-    float y = point.y + kCardDistance * n.y;
-    if (y - kCardSize.y / 2 < kEdgeMargin || y + kCardSize.y / 2 > kContentHeight - kEdgeMargin) n = n * -1.0f;
-    platform::Vec2 centre = point + n * kCardDistance;
-    centre.x = std::clamp(centre.x, kCardSize.x / 2 + kEdgeMargin, kContentWidth - kCardSize.x / 2 - kEdgeMargin);
-    return centre;
+namespace {
+
+/// Distance from a point to the nearest point of a card centred at `c` (0 inside).
+float DistanceToCard(platform::Vec2 p, platform::Vec2 c) {
+    const float dx = std::max(std::fabs(p.x - c.x) - kCardSize.x / 2, 0.0f);
+    const float dy = std::max(std::fabs(p.y - c.y) - kCardSize.y / 2, 0.0f);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+/// How strictly a card's place is chosen (see CardCentres).
+enum class Rules { All, NotNearest, PlatesOnly };
+
+bool Fits(platform::Vec2 c, std::size_t own, const std::vector<platform::Vec2>& points,
+          const std::vector<platform::Vec2>& placed, Rules rules) {
+    const float hw = kCardSize.x / 2, hh = kCardSize.y / 2;
+    if (c.x - hw < kEdgeMargin || c.x + hw > kContentWidth - kEdgeMargin) return false;
+    if (c.y - hh < kTopMargin || c.y + hh > kContentHeight - kEdgeMargin) return false;
+    const float ownDistance = DistanceToCard(points[own], c);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float d = DistanceToCard(points[i], c);
+        if (d < kNodeSize / 2 + kCardGap) return false;
+        if (rules == Rules::All && i != own && d <= ownDistance) return false;
+    }
+    if (rules == Rules::PlatesOnly) return true;
+    for (platform::Vec2 q : placed)
+        if (std::fabs(q.x - c.x) < kCardSize.x + kCardGap && std::fabs(q.y - c.y) < kCardSize.y + kCardGap)
+            return false;
+    // The road is a function of y: only its stretch level with the card matters.
+    const float from = std::max(kPathTop, c.y - hh - kRoadHalfWidth);
+    const float to = std::min(kPathBottom, c.y + hh + kRoadHalfWidth);
+    for (float y = from; y <= to; y += 1)
+        if (DistanceToCard({PathX(y), y}, c) < kRoadHalfWidth) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<platform::Vec2> CardCentres(const std::vector<platform::Vec2>& points) {
+    constexpr int kDirections = 72;
+    constexpr float kMostGap = 40;  // beyond this a card no longer reads as its plate's
+    std::vector<platform::Vec2> placed;
+    placed.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const platform::Vec2 p = points[i];
+        std::optional<platform::Vec2> found;
+        // The smallest gap to its own plate first; at each gap every
+        // direction (right first, then round), the card pushed out along it
+        // until it keeps exactly that gap.
+        for (Rules rules : {Rules::All, Rules::NotNearest, Rules::PlatesOnly}) {
+            for (float gap = kCardGap; gap <= kMostGap && !found; gap += 2) {
+                for (int a = 0; a < kDirections && !found; ++a) {
+                    const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(a) / kDirections;
+                    const platform::Vec2 u{std::cos(angle), std::sin(angle)};
+                    float lo = 0, hi = kCardSize.x + kCardSize.y + kNodeSize + gap;
+                    for (int step = 0; step < 20; ++step) {
+                        const float mid = (lo + hi) / 2;
+                        (DistanceToCard(p, p + u * mid) < kNodeSize / 2 + gap ? lo : hi) = mid;
+                    }
+                    const platform::Vec2 c = p + u * hi;
+                    if (Fits(c, i, points, placed, rules)) found = c;
+                }
+            }
+            if (found) break;
+        }
+        placed.push_back(found.value_or(p + platform::Vec2{kNodeSize, 0}));
+    }
+    return placed;
 }
 
 }  // namespace map_layout

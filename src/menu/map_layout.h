@@ -19,12 +19,13 @@ inline constexpr float kPathBottom = 2320;
 inline constexpr float kRoadHalfWidth = 28;
 /// Diameter of a level button's round plate.
 inline constexpr float kNodeSize = 64;
-/// The small card beside each level button (target and best score).
-inline constexpr platform::Vec2 kCardSize{50, 62};
-/// Distance from a level button's centre to its card's centre.
-inline constexpr float kCardDistance = 80;
-/// Gap kept between a card and the content's edges.
+/// The card beside each level button (target and best score).
+inline constexpr platform::Vec2 kCardSize{60, 64};
+/// Gap kept between a card and the content's edges, the plates and other
+/// cards; at the top, where the map's title bar overhangs the content, more.
 inline constexpr float kEdgeMargin = 3;
+inline constexpr float kTopMargin = 12;
+inline constexpr float kCardGap = 4;
 
 /// x of the road's centre line at height y.
 float PathX(float y);
@@ -34,10 +35,13 @@ float PathX(float y);
 /// button stands at the top end). Empty for a count below 1.
 std::vector<platform::Vec2> LevelPoints(int count);
 
-/// Centre of the card of the level button at `point` (a point of the road):
-/// `kCardDistance` away across the road, on the outer side of the bend,
-/// flipped to the other side where the card would leave the content at the
-/// top or bottom, and pushed inside the content's left and right edges.
-platform::Vec2 CardCentre(platform::Vec2 point);
+/// Centres of the cards of the level buttons at `points` (in LevelPoints
+/// order). Each card stands as close to its own button as it can while it
+/// keeps kCardGap clear of every plate, kRoadHalfWidth clear of the road's
+/// centre line, clear of the cards placed before it and inside the content,
+/// and lies nearer its own plate than any other, so that it reads as that
+/// level's card. Where no such place exists (a road more crowded than the
+/// game's) the card keeps only the first three rules, then only the plates.
+std::vector<platform::Vec2> CardCentres(const std::vector<platform::Vec2>& points);
 
 }  // namespace map_layout

@@ -11,6 +11,9 @@
 //   ScreenShotCanvas               panelScreenshot (the main menu's camera button captures)
 #include "menu/map_screen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -196,11 +199,19 @@ ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect i
     return img;
 }
 
-void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, Vec2 point, SceneObject& shop,
-                      const LevelLooks& looks) {
+/// A slow swell of the plate: the next level to play.
+AnimationClip PulseClip() {
+    AnimationClip pulse;
+    pulse.duration = 1.4f;
+    pulse.loop = true;
+    pulse.scale = {{0, {1, 1, 1}}, {0.7f, {1.12f, 1.12f, 1}}, {1.4f, {1, 1, 1}}};
+    return pulse;
+}
+
+void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, Vec2 point, Vec2 cardAt,
+                      SceneObject& shop, const LevelLooks& looks) {
     auto& o = Local(scene, content, "Level" + std::to_string(def.level), ContentPoint(point),
                     {map_layout::kNodeSize, map_layout::kNodeSize});
-    AddImage(o, "level_node_open");
     o.AddComponent<Button>();
 
     auto& level = o.AddComponent<LevelControll>();
@@ -221,24 +232,46 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
     card.playOn = looks.playOn;
     card.playOff = looks.playOff;
 
+    // The plate is a child of its own, so that it can pulse without the card.
+    auto& plate = Local(scene, o, "Plate", {0, 0}, {map_layout::kNodeSize, map_layout::kNodeSize});
+    AddImage(plate, "level_node_open");
+    card.pulse = &plate.AddComponent<Animator>();
+    card.pulse->states["Pulse"] = PulseClip();
+
     // The number sits up and to the left on the plate, the play badge down and to the right.
     card.txtLevel = &AddText(Local(scene, o, "txtLevel", {-9, 15}, {46, 32}), std::to_string(def.level), 24,
                              Color::White(), 2.5f);
     card.play = &AddImage(Local(scene, o, "play", {13, -13}, {24, 24}), "play_on");
 
-    // The little card beside the plate: the target, then the best score.
-    const Vec2 at = map_layout::CardCentre(point);
-    auto& info = Local(scene, o, "Card", {at.x - point.x, point.y - at.y}, map_layout::kCardSize);
-    AddImage(info, "panel");
+    // The card beside the plate: the target, then the best score. It stays
+    // opaque and readable on a locked level's greyed button.
+    auto& info = Local(scene, o, "Card", {cardAt.x - point.x, point.y - cardAt.y}, map_layout::kCardSize);
+    info.AddComponent<KeepsOwnLook>();
+    // A pointer where the line to the plate leaves the card, so every card
+    // shows whose it is; drawn first, the card's border covers its root.
+    const Vec2 toPlate{point.x - cardAt.x, cardAt.y - point.y};  // in the card's frame (y up)
+    const float length = std::max(std::hypot(toPlate.x, toPlate.y), 1.0f);
+    const Vec2 dir = toPlate * (1 / length);
+    const float toEdge = std::min(map_layout::kCardSize.x / 2 / std::max(std::fabs(dir.x), 1e-3f),
+                                  map_layout::kCardSize.y / 2 / std::max(std::fabs(dir.y), 1e-3f));
+    auto& tail = Local(scene, info, "Tail", dir * (toEdge + 6), {18, 18});
+    tail.localRotation = std::atan2(dir.y, dir.x) * 180 / std::numbers::pi_v<float>;
+    AddImage(tail, "card_tail");
+    auto& face = Local(scene, info, "Face", {0, 0}, map_layout::kCardSize);
+    card.cardFace = &AddImage(face, "panel");
     const Vec2 box = map_layout::kCardSize;
-    auto& target = Within(scene, info, "txtTarget", box, {1, 12, 48, 30});
-    card.txtTarget = &AddText(target, "Target:\n0", 11, kInk, 0);
+    auto& target = Within(scene, info, "txtTarget", box, {2, 11, 56, 32});
+    card.txtTarget = &AddText(target, "Target:\n0", 12, kInk, 0);
     target.SetActive(false);
-    card.keo0 = &CardIcon(scene, info, "keo0", {3, 13, 26, 26}, {29, 13, 20, 26}, 13);
-    card.keo1 = &CardIcon(scene, info, "keo1", {4, 12, 17, 17}, {22, 12, 27, 17}, 11);
-    card.keo2 = &CardIcon(scene, info, "keo2", {4, 29, 17, 17}, {22, 29, 27, 17}, 11);
-    AddImage(Within(scene, info, "star", box, {4, 46, 12, 12}), "star");
-    AddText(Within(scene, info, "High", box, {17, 44, 32, 16}), "-", 11, kInk, 0, TextAlign::Left);
+    card.keo0 = &CardIcon(scene, info, "keo0", {5, 12, 28, 28}, {34, 12, 24, 28}, 15);
+    card.keo1 = &CardIcon(scene, info, "keo1", {5, 10, 18, 18}, {24, 10, 34, 18}, 12);
+    card.keo2 = &CardIcon(scene, info, "keo2", {5, 28, 18, 18}, {24, 28, 34, 18}, 12);
+    AddImage(Within(scene, info, "star", box, {4, 46, 14, 14}), "star");
+    AddText(Within(scene, info, "High", box, {20, 44, 38, 18}), "-", 12, kInk, 0, TextAlign::Left);
+    auto& done = Within(scene, info, "Done", box, {42, -5, 22, 22});
+    AddImage(done, "check");
+    done.SetActive(false);
+    card.done = &done;
 }
 
 struct MapParts {
@@ -269,10 +302,14 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     m.scrollbar = &bar.AddComponent<ScrollBar>();
     m.scrollbar->view = m.scrollView;
 
-    auto& arrow = Image(scene, v, "MissionViewDown", {414, 734, 52, 52}, "arrow_down");
+    // The arrow sits in the title bar, clear of every card, and scrolls on to
+    // the next level to play.
+    auto& arrow = ImageButton(scene, v, "MissionViewDown", {420, 10, 50, 50}, "arrow_down");
     auto& hint = arrow.object().AddComponent<MissionViewDown>();
     hint.scrollbar = m.scrollbar;
-    hint.down = &arrow;
+    hint.down = arrow.object().GetComponent<ImageElement>();
+    hint.view = m.scrollView;
+    arrow.AddPressHandler([&hint] { hint.ScrollToNextLevel(); });
     return m;
 }
 
@@ -438,9 +475,10 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     // Level buttons, level 1 at the top of the map.
     const std::vector<LevelDef> levels = options.levels ? *options.levels : ReadLevelSet(scene);
     const std::vector<Vec2> points = map_layout::LevelPoints(static_cast<int>(levels.size()));
+    const std::vector<Vec2> cards = map_layout::CardCentres(points);
     const LevelLooks looks;
     for (std::size_t i = 0; i < levels.size(); ++i)
-        BuildLevelButton(scene, *map.content, levels[i], points[i], *shop.view, looks);
+        BuildLevelButton(scene, *map.content, levels[i], points[i], cards[i], *shop.view, looks);
     // The results panel marks the game as beaten when this level is completed.
     if (!levels.empty()) GameData::FinalLevel = levels.back().level;
     map.scrollView->Refresh();

@@ -1,4 +1,5 @@
-// The world map's hint arrow: white while there is more map below, grey at the bottom.
+// The world map's hint arrow: white while there is more map below, grey at the
+// bottom; pressed, it scrolls on to the next level to play.
 #pragma once
 
 #include "platform/scene.h"
@@ -8,7 +9,15 @@ class MissionViewDown : public platform::Component {
 public:
     platform::ScrollBar* scrollbar = nullptr;  ///< the scroll bar watched (same screen, not owned)
     platform::ImageElement* down = nullptr;    ///< the arrow tinted (same screen, not owned)
+    /// The world map's scroll view, whose content holds the level buttons
+    /// (same screen, not owned; optional).
+    platform::ScrollView* view = nullptr;
 
     /// Grey (0.5, 0.5, 0.5, 1) when the value is exactly 0, white otherwise.
     void Update() override;
+
+    /// Scrolls the view so that the next level to play (the lowest open
+    /// level not completed yet) stands in its middle; when it stands there
+    /// already, or every level is completed, scrolls on by most of a view.
+    void ScrollToNextLevel();
 };

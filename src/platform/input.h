@@ -13,12 +13,16 @@ struct Input {
     bool pointerUp = false;    ///< released in this frame
     bool pointerHeld = false;  ///< held down at the end of this frame
     bool backPressed = false;  ///< Escape, or the Android back key, this frame
+    /// Wheel notches turned this frame at the pointer: positive away from the
+    /// player (the content under the pointer moves down, showing what is above).
+    float wheel = 0;
 
     /// Clears the edge flags; the engine calls it once at the end of each frame.
     void EndFrame() {
         pointerDown = false;
         pointerUp = false;
         backPressed = false;
+        wheel = 0;
     }
 };
 

@@ -188,6 +188,16 @@ void RefreshLayout(Scene& scene) {
 void UiInput::Handle(Scene& scene) {
     const Input& in = scene.services().input;
     const float dt = scene.services().time.unscaledDeltaTime();
+    if (in.wheel != 0 && !draggedView_) {
+        // The view under the pointer, unless a popup above it stops the pointer.
+        ScrollView* view = nullptr;
+        HitTest(scene, in.pointerPosition, &view);
+        if (view && view->ScrollRange() > 0) {
+            view->value_ = std::clamp(view->value_ + in.wheel * ScrollView::kWheelStep / view->ScrollRange(), 0.0f, 1.0f);
+            view->velocity_ = 0;
+            view->Refresh();
+        }
+    }
     if (in.pointerDown) {
         ScrollView* dragged = nullptr;
         Hit hit = HitTest(scene, in.pointerPosition, &dragged);

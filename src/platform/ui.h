@@ -100,10 +100,18 @@ private:
     bool held_ = false;
 };
 
+/// Marks a screen element inside a button that keeps its own colours when
+/// the button is disabled or held down: a caption or card that must stay
+/// readable whatever the button's state.
+class KeepsOwnLook : public Component {};
+
 /// A clipped viewport whose `content` child can be dragged vertically, with
-/// inertia. Its value runs from 1 (content at the top) to 0 (at the bottom).
+/// inertia, or scrolled by the mouse wheel over it. Its value runs from 1
+/// (content at the top) to 0 (at the bottom).
 class ScrollView : public Component {
 public:
+    /// Reference pixels the content moves per wheel notch.
+    static constexpr float kWheelStep = 60;
     SceneObject* content = nullptr;
     /// Fraction of velocity kept after one second of coasting.
     float decelerationRate = 0.135f;

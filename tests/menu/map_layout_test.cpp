@@ -58,7 +58,8 @@ TEST(MapLayout, SmallCounts) {
 TEST(MapLayout, CardsStayClearOfPlatesRoadEachOtherAndTheEdges) {
     auto points = LevelPoints(50);
     std::vector<Rect> cards;
-    for (Vec2 p : points) cards.push_back(CardRect(CardCentre(p)));
+    for (Vec2 c : CardCentres(points)) cards.push_back(CardRect(c));
+    ASSERT_EQ(cards.size(), points.size());
     for (std::size_t i = 0; i < cards.size(); ++i) {
         SCOPED_TRACE("card of level " + std::to_string(i + 1));
         const Rect& c = cards[i];
@@ -66,14 +67,38 @@ TEST(MapLayout, CardsStayClearOfPlatesRoadEachOtherAndTheEdges) {
         EXPECT_GE(c.y, 0);
         EXPECT_LE(c.x + c.w, kContentWidth);
         EXPECT_LE(c.y + c.h, kContentHeight);
-        for (std::size_t j = 0; j < points.size(); ++j)
+        for (std::size_t j = 0; j < points.size(); ++j) {
             EXPECT_GE(DistanceToRect(points[j], c), kNodeSize / 2 + 4) << "plate or badge of level " << j + 1;
+            if (j != i) {
+                EXPECT_GT(DistanceToRect(points[j], c), DistanceToRect(points[i], c))
+                    << "the card lies nearer level " << j + 1 << " than its own";
+            }
+        }
+        EXPECT_LE(DistanceToRect(points[i], c), kNodeSize / 2 + 20) << "the card stands away from its own plate";
         for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(c, cards[j])) << "card of level " << j + 1;
         for (float y = kPathTop; y <= kPathBottom; y += 1) {
             if (DistanceToRect({PathX(y), y}, c) < kRoadHalfWidth) {
                 ADD_FAILURE() << "on the road at y " << y;
                 break;
             }
+        }
+    }
+}
+
+
+// Fewer levels leave more room: every card still finds a place by the rules.
+TEST(MapLayout, CardsOfSmallLevelSetsStandBesideTheirPlates) {
+    for (int count : {1, 2, 5, 20}) {
+        SCOPED_TRACE(std::to_string(count) + " levels");
+        auto points = LevelPoints(count);
+        auto centres = CardCentres(points);
+        ASSERT_EQ(centres.size(), points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const Rect c = CardRect(centres[i]);
+            EXPECT_GE(DistanceToRect(points[i], c), kNodeSize / 2 + 4);
+            EXPECT_LE(DistanceToRect(points[i], c), kNodeSize / 2 + 20);
+            EXPECT_GE(c.x, 0);
+            EXPECT_LE(c.x + c.w, kContentWidth);
         }
     }
 }

@@ -255,5 +255,34 @@ TEST_F(ShopTest, HintArrowIsGreyOnlyAtTheBottom) {
     }
 }
 
+// The arrow brings the next level to play to the middle of the view; pressed
+// again (or when that level is in the middle already) it scrolls on by most
+// of a view.
+TEST_F(ShopTest, HintArrowScrollsToTheNextLevelToPlay) {
+    store.SetInt("LEVEL1", 1);
+    store.SetInt("LEVEL2", 2);
+    OpenAgain();
+    ToWorldMap();
+    auto* view = Get("MapView").GetComponent<platform::ScrollView>();
+    const platform::Rect frame = view->ScreenRect();
+    const float middle = frame.y + frame.h / 2;
+    Press("MissionViewDown");
+    Step();
+    const platform::Rect three = ButtonOf("Level3").ScreenRect();
+    EXPECT_NEAR(three.y + three.h / 2, middle, 1.0f) << "level 3 is not in the middle of the view";
+    const float before = view->value();
+    Press("MissionViewDown");
+    Step();
+    EXPECT_NEAR((before - view->value()) * view->ScrollRange(), 0.8f * frame.h, 1.0f) << "no page on";
+
+    store = platform::MemoryStore();
+    OpenAgain();
+    ToWorldMap();
+    ASSERT_EQ(menu().scrollbar->value(), 1.0f);
+    Press("MissionViewDown");
+    Step();
+    EXPECT_LT(menu().scrollbar->value(), 1.0f) << "level 1 stands at the top: the arrow pages on";
+}
+
 }  // namespace
 }  // namespace menu_test

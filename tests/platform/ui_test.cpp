@@ -206,6 +206,28 @@ TEST_F(ScrollTest, DragMovesTheValueCancelsThePressAndCoasts) {
     EXPECT_FLOAT_EQ(view->value(), settled);
 }
 
+// A wheel notch moves the content under the pointer by a fixed step, within
+// the ends; over a popup, or off the view, the wheel moves nothing.
+TEST_F(ScrollTest, WheelOverTheViewScrollsByASteadyStep) {
+    auto wheel = [&](Vec2 at, float notches) {
+        services.input.pointerPosition = at;
+        services.input.wheel = notches;
+        Step();
+    };
+    wheel({240, 400}, -1);  // towards the player: further down the content
+    EXPECT_NEAR(view->value(), 0.5f - ScrollView::kWheelStep / 400, 1e-5);
+    wheel({240, 400}, 2);
+    EXPECT_NEAR(view->value(), 0.5f + ScrollView::kWheelStep / 400, 1e-5);
+    wheel({240, 400}, 100);
+    EXPECT_FLOAT_EQ(view->value(), 1);
+    EXPECT_FLOAT_EQ(view->content->localPosition.y, -200);
+    wheel({240, 100}, -3);  // above the view
+    EXPECT_FLOAT_EQ(view->value(), 1);
+    Cover("popup", true);
+    wheel({240, 400}, -3);
+    EXPECT_FLOAT_EQ(view->value(), 1) << "the wheel scrolled a view under a popup";
+}
+
 TEST_F(ScrollTest, SmallMovementStillPressesTheButton) {
     Down({240, 400});
     Move({243, 408});

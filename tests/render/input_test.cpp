@@ -137,6 +137,26 @@ TEST(SdlInputTest, EscapeAndTheAndroidBackKeyAreBackButRepeatsAreNot) {
     EXPECT_FALSE(in.backPressed);
 }
 
+TEST(SdlInputTest, WheelNotchesAddUpWithinAFrameAndFollowTheFlippedSetting) {
+    SdlInput mapper;
+    SdlInput::Geometry g;
+    auto wheel = [](int y, Uint32 direction) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = y;
+        e.wheel.direction = direction;
+        return e;
+    };
+    Input in;
+    mapper.Handle(wheel(1, SDL_MOUSEWHEEL_NORMAL), in, g);
+    mapper.Handle(wheel(2, SDL_MOUSEWHEEL_NORMAL), in, g);
+    EXPECT_FLOAT_EQ(in.wheel, 3);
+    mapper.Handle(wheel(1, SDL_MOUSEWHEEL_FLIPPED), in, g);
+    EXPECT_FLOAT_EQ(in.wheel, 2);
+    in.EndFrame();
+    EXPECT_FLOAT_EQ(in.wheel, 0);
+}
+
 TEST(SdlInputTest, QuitAndWindowCloseEndTheRun) {
     SdlInput mapper;
     SdlInput::Geometry g;

@@ -34,6 +34,11 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, const Geometry& g) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
             input.pointerPosition = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             return true;
+        case SDL_MOUSEWHEEL: {
+            const float notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
+            input.wheel += e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches;
+            return true;
+        }
         case SDL_FINGERDOWN:
             if (fingerDown_) return true;  // a second finger does not move the pointer
             fingerDown_ = true;

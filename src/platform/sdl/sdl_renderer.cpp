@@ -277,6 +277,11 @@ void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect
     const SDL_FRect base{box_.x + ref.x * sx, box_.y + ref.y * sy, ref.w * sx, ref.h * sy};
 
     Look mine = look;
+    if (object.GetComponent<KeepsOwnLook>()) {
+        mine.grey = false;
+        mine.shade = 1;
+        mine.alpha = 1;
+    }
     if (auto* button = object.GetComponent<Button>(); button && button->enabled) {
         if (!button->interactable) {
             mine.grey = true;
