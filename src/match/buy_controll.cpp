@@ -24,6 +24,17 @@ void BuyControll::OnCreate() {
 
 void BuyControll::Update() {
     if (!isX2 && GameData::TimePlus > 0) Close();
+    ShowState();
+}
+
+bool BuyControll::isBought() const { return isX2 ? GameData::X2 : GameData::TimePlus > 0 && GameData::TimePlus == time; }
+
+void BuyControll::ShowState() {
+    const bool bought = isBought();
+    if (boughtMark) boughtMark->SetActive(bought);
+    const bool tooDear = isOpen() && GameData::Gold < price;
+    if (txtPrice) txtPrice->color = tooDear ? tooDearColor : priceColor;
+    if (buy) buy->color = tooDear ? kTooDearFace : platform::Color::White();
 }
 
 void BuyControll::Close() {

@@ -32,6 +32,14 @@ public:
     platform::TextElement* txtPrice = nullptr;
     /// The message line under the buttons.
     platform::TextElement* info = nullptr;
+    /// Optional looks: a check shown once this booster is bought, and the
+    /// price's colours while the balance covers it and while it does not
+    /// (the face then dims too; a press still tells the player why).
+    platform::SceneObject* boughtMark = nullptr;
+    platform::Color priceColor = platform::Color::Black();
+    platform::Color tooDearColor{0.86f, 0.16f, 0.22f, 1};
+    /// Tint of the face while the balance is below the price.
+    static constexpr platform::Color kTooDearFace{0.55f, 0.55f, 0.6f, 1};
 
     void OnCreate() override;
     void Update() override;
@@ -41,11 +49,15 @@ public:
 
     /// Whether the button can be pressed (tests and dumps).
     bool isOpen() const { return myBut != nullptr && myBut->interactable; }
+    /// Whether this very booster was bought for the next match.
+    bool isBought() const;
 
 private:
     /// Clears `info` after 2 seconds of scaled time.
     static platform::Routine clearInfo(BuyControll* self);
     void Close();
+    /// Check, dimmed face and price colour from the booster's state and the balance.
+    void ShowState();
 
     platform::Button* myBut = nullptr;
 };

@@ -331,6 +331,11 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
     auto& txtPrice = Text(scene, shop, name + "Price", {x + 52, 476, 56, 36}, "0", 24, kInk, TextAlign::Left);
     txtPrice.object().name = "txtPrice";
 
+    // Bought: a check on the booster's corner.
+    auto& mark = Image(scene, button.object(), name + "Bought", {x + 78, 354, 40, 40}, "check");
+    mark.object().AddComponent<KeepsOwnLook>();  // bright on the greyed, closed button
+    mark.object().SetActive(false);
+
     auto& buy = button.object().AddComponent<BuyControll>();
     buy.isX2 = isX2;
     buy.time = seconds;
@@ -340,6 +345,9 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
     buy.price = price;
     buy.txtPrice = &txtPrice;
     buy.info = &info;
+    buy.boughtMark = &mark.object();
+    buy.priceColor = kInk;
+    buy.tooDearColor = kWarning;
 }
 
 ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
@@ -370,6 +378,9 @@ ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
     summary.txtTime = &Text(scene, v, "txtShopTime", {156, 276, 220, 44}, "0 s", 26, kInk, TextAlign::Left);
 
     Text(scene, v, "txtBoosters", {30, 326, 420, 32}, "Boosters", 24, kInk);
+    // The balance the boosters are bought from.
+    Image(scene, v, "ShopCoin", {346, 326, 28, 28}, "coin");
+    summary.txtGold = &Text(scene, v, "txtShopGold", {378, 324, 64, 32}, "0", 24, kInk, TextAlign::Left);
     auto& info = Text(scene, v, "info", {30, 516, 420, 32}, "", 21, kWarning);
     BuildBooster(scene, v, "BoosterX2", 52, true, 0, 3, info);
     BuildBooster(scene, v, "BoosterTime10", 184, false, 10, 2, info);

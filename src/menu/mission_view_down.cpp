@@ -29,7 +29,9 @@ void MissionViewDown::ScrollToNextLevel() {
         // The value puts the button's centre in the middle of the view.
         const float fromTop = view->content->rectSize.y / 2 - next->object().localPosition.y;
         const float centred = std::clamp(1 - (fromTop - viewHeight / 2) / range, 0.0f, 1.0f);
-        if (std::fabs(centred - view->value()) * range > viewHeight / 4) value = centred;
+        // The arrow points down: it brings up a level further down the road,
+        // and otherwise goes on down.
+        if ((view->value() - centred) * range > viewHeight / 4) value = centred;
     }
     if (scrollbar) {
         scrollbar->SetValue(value);

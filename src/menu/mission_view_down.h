@@ -16,8 +16,9 @@ public:
     /// Grey (0.5, 0.5, 0.5, 1) when the value is exactly 0, white otherwise.
     void Update() override;
 
-    /// Scrolls the view so that the next level to play (the lowest open
-    /// level not completed yet) stands in its middle; when it stands there
-    /// already, or every level is completed, scrolls on by most of a view.
+    /// Scrolls down: to put the next level to play (the lowest open level
+    /// not completed yet) in the middle of the view when it lies further down
+    /// the road, and otherwise (it is in view or above, or every level is
+    /// completed) on by most of a view.
     void ScrollToNextLevel();
 };

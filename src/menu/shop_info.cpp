@@ -28,5 +28,6 @@ void ShopInfo::Update() {
     ShowKind(keo1, GameData::KeoCollection, 0, GameData::Keo1);
     ShowKind(keo2, GameData::KeoCollection, 1, GameData::Keo2);
     // The match runs for the level's time plus any extra time bought here.
+    if (txtGold) txtGold->text = std::to_string(GameData::Gold);
     if (txtTime) txtTime->text = std::to_string(GameData::TimePlay + GameData::TimePlus) + " s";
 }

@@ -1,4 +1,4 @@
-// The shop panel's summary of the chosen level: number, mission target and match time.
+// The shop panel's summary of the chosen level: number, mission target, match time, and the gold to spend.
 #pragma once
 
 #include "platform/scene.h"
@@ -15,6 +15,7 @@ public:
     platform::ImageElement* keo1 = nullptr;       ///< first target kind; a child text shows its count
     platform::ImageElement* keo2 = nullptr;       ///< second target kind; a child text shows its count
     platform::TextElement* txtTime = nullptr;     ///< the match time in seconds
+    platform::TextElement* txtGold = nullptr;     ///< the player's gold (optional)
 
     void Update() override;
 };

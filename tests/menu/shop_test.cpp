@@ -256,8 +256,8 @@ TEST_F(ShopTest, HintArrowIsGreyOnlyAtTheBottom) {
 }
 
 // The arrow brings the next level to play to the middle of the view; pressed
-// again (or when that level is in the middle already) it scrolls on by most
-// of a view.
+// again (or when that level is in view already, or above it) it scrolls on
+// down by most of a view.
 TEST_F(ShopTest, HintArrowScrollsToTheNextLevelToPlay) {
     store.SetInt("LEVEL1", 1);
     store.SetInt("LEVEL2", 2);
@@ -279,9 +279,44 @@ TEST_F(ShopTest, HintArrowScrollsToTheNextLevelToPlay) {
     OpenAgain();
     ToWorldMap();
     ASSERT_EQ(menu().scrollbar->value(), 1.0f);
-    Press("MissionViewDown");
+    float last = 1;
+    for (int i = 0; i < 4; ++i) {
+        Press("MissionViewDown");
+        Step();
+        EXPECT_LT(menu().scrollbar->value(), last) << "level 1 stands above: the arrow pages on down, press " << i;
+        last = menu().scrollbar->value();
+        if (last == 0) break;
+    }
+    EXPECT_EQ(last, 0.0f) << "the arrow does not reach the end of the road";
+}
+
+// The shop shows what each booster is: the balance to spend, red prices and
+// dim faces for what the balance does not cover, and a check on the one bought.
+TEST_F(ShopTest, BoostersShowBalanceWhatIsTooDearAndWhatWasBought) {
+    OpenShop(3);
     Step();
-    EXPECT_LT(menu().scrollbar->value(), 1.0f) << "level 1 stands at the top: the arrow pages on";
+    EXPECT_EQ(TextOf("txtShopGold"), "3");
+    auto tooDear = [&](const std::string& name) {
+        const BuyControll& b = Booster(name);
+        return b.txtPrice->color == b.tooDearColor &&
+               Get(name).GetComponent<platform::ImageElement>()->color == BuyControll::kTooDearFace;
+    };
+    EXPECT_FALSE(tooDear("BoosterX2"));      // 3 gold
+    EXPECT_FALSE(tooDear("BoosterTime10"));  // 2 gold
+    EXPECT_TRUE(tooDear("BoosterTime20"));   // 4 gold
+    for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"}) EXPECT_FALSE(Shown(std::string(name) + "Bought"));
+
+    Press("BoosterTime10");
+    Step();
+    EXPECT_EQ(TextOf("txtShopGold"), "1");
+    EXPECT_TRUE(Shown("BoosterTime10Bought"));
+    EXPECT_FALSE(Shown("BoosterTime20Bought")) << "closed, not bought";
+    EXPECT_FALSE(Shown("BoosterX2Bought"));
+    EXPECT_TRUE(tooDear("BoosterX2")) << "3 gold is more than the 1 left";
+    EXPECT_FALSE(tooDear("BoosterTime20")) << "a closed booster is greyed, not marked too dear";
+    Press("BoosterX2");  // refused: the message says why, nothing changes
+    EXPECT_EQ(Info(), BuyControll::kNotEnoughGold);
+    EXPECT_FALSE(Shown("BoosterX2Bought"));
 }
 
 }  // namespace
