@@ -173,7 +173,9 @@ void GameControll::Update() {
     const platform::Input& input = services().input;
     if (input.backPressed || pausePressed_) isPause = !isPause;
     pausePressed_ = false;
-    if (input.pointerDown && click) HandleTap();
+    // A press that a button took (resume, pressed down and up within this
+    // frame) is not also a tap on the candy under it.
+    if (input.pointerDown && !input.pointerOnElement && click) HandleTap();
 }
 
 void GameControll::ChooseEndOfMatchAdvert() {

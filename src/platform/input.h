@@ -13,6 +13,10 @@ struct Input {
     bool pointerUp = false;    ///< released in this frame
     bool pointerHeld = false;  ///< held down at the end of this frame
     bool backPressed = false;  ///< Escape, or the Android back key, this frame
+    /// The press of this frame went down on a screen element that takes the
+    /// pointer (a button, or an image that blocks it): the world below it
+    /// does not get that press. Set by the engine's screen-element input.
+    bool pointerOnElement = false;
     /// Wheel notches turned this frame at the pointer: positive away from the
     /// player (the content under the pointer moves down, showing what is above).
     float wheel = 0;
@@ -22,6 +26,7 @@ struct Input {
         pointerDown = false;
         pointerUp = false;
         backPressed = false;
+        pointerOnElement = false;
         wheel = 0;
     }
 };

@@ -186,7 +186,7 @@ void RefreshLayout(Scene& scene) {
 
 // --- UiInput -----------------------------------------------------------------------
 void UiInput::Handle(Scene& scene) {
-    const Input& in = scene.services().input;
+    Input& in = scene.services().input;
     const float dt = scene.services().time.unscaledDeltaTime();
     if (in.wheel != 0 && !draggedView_) {
         // The view under the pointer, unless a popup above it stops the pointer.
@@ -201,6 +201,7 @@ void UiInput::Handle(Scene& scene) {
     if (in.pointerDown) {
         ScrollView* dragged = nullptr;
         Hit hit = HitTest(scene, in.pointerPosition, &dragged);
+        in.pointerOnElement = hit.object != nullptr;
         Button* b = hit.object ? OwningButton(hit.object) : nullptr;
         pressedButton_ = (b && b->interactable) ? ObjectRef(b->object()) : ObjectRef();
         if (b && b->interactable) b->held_ = true;

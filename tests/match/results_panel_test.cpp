@@ -211,5 +211,22 @@ TEST_F(ResultsPanel, PauseControlPausesAndHidesWhenNotRunning) {
     EXPECT_FALSE(GameControll::isPause) << "a match that is over cannot be paused";
 }
 
+// A quick tap on resume (down and up within one frame, as a fast finger or a
+// mouse click makes it) resumes the match and takes no candy under the button.
+TEST_F(ResultsPanel, QuickTapOnResumeTakesNoCandyUnderIt) {
+    Start({.timePlay = 60});
+    h->Layout(std::vector<std::string>(9, "TTTTTTT"));  // any tap on the board would remove it all
+    h->PressBack();
+    h->Step(2);  // the board shows the pause panel, and the panel starts
+    ASSERT_TRUE(h->panelPause->activeSelf());
+    TapButton("resume");
+    EXPECT_FALSE(GameControll::isPause);
+    EXPECT_EQ(GameControll::pendingScore(), 0) << "the tap on resume removed candies";
+    EXPECT_NE(h->board().cell(4, 3), nullptr);
+    h->Step();
+    h->Tap(4, 3);
+    EXPECT_EQ(GameControll::pendingScore(), 690) << "taps on the board work again";
+}
+
 }  // namespace
 }  // namespace match_test
