@@ -202,16 +202,20 @@ TEST(MapE2E, TestLevelsSettingLeavesEveryLevelPressable) {
 
 // --- playing a level --------------------------------------------------------------------
 
-// Level 1 of the game's own level set, played from the map by replay until its
-// target is met: the results panel shows it completed and saves it, "next"
-// opens the world map scrolled a little, and a new process finds level 2 open
-// and level 1's best score on its card.
+// Level 1 (here a 60 s score level with a target of 500, whatever the shipped
+// set asks), played from the map by replay until its target is met: the
+// results panel shows it completed and saves it, "next" opens the world map
+// scrolled a little, and a new process finds level 2 open and level 1's best
+// score on its card.
 TEST(MapE2E, CompletedLevelOpensTheNextAndSurvivesARestart) {
     Game game = PlayingGame();
+    const fs::path assets =
+        game.AssetsWithLevels(LevelSetWithFirst({{"level", 1}, {"mission", "score"}, {"target", 500}, {"time", 60}}));
+    const std::vector<std::string> more = {"--assets", assets.string()};
     const Script prefix = ToMatch();
-    const FoundFrame ready = FirstReady(game, prefix);
+    const FoundFrame ready = FirstReady(game, prefix, more);
     ReplayResult played =
-        PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 500; });
+        PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 500; }, more);
 
     // The clock runs out 61.5 to 62.5 s after the board is built, some 1.8 s
     // before it stands ready; the results panel judges a second later. The
@@ -221,7 +225,7 @@ TEST(MapE2E, CompletedLevelOpensTheNextAndSurvivesARestart) {
     script.Append(played.taps);
     for (std::int64_t f = from; f <= results; f += step) script.Dump(f);
     script.Press(results + 1, "Next").Dump(results + 40).Quit(results + 40);
-    GameRun run = game.Play(script, {}, std::chrono::seconds(90));
+    GameRun run = game.Play(script, more, std::chrono::seconds(90));
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
     const Ending end = FindEnding(run, from, results, step, "Level 1  completed");
@@ -265,7 +269,7 @@ TEST(MapE2E, CompletedLevelOpensTheNextAndSurvivesARestart) {
 
     Script restart = ToShop();
     restart.Quit(kMenu + 2);
-    GameRun later = game.Play(restart);
+    GameRun later = game.Play(restart, more);
     ASSERT_EQ(later.exitCode(), 0) << later.outcome.Describe();
     Json map = later.Dump(kMenu + 2);
     EXPECT_TRUE(EnabledOf(map, "Level1"));

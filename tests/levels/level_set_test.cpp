@@ -173,10 +173,13 @@ TEST_F(ShippedLevelsTest, HoldsFiftyLevelsOnePerLine) {
         if (i + 1 < levels_.size()) expected += ",";
         EXPECT_EQ(lines[i + 1], expected);
     }
+    // Exactly the form the simulator writes when it retunes the set.
+    EXPECT_EQ(text_, FormatLevelSet(levels_));
 }
 
 TEST_F(ShippedLevelsTest, OpensGentlyAndMixesMissions) {
-    EXPECT_EQ(FormatLevel(levels_[0]), R"({"level": 1, "mission": "score", "target": 500, "time": 60})");
+    EXPECT_EQ(levels_[0].mission, GameData::SCORE) << "the first level asks for points only";
+    EXPECT_EQ(levels_[0].time, 60);
     for (std::size_t block = 0; block < 50; block += 10) {
         int score = 0, collection = 0;
         for (std::size_t i = block; i < block + 10; ++i) (levels_[i].mission == GameData::SCORE ? score : collection)++;
@@ -198,32 +201,36 @@ TEST_F(ShippedLevelsTest, OpensGentlyAndMixesMissions) {
     EXPECT_GE(two_kinds, 10);
 }
 
-// The model behind the numbers: a steady player removes one group every
-// 1.5 s; with eight-neighbour groups a random legal group averages about 61
-// points (10 per candy, combos more), so about 39 points a second, and each
-// kind makes up about a sixth of the removed candies, about 0.58 a second.
-// No level asks for more than 93% of that over its whole clock.
-TEST_F(ShippedLevelsTest, EveryLevelStaysWithinReachAndScoreTargetsRise) {
-    constexpr double kPointsPerSecond = 39.0;
-    constexpr double kKindPerSecond = 0.58;
-    constexpr double kMostAsked = 0.93;
-    std::int32_t last_target = 0;
+// How hard each level is, is measured by keoburst-sim (tests/sim checks the
+// curve); what holds of the numbers themselves: clocks of 45 s to 2 minutes,
+// and a score level never asks for fewer points per second than a score level
+// ten or more levels before it (the breathers dip only against their neighbours).
+TEST_F(ShippedLevelsTest, ClocksStayInRangeAndScoreTargetsRise) {
+    std::vector<const LevelDef*> scores;
     for (const LevelDef& def : levels_) {
         SCOPED_TRACE(def.level);
         EXPECT_GE(def.time, 45);
         EXPECT_LE(def.time, 120);
-        if (def.mission == GameData::SCORE) {
-            EXPECT_LE(def.target, kMostAsked * kPointsPerSecond * def.time);
-            EXPECT_GT(def.target, last_target);
-            last_target = def.target;
-        } else {
-            for (const GameData::Collection& c : *def.collect) {
-                EXPECT_LE(c.Count, kMostAsked * kKindPerSecond * def.time);
-            }
-        }
+        if (def.mission == GameData::SCORE) scores.push_back(&def);
     }
-    // The last level asks for most of what the model allows.
-    EXPECT_GE(levels_.back().target, 0.85 * kPointsPerSecond * levels_.back().time);
+    auto perSecond = [](const LevelDef* d) { return static_cast<double>(d->target) / d->time; };
+    for (const LevelDef* later : scores)
+        for (const LevelDef* earlier : scores)
+            if (earlier->level + 10 <= later->level) {
+                EXPECT_GE(perSecond(later), perSecond(earlier)) << "level " << later->level << " against " << earlier->level;
+            }
+    // Collection levels ask for more of their kinds per second at the end than at the start.
+    auto collectedPerSecond = [&](int from, int to) {
+        double sum = 0;
+        int n = 0;
+        for (const LevelDef& def : levels_)
+            if (def.mission == GameData::COLLECTION && def.level >= from && def.level <= to) {
+                sum += static_cast<double>((*def.collect)[0].Count) / def.time;
+                ++n;
+            }
+        return n ? sum / n : 0;
+    };
+    EXPECT_GT(collectedPerSecond(41, 50), collectedPerSecond(1, 10));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// The shipped levels measured by keoburst-sim itself: a casual player's win
+// rate stays near the intended curve, and double score rescues a hard level.
+// A change to the board's rules or to the levels that bends the curve fails here.
+#include "sim/balance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Runs keoburst-sim with `args` into a fresh folder; returns its exit status
+/// and leaves balance.csv there.
+int RunSim(const std::string& args, const fs::path& out, std::string* errors = nullptr) {
+    fs::remove_all(out);
+    const fs::path log = out.string() + ".log";
+    const std::string command = std::string("'") + KEOBURST_SIM_BINARY + "' " + args + " --out '" + out.string() +
+                                "' --no-chart 2>'" + log.string() + "'";
+    const int status = std::system(command.c_str());
+    if (errors) {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        *errors = text.str();
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+/// level -> win rate, from the CSV the simulator wrote.
+std::map<int, double> WinRates(const fs::path& csv) {
+    std::map<int, double> rates;
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string level, player, runs, rate;
+        std::getline(fields, level, ',');
+        std::getline(fields, player, ',');
+        std::getline(fields, runs, ',');
+        std::getline(fields, rate, ',');
+        rates[std::stoi(level)] = std::stod(rate);
+    }
+    return rates;
+}
+
+fs::path Scratch(const char* name) { return fs::temp_directory_path() / ("keoburst-sim-test-" + std::to_string(getpid()) + "-" + name); }
+
+constexpr int kLevels = 50;
+/// Sampling error of a short run on top of the curve's own tolerance.
+constexpr double kBand = sim::kCurveTolerance + 0.05;
+
+TEST(LevelCurve, CasualWinRatesFollowTheIntendedCurve) {
+    // Short levels along the curve: the first, a dip and its breather, the
+    // middle and the end.
+    const fs::path out = Scratch("curve");
+    std::string errors;
+    ASSERT_EQ(RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE +
+                         "' --only 1,10,11,22,46 --runs 80 --jobs 2 --player casual --seed 99",
+                     out, &errors),
+              0)
+        << errors;
+    const auto rates = WinRates(out / "balance.csv");
+    ASSERT_EQ(rates.size(), 5u) << errors;
+    for (const auto& [level, rate] : rates) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_NEAR(rate, sim::IntendedWinRate(level, kLevels), kBand);
+    }
+    fs::remove_all(out);
+}
+
+TEST(LevelCurve, DoubleScoreLiftsTheLastLevelAboveSixtyPercent) {
+    const fs::path out = Scratch("x2");
+    std::string errors;
+    ASSERT_EQ(RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 50 --runs 40 --jobs 2 --player casual --x2",
+                     out, &errors),
+              0)
+        << errors;
+    const auto rates = WinRates(out / "balance.csv");
+    ASSERT_EQ(rates.count(50), 1u) << errors;
+    EXPECT_GT(rates.at(50), 0.60);
+    fs::remove_all(out);
+}
+
+TEST(LevelCurve, BadArgumentsAreNamed) {
+    const fs::path out = Scratch("bad");
+    const struct {
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --player expert", "\"expert\" is not a player"},
+        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 51", "--only names a level the set does not have"},
+        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 3-x", "--only: \"3-x\" is not a list"},
+        {"--levels /nonexistent/levels.json", "cannot read the level set /nonexistent/levels.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string errors;
+        EXPECT_EQ(RunSim(c.args, out, &errors), 2);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+    }
+    fs::remove_all(out);
+    fs::remove(out.string() + ".log");
+}
+
+}  // namespace
