@@ -80,6 +80,7 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         {"leaderboard_id", {name(c.leaderboardId), "a text that is not empty"}},
         {"video_channel_url", {address(c.videoChannelUrl), "an http:// or https:// address"}},
         {"test_levels", {flag(c.testLevels), "true or false"}},
+        {"move_hint", {flag(c.moveHint), "true or false"}},
         {"http_connect_timeout", {seconds(c.httpConnectTimeout), "a number of seconds above 0, at most 600"}},
         {"http_timeout", {seconds(c.httpTimeout), "a number of seconds above 0, at most 600"}},
     };

@@ -11,7 +11,8 @@ namespace app {
 void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
     services.screens.Register("Demo", BuildDemoScreen);
-    services.screens.Register("MainGame", BuildMainGameScreen);
+    const BoardScreenOptions board{.moveHint = settings.moveHint};
+    services.screens.Register("MainGame", [board](platform::Scene& scene) { BuildMainGameScreenWith(scene, board); });
     MapScreenOptions map;
     map.testModel = settings.testLevels;
     map.leaderboardId = settings.leaderboardId;

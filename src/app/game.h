@@ -16,6 +16,8 @@ struct GameSettings {
     std::string leaderboardId = "highest_level";
     /// The video channel the main menu opens; empty: no video button.
     std::string videoChannelUrl;
+    /// The board screen's move hint.
+    bool moveHint = true;
 };
 
 /// Registers every template and screen of the game with the services.

@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
     settings.testLevels = config.testLevels;
     settings.leaderboardId = config.leaderboardId;
     settings.videoChannelUrl = config.videoChannelUrl;
+    settings.moveHint = config.moveHint;
     app::RegisterGame(services, settings);
     std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
     if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);

@@ -4,6 +4,7 @@
 
 #include "board/game_controll.h"
 #include "board/keo.h"
+#include "board/move_hint.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/files.h"
@@ -162,6 +163,10 @@ Json BoardDump(platform::Scene& scene) {
         }
         cells.push_back(std::move(row));
     }
+    // The move hint's wiggling group as [row, column] pairs; empty when none shows.
+    Json hint = Json::array();
+    if (const auto* moveHint = board->object().GetComponent<MoveHint>())
+        for (board::rules::Cell c : moveHint->cells()) hint.push_back(Json::array({c.row, c.column}));
     return {
         {"timeplay", board->timeplayValue()},
         {"Score", GameControll::pendingScore()},
@@ -169,6 +174,7 @@ Json BoardDump(platform::Scene& scene) {
         {"isGameOver", GameControll::isGameOver},
         {"isPause", GameControll::isPause},
         {"cells", std::move(cells)},
+        {"hint", std::move(hint)},
     };
 }
 

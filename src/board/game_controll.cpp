@@ -59,6 +59,26 @@ platform::Vec3 GameControll::RestingPosition(int row, int column) const {
     return board::rules::RestingPosition(geometry(), size, row, column);
 }
 
+std::optional<board::rules::KindGrid> GameControll::SettledKinds() const {
+    if (Keos.rows == 0) return std::nullopt;
+    board::rules::KindGrid kinds(Keos.rows, Keos.columns);
+    // From the top: candies still falling are up there, so a board in motion
+    // is told after a few cells.
+    for (int r = Keos.rows - 1; r >= 0; --r) {
+        for (int c = 0; c < Keos.columns; ++c) {
+            SceneObject* candy = Keos.at(r, c).get();
+            Keo* keo = KeoOf(candy);
+            if (!keo || keo->big || keo->isCombo || keo->reset) return std::nullopt;
+            const platform::Vec3 rest = board::rules::RestingPosition(geometry(), keo->PickSize(), r, c);
+            const platform::Vec3 at = candy->position();
+            if (at.x != rest.x || at.y != rest.y) return std::nullopt;
+            const auto kind = std::find(kCandyKinds.begin(), kCandyKinds.end(), keo->type);
+            kinds.at(r, c) = static_cast<int>(kind - kCandyKinds.begin());
+        }
+    }
+    return kinds;
+}
+
 // --- creation and build -------------------------------------------------------------
 void GameControll::OnCreate() {
     isPause = false;

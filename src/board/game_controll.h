@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,12 @@ public:
     /// candy settles. Measured from the cell's candy, or, for an empty cell,
     /// from a candy of the standard size.
     platform::Vec3 RestingPosition(int row, int column) const;
+    /// The board as the player sees it once every candy rests in its cell and
+    /// none is being removed or leaving in a reset: each cell's kind is the
+    /// place of its candy's picture in kCandyKinds (kCandyKinds.size() for
+    /// any other picture). Nothing while a candy is missing, moving, growing
+    /// or leaving, and before the board is built.
+    std::optional<board::rules::KindGrid> SettledKinds() const;
     /// The board's start point and spacing as the rules take them.
     static board::rules::Geometry geometry() { return {startPointX, startPointY, Spacing}; }
 

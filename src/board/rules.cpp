@@ -61,6 +61,19 @@ std::vector<Cell> FindGroup(const KindGrid& grid, Cell start, Marks& marks) {
     return group;
 }
 
+std::vector<Cell> LargestGroup(const KindGrid& grid) {
+    std::vector<Cell> best, group;
+    Marks marks(grid.cells.size(), 0);
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.columns; ++c) {
+            if (grid.at(r, c) == KindGrid::kEmpty) continue;
+            group.clear();
+            SearchFrom(grid, {r, c}, marks, &group);
+            if (group.size() >= 3 && group.size() > best.size()) best = group;
+        }
+    return best;
+}
+
 std::int32_t GroupScore(std::int32_t baseScore, int n) {
     if (n < 3) return 0;
     if (!IsCombo(n)) return baseScore * n;

@@ -123,6 +123,11 @@ using Marks = std::vector<std::uint8_t>;
 /// to the grid when it is empty. An empty start cell gives no group.
 std::vector<Cell> FindGroup(const KindGrid& grid, Cell start, Marks& marks);
 
+/// The largest group of three or more of `grid`, in search order; on a tie
+/// the one whose first cell comes first scanning from the bottom row up, left
+/// to right. Empty when the grid has no group of three.
+std::vector<Cell> LargestGroup(const KindGrid& grid);
+
 /// Points for removing a group of `n` candies at `baseScore` points each:
 /// baseScore x n for 3 to 5, baseScore x (n + 2 x (n mod 6)) for 6 or more
 /// (so a group of 12 is worth less than one of 11), 0 for fewer than 3.

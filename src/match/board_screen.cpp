@@ -3,6 +3,7 @@
 #include "match/board_screen.h"
 
 #include "ads/admanager2.h"
+#include "board/move_hint.h"
 #include "board/game_controll.h"
 #include "match/main_game.h"
 #include "match/panels.h"
@@ -14,7 +15,9 @@
 using namespace platform;
 using namespace platform::build;
 
-void BuildMainGameScreen(Scene& scene) {
+void BuildMainGameScreen(Scene& scene) { BuildMainGameScreenWith(scene, {}); }
+
+void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     // The run-long singletons: a copy made here removes itself when one exists.
     SoundController::CreateObject(scene);
     Admanager2::CreateObject(scene);
@@ -89,4 +92,7 @@ void BuildMainGameScreen(Scene& scene) {
     mainGame.panelPause = &pause;
     mainGame.pauseControl = &pauseControl.object();
     mainGame.x2Badge = &x2.object();
+    // After the match start and before the board controller, which joins the
+    // object last: the hint sees a tap in the frame the board handles it.
+    mainGameObject.AddComponent<MoveHint>().on = options.moveHint;
 }

@@ -77,7 +77,7 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     auto config = app::ParseConfig(
         R"({"app_id": "ca-app", "test_ads": true, "remote_config_url": "https://example.invalid/ads.json",
             "colour": "blue", "leaderboard_id": "best-level", "test_levels": true, "http_timeout": 2.5,
-            "video_channel_url": "https://video.example.invalid/c/keoburst"})",
+            "video_channel_url": "https://video.example.invalid/c/keoburst", "move_hint": false})",
         warnings, error);
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->appId, "ca-app");
@@ -88,6 +88,7 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     EXPECT_EQ(config->remoteConfigUrl, "https://example.invalid/ads.json");
     EXPECT_EQ(config->httpTimeout, 2.5f);
     EXPECT_EQ(config->httpConnectTimeout, 10.0f);
+    EXPECT_FALSE(config->moveHint);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "unknown setting \"colour\" ignored");
 
@@ -96,6 +97,7 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->leaderboardId, "highest_level");
     EXPECT_EQ(defaults->videoChannelUrl, "");
+    EXPECT_TRUE(defaults->moveHint) << "the move hint is on unless turned off";
 }
 
 TEST(ConfigTest, BadFilesAndValuesAreRejected) {

@@ -71,6 +71,24 @@ TEST(GroupSearch, MarkedCellsAreSkippedAndTakenCellsMarked) {
 
 // --- score ----------------------------------------------------------------------------
 
+TEST(LargestGroup, BiggestFirstTiesInScanOrderNoneUnderThree) {
+    struct Case {
+        const char* name;
+        KindGrid grid;
+        std::vector<Cell> expected;
+    };
+    const Case cases[] = {
+        {"the larger of two", KindGrid::FromRows({"AAAx", "yBBz", "BBwv"}), {{0, 0}, {0, 1}, {1, 1}, {1, 2}}},
+        {"a tie goes to the lower one", KindGrid::FromRows({"AAAx", "BBBz"}), {{0, 0}, {0, 1}, {0, 2}}},
+        {"pairs are no group", KindGrid::FromRows({"AAx", "yBB"}), {}},
+        {"empty cells split nothing", KindGrid::FromRows({"A.A", ".A."}), {{0, 1}, {1, 2}, {1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LargestGroup(c.grid), c.expected);
+    }
+}
+
 TEST(GroupScore, TableAtBaseTenAndDoubleAtTwenty) {
     struct Case {
         int n;

@@ -7,7 +7,6 @@
 
 #include "board/board_templates.h"
 #include "board/game_controll.h"
-#include "board/keo.h"
 #include "match/board_screen.h"
 #include "match/main_game.h"
 #include "match/panel_game_over.h"
@@ -37,35 +36,6 @@ std::uint64_t SplitMix(std::uint64_t x) {
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
     x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
     return x ^ (x >> 31);
-}
-
-/// The kind index of a candy picture (its place in kCandyKinds), or
-/// kCandyKinds.size() for a picture that is none of them.
-int KindIndex(const std::string& picture) {
-    for (std::size_t i = 0; i < kCandyKinds.size(); ++i)
-        if (kCandyKinds[i] == picture) return static_cast<int>(i);
-    return static_cast<int>(kCandyKinds.size());
-}
-
-/// The board as the player sees it once every candy has come to rest; nothing
-/// while a candy is missing, moving, growing or leaving.
-bool SettledView(const GameControll& board, board::rules::KindGrid& view) {
-    view = board::rules::KindGrid(board.rows(), board.columns());
-    // From the top: the candies still falling are up there, so an unsettled
-    // board is told after a few cells.
-    for (int r = board.rows() - 1; r >= 0; --r) {
-        for (int c = 0; c < board.columns(); ++c) {
-            platform::SceneObject* candy = board.cell(r, c);
-            Keo* keo = candy ? candy->GetComponent<Keo>() : nullptr;
-            if (!keo || keo->big || keo->isCombo || keo->reset) return false;
-            const platform::Vec3 rest =
-                board::rules::RestingPosition(GameControll::geometry(), keo->PickSize(), r, c);
-            const platform::Vec3 at = candy->position();
-            if (at.x != rest.x || at.y != rest.y) return false;
-            view.at(r, c) = KindIndex(keo->type);
-        }
-    }
-    return true;
 }
 
 /// The target kinds a collection mission still needs.
@@ -143,13 +113,13 @@ MatchResult PlayMatch(const MatchSetup& setup) {
     int nextTapFrame = 0;    // the earliest board frame for the next tap
     int tapFrame = -1;       // the board frame of the last tap
     int endFrames = 0;
-    board::rules::KindGrid view;
+    std::optional<board::rules::KindGrid> view;
 
     for (;;) {
         // (the engine clears the input's edge flags at the end of each frame)
         if (board && !GameControll::isGameOver && !GameControll::isPause && boardFrames >= nextTapFrame &&
-            board->clickValue() && SettledView(*board, view)) {
-            if (auto cell = ChooseTap(setup.player, view, WantedKinds(), player)) {
+            board->clickValue() && (view = board->SettledKinds())) {
+            if (auto cell = ChooseTap(setup.player, *view, WantedKinds(), player)) {
                 platform::Camera* camera = engine.scene().mainCamera();
                 services.input.pointerDown = services.input.pointerUp = true;
                 services.input.pointerPosition = camera->WorldToScreen(board->RestingPosition(cell->row, cell->column));
