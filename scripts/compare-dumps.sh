@@ -85,8 +85,8 @@ SCRIPT
     for f in 100 205 240 250 700 955 1005; do echo "$f shot $out/map-$f.png"; done
 }
 
-run_all() {  # binary, output folder
-    local bin="$1" out="$2"
+run_all() {  # source tree, build folder, output folder
+    local src="$1" build="$2" out="$3" bin="$2/src/app/keoburst"
     mkdir -p "$out/data-match" "$out/data-map"
     match_script "$out" >"$out/match.txt"
     map_script "$out" >"$out/map.txt"
@@ -96,14 +96,14 @@ run_all() {  # binary, output folder
     "$bin" --headless --seed 11 --clock 2026-03-14T21:30:00 --data-dir "$out/data-map" --script "$out/map.txt" \
         >"$out/map.out" 2>&1 ||
         { echo "compare-dumps: the map run of $bin failed:" >&2; tail -5 "$out/map.out" >&2; return 1; }
-    # The script's own folder names differ between the two runs.
-    sed -i "s|$out|OUT|g" "$out"/*.json "$out"/*.out
+    # The folders differ between the two runs (the log names where the data came from).
+    sed -i -e "s|$out|OUT|g" -e "s|$build|BUILD|g" -e "s|$src|SOURCE|g" "$out"/*.json "$out"/*.out
     rm -f "$out/match.txt" "$out/map.txt"
     rm -rf "$out/data-match" "$out/data-map"
 }
 
-run_all "$base/build/src/app/keoburst" "$work/before"
-run_all "$work/build/src/app/keoburst" "$work/after"
+run_all "$base/src" "$base/build" "$work/before"
+run_all "$root" "$work/build" "$work/after"
 
 # --- comparison --------------------------------------------------------------------
 before=$(cd "$work/before" && ls | sort)

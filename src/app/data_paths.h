@@ -20,6 +20,14 @@ struct DataPaths {
 /// tree it came from.
 DataPaths FindDataPaths(const std::string& exePath, const std::string& binToData, const DataPaths& buildTree);
 
+/// The per-user folder of saved progress: $XDG_DATA_HOME/keoburst, else
+/// ~/.local/share/keoburst (.keoburst when neither is set).
+std::string UserDataDir();
+
+/// Creates the data folder `dir` and checks that files can be made in it;
+/// false with a one-sentence error (naming --data-dir) when not.
+bool PrepareDataDir(const std::string& dir, std::string& error);
+
 /// The running program's own path (/proc/self/exe, resolved); `argv0` where
 /// that cannot be read.
 std::string ExecutablePath(const char* argv0);

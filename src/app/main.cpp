@@ -1,20 +1,19 @@
 // Start-up: parse the command line, choose the backends, run the frame loop.
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "app/config.h"
 #include "app/data_paths.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/script.h"
-#include "app/state_dump.h"
+#include "app/script_run.h"
 #include "platform/curl/curl_http.h"
 #include "platform/desktop/folder_photos.h"
 #include "platform/desktop/user_folders.h"
@@ -26,7 +25,6 @@
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_leaderboard.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "state/game_data.h"
 #include "state/level_def.h"
 
 // The build tree's data, for a binary run where it was built.
@@ -48,28 +46,6 @@ namespace {
 int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "keoburst: %s\n", message.c_str());
     return code;
-}
-
-/// The per-user data folder: $XDG_DATA_HOME/keoburst, else ~/.local/share/keoburst.
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/keoburst";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/keoburst";
-    return ".keoburst";
-}
-
-/// Creates the data folder and checks that files can be made in it.
-bool PrepareDataDir(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        error = "cannot create the data folder " + dir + " (" + ec.message() + "); pass a writable folder with --data-dir";
-        return false;
-    }
-    if (access(dir.c_str(), W_OK | X_OK) != 0) {
-        error = "the data folder " + dir + " is not writable; pass a writable folder with --data-dir";
-        return false;
-    }
-    return true;
 }
 
 constexpr std::size_t kMaxScriptBytes = 16 * platform::kMiB;
@@ -140,12 +116,12 @@ int main(int argc, char** argv) {
     // A --level run is a trial: unless a folder is named, its progress is
     // thrown away, so a made-up level never opens levels of the real map.
     const bool throwAwayStore = level && opt.dataDir.empty();
-    std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
+    std::string dataDir = opt.dataDir.empty() ? app::UserDataDir() : opt.dataDir;
     // One game per data folder: two would each save over the other's progress.
     std::optional<platform::FolderLock> dataLock;
     if (!throwAwayStore) {
         std::string error;
-        if (!PrepareDataDir(dataDir, error)) return Fail(error);
+        if (!app::PrepareDataDir(dataDir, error)) return Fail(error);
         dataLock = platform::FolderLock::Acquire(dataDir, "progress.lock", error);
         if (!dataLock) return Fail(error);
     }
@@ -234,31 +210,7 @@ int main(int argc, char** argv) {
 
     // --- the frame loop
     platform::Engine engine(services, &backend->renderer());
-    std::size_t next = 0;     // next script command
-    std::int64_t frame = 0;   // frame step being run
-    bool stop = false;
-    int status = 0;
-    auto scriptError = [&](const app::ScriptCommand& c, const std::string& why) {
-        std::fprintf(stderr, "keoburst: script line %d (frame %lld): %s\n", c.line, static_cast<long long>(c.frame),
-                     why.c_str());
-        status = 1;
-        stop = true;
-    };
-    engine.afterFrame = [&] {
-        for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
-            const auto& c = script[i];
-            if (c.kind == app::ScriptCommand::Kind::Shot) {
-                std::string error;
-                if (!platform::SavePng(services.display->Capture(), c.text, &error)) scriptError(c, error);
-            } else if (c.kind == app::ScriptCommand::Kind::Dump) {
-                std::string error;
-                if (!app::WriteStateDump(engine, c.text, error)) scriptError(c, error);
-            } else if (c.kind == app::ScriptCommand::Kind::Quit) {
-                stop = true;
-            }
-        }
-    };
-
+    app::ScriptRun run(std::move(script), engine, platform::SavePng);
     engine.LoadFirstScreen(first);
     // Every frame step is 1/60 s of game time. A window takes each step when
     // its time has come and sleeps in between, waking for input: a press
@@ -271,7 +223,7 @@ int main(int argc, char** argv) {
     using Clock = std::chrono::steady_clock;
     constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
     auto due = Clock::now();
-    while (!stop && !(opt.frames >= 0 && frame >= opt.frames)) {
+    while (!run.stopped() && !(opt.frames >= 0 && run.frame() >= opt.frames)) {
         const platform::Input before = services.input;
         bool running = backend->PollEvents(services.input);
         if (!opt.headless) {
@@ -290,47 +242,20 @@ int main(int argc, char** argv) {
             due += kStep;
         }
         if (!running) break;
-        // Script input of this frame goes in after the device's own.
-        for (; next < script.size() && script[next].frame < frame; ++next) {}
-        for (std::size_t i = next; i < script.size() && script[i].frame == frame; ++i) {
-            const auto& c = script[i];
-            auto tap = [&](platform::Vec2 at) {
-                services.input.pointerPosition = at;
-                services.input.pointerDown = services.input.pointerUp = true;
-                services.input.pointerHeld = false;
-            };
-            if (c.kind == app::ScriptCommand::Kind::Tap) {
-                tap({c.x, c.y});
-            } else if (c.kind == app::ScriptCommand::Kind::Back) {
-                services.input.backPressed = true;
-            } else if (c.kind == app::ScriptCommand::Kind::Press) {
-                platform::SceneObject* o = nullptr;
-                for (auto* candidate : engine.scene().AllObjects())
-                    if (candidate->name == c.text && candidate->activeInHierarchy() &&
-                        candidate->GetComponent<platform::Button>())
-                        o = candidate;
-                if (!o) {
-                    scriptError(c, "no shown button named \"" + c.text + "\"");
-                    break;
-                }
-                platform::Rect r = o->GetComponent<platform::Button>()->ScreenRect();
-                tap({r.x + r.w / 2, r.y + r.h / 2});
-            }
-        }
-        if (stop) break;
+        run.FeedInput();  // after the device's own input
+        if (run.stopped()) break;
 
         engine.Step(1.0f / 60.0f);
         if (engine.frameDrawn()) backend->Present();
-        ++frame;
         if (engine.quitRequested()) break;
     }
     engine.Shutdown();  // the store flushes what is left when it closes
     if (opt.stats) {
         const platform::Renderer& r = backend->renderer();
         std::printf("frame steps %lld, frames drawn %llu, pictures rasterised %llu (%llu at a size seen before)\n",
-                    static_cast<long long>(frame), static_cast<unsigned long long>(engine.framesDrawn()),
+                    static_cast<long long>(run.frame()), static_cast<unsigned long long>(engine.framesDrawn()),
                     static_cast<unsigned long long>(r.picturesRasterised()),
                     static_cast<unsigned long long>(r.picturesRasterisedAgain()));
     }
-    return status;
+    return run.status();
 }

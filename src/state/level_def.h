@@ -56,7 +56,7 @@ std::optional<std::vector<LevelDef>> ParseLevelSet(std::string_view json, std::s
 /// Copies a level into the shared game state as a level button press does,
 /// in this order: TimePlay, Level, MissionType, TargetScore, KeoCollection
 /// (the same list object, not a copy). The target pictures Keo1 and Keo2 are
-/// the caller's business (see KindPicture).
+/// the caller's business (see ApplyLevelPictures).
 void ApplyLevel(const LevelDef& def);
 
 /// Sets the target pictures GameData::Keo1 and, for two kinds, Keo2 of a

@@ -301,4 +301,28 @@ TEST_F(ApplyLevelTest, ScoreLevelReplacesAnEarlierSelection) {
     EXPECT_FALSE(GameData::X2);
 }
 
+TEST_F(ApplyLevelTest, TargetPicturesFollowTheCollectionTargets) {
+    const struct {
+        const char* json;
+        const char* keo1;
+        const char* keo2;
+    } cases[] = {
+        {R"({"level": 1, "mission": "score", "target": 500, "time": 60})", "Old1", "Old2"},
+        {R"({"level": 2, "mission": "collection", "collect": [{"kind": "HANH", "count": 9}], "time": 60})", "Hanh", "Old2"},
+        {R"({"level": 3, "mission": "collection", "collect": [{"kind": "NGO", "count": 9}, {"kind": "DUA", "count": 4}], "time": 60})",
+         "Ngo", "Dua"},
+    };
+    for (const auto& c : cases) {
+        GameData::Keo1 = platform::Picture{"Old1"};
+        GameData::Keo2 = platform::Picture{"Old2"};
+        ApplyLevelPictures(*ParseLevel(c.json, nullptr));
+        EXPECT_EQ(GameData::Keo1.name, c.keo1) << c.json;
+        EXPECT_EQ(GameData::Keo2.name, c.keo2) << c.json;
+    }
+    LevelDef noList;
+    noList.mission = GameData::COLLECTION;
+    ApplyLevelPictures(noList);
+    EXPECT_EQ(GameData::Keo1.name, "Ngo");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/drawing.h"
 #include "platform/ui.h"
 #include "sound/sound_controller.h"
+#include "state/level_def.h"
 
 namespace board::testing {
 
@@ -106,16 +107,16 @@ GameControll& BoardHarness::StartMatch() {
     GameData::AllLoadData();
     GameData::TypePlay = 2;
     GameData::BaseScore = settings_.baseScore;
-    GameData::TimePlay = settings_.timePlay;
     GameData::MaxRow = 9;
-    GameData::MissionType = settings_.mission;
-    GameData::TargetScore = settings_.targetScore;
-    GameData::KeoCollection = std::make_shared<std::vector<GameData::Collection>>(settings_.collect);
-    if (!settings_.collect.empty()) {
-        GameData::Keo1 = {std::string(kCandyKinds[static_cast<std::size_t>(settings_.collect[0].KeoCollection)])};
-        if (settings_.collect.size() > 1)
-            GameData::Keo2 = {std::string(kCandyKinds[static_cast<std::size_t>(settings_.collect[1].KeoCollection)])};
-    }
+    // What a level button would have chosen (the level number is the one
+    // the test put into GameData).
+    const LevelDef level{.level = GameData::Level,
+                         .mission = settings_.mission,
+                         .target = settings_.targetScore,
+                         .collect = std::make_shared<std::vector<GameData::Collection>>(settings_.collect),
+                         .time = settings_.timePlay};
+    ApplyLevel(level);
+    ApplyLevelPictures(level);
 
     GameControll& b = host->AddComponent<GameControll>();
     b.Target = target;
