@@ -8,6 +8,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/routine.h"
@@ -34,6 +36,8 @@ struct Bench {
         services.http = &http;
         services.leaderboard = &leaderboard;
         services.photos = &photos;
+        services.urls = &urls;
+        services.adverts = &adverts;
         services.log.SetQuiet(true);
         engine = std::make_unique<Engine>(services, nullptr);
     }
@@ -42,6 +46,8 @@ struct Bench {
     platform::MemoryStore store;
     platform::MemoryDisplay display;
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;

@@ -16,6 +16,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_backend.h"
@@ -47,6 +49,8 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
     SimulatedClock clock;
     MemoryStore store;
     FakeHttp http;
+    MemoryAdverts adverts;
+    RecordingUrlOpener urls;
     Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;
@@ -55,6 +59,8 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
     services.http = &http;
     services.leaderboard = &leaderboard;
     services.photos = &photos;
+    services.urls = &urls;
+    services.adverts = &adverts;
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);
     BackendOptions options;

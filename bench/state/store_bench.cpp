@@ -12,6 +12,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/kv_store.h"
 #include "platform/memory_display.h"
 #include "platform/log.h"
@@ -97,6 +99,8 @@ void BM_ResultsPanelFrame(benchmark::State& state) {
     platform::TrackedAudio audio;
     platform::MemoryDisplay display;
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;
@@ -107,6 +111,8 @@ void BM_ResultsPanelFrame(benchmark::State& state) {
     services.http = &http;
     services.leaderboard = &leaderboard;
     services.photos = &photos;
+    services.urls = &urls;
+    services.adverts = &adverts;
     platform::Engine engine(services, nullptr);
     for (auto _ : state) {
         PrefsControll::SaveHigh(42, 900);

@@ -6,6 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/json.h"
+#include "platform/url_opener.h"
 
 namespace app {
 
@@ -16,6 +17,10 @@ using platform::Json;
 constexpr std::size_t kMaxConfigBytes = platform::kMiB;
 
 bool IsAddress(const std::string& s) { return s.empty() || s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+
+/// A store link prefix: an address the URL opener will open once an
+/// identifier is appended.
+bool IsStoreLink(const std::string& s) { return platform::UrlOpener::Refusal(s + "id").empty(); }
 
 }  // namespace
 
@@ -61,6 +66,13 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
             return true;
         });
     };
+    auto storeLink = [](std::string& field) {
+        return Setter([&field](const Json& v) {
+            if (!v.is_string() || !IsStoreLink(v.get<std::string>())) return false;
+            field = v.get<std::string>();
+            return true;
+        });
+    };
     auto flag = [](bool& field) {
         return Setter([&field](const Json& v) {
             if (!v.is_boolean()) return false;
@@ -81,6 +93,12 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         {"video_channel_url", {address(c.videoChannelUrl), "an http:// or https:// address"}},
         {"test_levels", {flag(c.testLevels), "true or false"}},
         {"move_hint", {flag(c.moveHint), "true or false"}},
+        {"store_app_id", {text_(c.storeAppId), "a text"}},
+        {"app_version", {text_(c.appVersion), "a text"}},
+        {"store_link", {storeLink(c.storeLink), "an http://, https:// or appstream:// address prefix"}},
+        {"advert_server_url", {address(c.advertServerUrl), "an http:// or https:// address"}},
+        {"advert_load_seconds", {seconds(c.advertLoadSeconds), "a number of seconds above 0, at most 600"}},
+        {"advert_loads_fail", {flag(c.advertLoadsFail), "true or false"}},
         {"http_connect_timeout", {seconds(c.httpConnectTimeout), "a number of seconds above 0, at most 600"}},
         {"http_timeout", {seconds(c.httpTimeout), "a number of seconds above 0, at most 600"}},
     };

@@ -17,6 +17,17 @@ struct Config {
     bool serverAdUnits = false;       ///< fetch the remote configuration record
     std::string remoteConfigUrl;      ///< address of the remote configuration record
     std::string privacyPolicyUrl;
+    /// This application's identifier in the store (its store page).
+    std::string storeAppId = "io.keoburst.KeoBurst";
+    /// The version the game reports; empty: the build's own.
+    std::string appVersion;
+    /// Prefix of a store page; the application identifier is appended.
+    std::string storeLink = "appstream://";
+    /// Where house adverts fetch their creatives; empty: the built-in ones.
+    std::string advertServerUrl;
+    /// Seconds a house advert takes to load, and whether loads fail.
+    float advertLoadSeconds = 1;
+    bool advertLoadsFail = false;
     std::string leaderboardId = "highest_level";  ///< the board the main menu reports to
     std::string videoChannelUrl;      ///< opened by the main menu's video button; empty: no button
     bool testLevels = false;          ///< level buttons keep the state the scene gives them

@@ -10,6 +10,7 @@ namespace app {
 
 void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
+    RegisterAdManagerTemplate(services.templates, settings.ads);
     services.screens.Register("Demo", BuildDemoScreen);
     const BoardScreenOptions board{.moveHint = settings.moveHint};
     services.screens.Register("MainGame", [board](platform::Scene& scene) { BuildMainGameScreenWith(scene, board); });

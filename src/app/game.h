@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ads/admanager2.h"
 #include "platform/services.h"
 
 namespace app {
@@ -18,6 +19,8 @@ struct GameSettings {
     std::string videoChannelUrl;
     /// The board screen's move hint.
     bool moveHint = true;
+    /// The advertising manager's scene values.
+    AdManagerSettings ads;
 };
 
 /// Registers every template and screen of the game with the services.

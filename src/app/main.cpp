@@ -20,16 +20,21 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/house_ads/house_adverts.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_leaderboard.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "platform/xdg/xdg_url_opener.h"
 #include "state/level_def.h"
 
 // The build tree's data, for a binary run where it was built.
 #ifndef KEOBURST_ASSET_DIR
 #define KEOBURST_ASSET_DIR "assets"
+#endif
+#ifndef KEOBURST_VERSION
+#define KEOBURST_VERSION "unknown"
 #endif
 #ifndef KEOBURST_SOUND_DIR
 #define KEOBURST_SOUND_DIR "sounds"
@@ -109,7 +114,20 @@ int main(int argc, char** argv) {
     settings.leaderboardId = config.leaderboardId;
     settings.videoChannelUrl = config.videoChannelUrl;
     settings.moveHint = config.moveHint;
+    settings.ads = {
+        .AppID = config.appId,
+        .BannerAdID = config.bannerId,
+        .InterstitialAdID = config.interstitialId,
+        .RewardVideoAdID = config.rewardedId,
+        .Test_Mode = config.testAds,
+        .ServerAdUnits = config.serverAdUnits && !config.remoteConfigUrl.empty(),
+        .jsonURL = config.remoteConfigUrl,
+        .PrivacyPolicyURL = config.privacyPolicyUrl,
+    };
     app::RegisterGame(services, settings);
+    services.app = {.identifier = config.storeAppId,
+                    .version = config.appVersion.empty() ? KEOBURST_VERSION : config.appVersion,
+                    .storeLink = config.storeLink};
     std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
     if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);
 
@@ -203,6 +221,19 @@ int main(int argc, char** argv) {
     platform::CurlHttp http({.connectTimeoutSeconds = config.httpConnectTimeout, .totalTimeoutSeconds = config.httpTimeout},
                             &imageDecoder);
     services.http = &http;
+
+    // Addresses open in the desktop's browser or software centre; a headless
+    // run only records them (its log and dumps show them).
+    platform::XdgUrlOpener desktopOpener(services.log);
+    platform::RecordingUrlOpener recordingOpener(services.log);
+    services.urls = opt.headless ? static_cast<platform::UrlOpener*>(&recordingOpener) : &desktopOpener;
+
+    platform::HouseAdverts adverts(services, {.loadSeconds = config.advertLoadSeconds,
+                                              .failLoads = config.advertLoadsFail,
+                                              .serverUrl = config.advertServerUrl,
+                                              .videoSeconds = 5});
+    services.adverts = &adverts;
+
     if (level) {
         ApplyLevel(*level);
         ApplyLevelPictures(*level);

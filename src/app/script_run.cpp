@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/state_dump.h"
+#include "platform/adverts.h"
 #include "platform/ui.h"
 
 namespace app {
@@ -54,11 +55,17 @@ void ScriptRun::Fail(const ScriptCommand& command, const std::string& why) {
 }
 
 bool ScriptRun::Press(const std::string& name) {
-    // The last one created wins when several are shown.
+    // The last one created wins when several are shown; the advertising
+    // service's overlay (a full-screen advert's close control) comes last.
     platform::SceneObject* button = nullptr;
-    for (platform::SceneObject* candidate : engine_.scene().AllObjects())
-        if (candidate->name == name && candidate->activeInHierarchy() && candidate->GetComponent<platform::Button>())
-            button = candidate;
+    auto consider = [&](const platform::Scene& scene) {
+        for (platform::SceneObject* candidate : scene.AllObjects())
+            if (candidate->name == name && candidate->activeInHierarchy() &&
+                candidate->GetComponent<platform::Button>())
+                button = candidate;
+    };
+    consider(engine_.scene());
+    if (const platform::Scene* overlay = engine_.services().adverts->overlay()) consider(*overlay);
     if (!button) return false;
     const platform::Rect r = button->GetComponent<platform::Button>()->ScreenRect();
     Tap({r.x + r.w / 2, r.y + r.h / 2});

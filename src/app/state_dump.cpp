@@ -2,9 +2,11 @@
 #include "app/state_dump.h"
 
 
+#include "ads/admanager2.h"
 #include "board/game_controll.h"
 #include "board/keo.h"
 #include "board/move_hint.h"
+#include "platform/adverts.h"
 #include "platform/audio.h"
 #include "platform/drawing.h"
 #include "platform/files.h"
@@ -12,6 +14,7 @@
 #include "platform/leaderboard.h"
 #include "platform/ui.h"
 #include "share/screen_shot.h"
+#include "platform/url_opener.h"
 #include "state/game_data.h"
 
 namespace app {
@@ -178,6 +181,63 @@ Json BoardDump(platform::Scene& scene) {
     };
 }
 
+Json AdsDump(platform::Services& s) {
+    Json out = Json::object();
+    if (platform::Adverts* adverts = s.adverts) {
+        out["service"] = {{"started", adverts->started()},
+                          {"app_id", adverts->appId()},
+                          {"covers_game", adverts->CoversGame()}};
+    }
+    if (auto* opener = dynamic_cast<platform::RecordingUrlOpener*>(s.urls)) out["opened"] = opener->opened();
+    Admanager2* m = Admanager2::instance;
+    if (!m) return out;
+    auto text = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };
+    out["setup_done"] = m->setupDone;
+    out["record_read"] = m->recordRead;
+    out["ids"] = {{"AppID", m->AppID},
+                  {"BannerAdID", m->BannerAdID},
+                  {"InterstitialAdID", m->InterstitialAdID},
+                  {"RewardVideoAdID", m->RewardVideoAdID}};
+    out["banner"] = m->myBannerView ? Json{{"unit", m->myBannerView->unitId()},
+                                           {"loaded", m->myBannerView->loaded()},
+                                           {"shown", m->myBannerView->shown()},
+                                           {"destroyed", m->myBannerView->destroyed()}}
+                                    : Json(nullptr);
+    out["interstitial"] = m->myInterstitialAd ? Json{{"unit", m->myInterstitialAd->unitId()},
+                                                     {"loaded", m->myInterstitialAd->IsLoaded()},
+                                                     {"showing", m->myInterstitialAd->IsShowing()}}
+                                              : Json(nullptr);
+    out["video"] = m->myRewardVideo ? Json{{"unit", m->myRewardVideo->unitId()},
+                                           {"loaded", m->myRewardVideo->IsLoaded()},
+                                           {"showing", m->myRewardVideo->IsShowing()}}
+                                    : Json(nullptr);
+    out["show_requests"] = {{"banner", m->bannerRequests},
+                            {"interstitial", m->interstitialRequests},
+                            {"rewarded", m->rewardedRequests}};
+    out["load_requests"] = {{"banner", m->bannerLoads},
+                            {"interstitial", m->interstitialLoads},
+                            {"rewarded", m->rewardedLoads}};
+    Json image = nullptr;
+    if (m->ImagePopUp) {
+        if (m->ImagePopUp->texture()) image = "downloaded";
+        else if (!m->ImagePopUp->picture().empty()) image = m->ImagePopUp->picture().name;
+    }
+    out["popup"] = {{"shown", m->popUpShown()},
+                    {"title", m->TitlePopUp ? Json(m->TitlePopUp->text) : Json(nullptr)},
+                    {"description", m->DescpPopUp ? Json(m->DescpPopUp->text) : Json(nullptr)},
+                    {"button", m->BtnTxt ? Json(m->BtnTxt->text) : Json(nullptr)},
+                    {"image", image},
+                    {"CurrentBtnNumber", m->CurrentBtnNumber}};
+    out["record"] = {{"myGameCurrenVersion", text(m->myGameCurrenVersion)},
+                     {"myDoesShowPop", text(m->myDoesShowPop)},
+                     {"NewGameURL", text(m->NewGameURL)},
+                     {"myOtherURL", text(m->myOtherURL)},
+                     {"myMaxForRandom", m->myMaxForRandom},
+                     {"myMinForRandom", m->myMinForRandom},
+                     {"myLimitNumber", m->myLimitNumber}};
+    return out;
+}
+
 Json StateDump(platform::Engine& engine) {
     auto& s = engine.services();
     Json store = Json::object();
@@ -192,6 +252,8 @@ Json StateDump(platform::Engine& engine) {
         {"sounds", SoundsDump(engine.scene())},
         {"screenshot", ScreenShotDump(engine.scene())},
         {"leaderboard", s.leaderboard ? LeaderboardDump(*s.leaderboard) : Json(nullptr)},
+        {"ads", AdsDump(s)},
+        {"advert_objects", s.adverts && s.adverts->overlay() ? ObjectsDump(*s.adverts->overlay()) : Json::array()},
         {"toast", s.toasts.current()},
         {"log", s.log.Lines()},
         {"log_dropped", s.log.dropped()},

@@ -1,6 +1,8 @@
 // Layout of the board screen's panels.
 #include "match/panels.h"
 
+#include "ads/admanager2.h"
+
 #include "match/panel_game_over.h"
 #include "match/pause.h"
 #include "match/save_level_number.h"
@@ -68,6 +70,11 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {131, 540, 100, 100}, "btn_replay");
     auto& cancel = ImageButton(scene, panel, "Cancel", {190, 540, 100, 100}, "btn_home");
     auto& next = ImageButton(scene, panel, "Next", {308, 540, 100, 100}, "btn_next");
+    // A rewarded video on request; without one ready, a toast says so.
+    ImageButton(scene, panel, "WatchVideo", {150, 642, 180, 44}, "btn_wide", "Watch a video", 20)
+        .AddPressHandler([] {
+            if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
+        });
 
     auto& win = Image(scene, panel, "WinPanel", {30, 130, 420, 560}, "win_panel");
     win.blocksPointer = true;

@@ -31,6 +31,7 @@
 #include "menu/shop.h"
 #include "menu/shop_info.h"
 #include "menu/small_components.h"
+#include "platform/adverts.h"
 #include "platform/drawing.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
@@ -286,7 +287,10 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     m.view = &Element(scene, canvas, "worldMap", {0, 0, 480, 800});
     SceneObject& v = *m.view;
 
-    auto& viewport = Element(scene, v, "MapView", {0, kMapTop, 480, 800 - kMapTop});
+    // The map ends above the bottom band, where the banner advert appears,
+    // so that no level button ever lies under it.
+    const float mapBottom = 800 - kBannerBandHeight;
+    auto& viewport = Element(scene, v, "MapView", {0, kMapTop, 480, mapBottom - kMapTop});
     m.scrollView = &viewport.AddComponent<ScrollView>();
     m.content = &scene.CreateObject("MapContent", &viewport);
     m.content->rectSize = {map_layout::kContentWidth, map_layout::kContentHeight};
@@ -298,7 +302,8 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     Image(scene, v, "MapBar", {0, 0, 480, kMapTop + 8}, "hud_bar");
     OutlinedText(scene, v, "txtWorldMap", {0, 6, 480, kMapTop - 12}, "World Map", 34, 3, kGold);
 
-    auto& bar = Element(scene, v, "Scrollbar", {470, kMapTop + 6, 6, 800 - kMapTop - 12});
+    Image(scene, v, "BannerBand", {0, mapBottom - 4, 480, kBannerBandHeight + 4}, "hud_bar");
+    auto& bar = Element(scene, v, "Scrollbar", {470, kMapTop + 6, 6, mapBottom - kMapTop - 12});
     m.scrollbar = &bar.AddComponent<ScrollBar>();
     m.scrollbar->view = m.scrollView;
 

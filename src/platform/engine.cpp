@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/adverts.h"
 #include "platform/audio.h"
 #include "platform/frame_digest.h"
 #include "platform/http.h"
@@ -26,6 +27,8 @@ Services& Checked(Services& services) {
     else if (!services.http) missing = "http";
     else if (!services.leaderboard) missing = "leaderboard";
     else if (!services.photos) missing = "photos";
+    else if (!services.urls) missing = "URL opener";
+    else if (!services.adverts) missing = "advertising";
     if (missing) {
         std::fprintf(stderr, "keoburst: the engine was made without a %s service\n", missing);
         std::abort();
@@ -70,11 +73,21 @@ void Engine::LoadFirstScreen(std::string_view name) {
 }
 
 void Engine::Step(float seconds) {
-    services_.time.Advance(seconds);
+    // A full-screen advert up as the frame begins takes the whole frame: the
+    // game's time stands still and it gets no step and no input.
+    const bool covered = services_.adverts->CoversGame();
+    if (!covered) services_.time.Advance(seconds);
     services_.clock->Advance(seconds);
     services_.audio->Advance(seconds);
     services_.http->Poll();
     services_.completions.BeginFrame();
+    services_.adverts->Advance(seconds);
+    if (covered) {
+        DrawIfChanged();
+        if (afterFrame) afterFrame();
+        services_.input.EndFrame();
+        return;
+    }
 
     scene_.RunStartPhase();
     ui_.Handle(scene_);
@@ -84,16 +97,7 @@ void Engine::Step(float seconds) {
     scene_.RunDelayedDestroys(services_.time.time());
 
     services_.toasts.Advance(services_.time.unscaledDeltaTime());
-    frameDrawn_ = false;
-    if (renderer_) {
-        const std::uint64_t digest = FrameDigest(scene_, services_);
-        if (framesDrawn_ == 0 || digest != lastDigest_ || renderer_->NeedsRedraw()) {
-            renderer_->Draw(scene_, services_);
-            lastDigest_ = digest;
-            ++framesDrawn_;
-            frameDrawn_ = true;
-        }
-    }
+    DrawIfChanged();
     scene_.routines().ResumeEndOfFrame();
     if (afterFrame) afterFrame();
     services_.input.EndFrame();
@@ -104,6 +108,18 @@ void Engine::Step(float seconds) {
         LoadScreen(*build);
     } else if (!name.empty()) {
         services_.log.Write("no screen named \"" + name + "\"");
+    }
+}
+
+void Engine::DrawIfChanged() {
+    frameDrawn_ = false;
+    if (!renderer_) return;
+    const std::uint64_t digest = FrameDigest(scene_, services_);
+    if (framesDrawn_ == 0 || digest != lastDigest_ || renderer_->NeedsRedraw()) {
+        renderer_->Draw(scene_, services_);
+        lastDigest_ = digest;
+        ++framesDrawn_;
+        frameDrawn_ = true;
     }
 }
 

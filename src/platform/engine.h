@@ -3,7 +3,11 @@
 // Order of one frame (Engine::Step):
 //   1. Frame time, local clock and tracked audio advance; HTTP transfers move
 //      on (a request that finishes here resumes its routine in step 5);
-//      service answers posted before this frame become due.
+//      service answers posted before this frame become due; the advertising
+//      service advances. When a full-screen advert was up as the frame
+//      began, the frame ends here for the game: frame time stands still, the
+//      advert takes the input, and only drawing (which shows the advert over
+//      the last state of the game) and the frame hook follow.
 //   2. Start() of every component due for it (creation order).
 //   3. Screen-element input: scroll views are dragged, button handlers run.
 //   4. Update() of every enabled component on a shown object (creation order).
@@ -78,6 +82,8 @@ public:
 
 private:
     void LoadScreen(const Screens::Builder& build);
+    /// Draws the frame when its digest changed (or the renderer asks to).
+    void DrawIfChanged();
 
     Services& services_;
     Services* outer_;  // the running services before this engine's, back when it goes

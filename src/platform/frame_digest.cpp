@@ -2,14 +2,17 @@
 // the drawable size.
 #include "platform/frame_digest.h"
 
+#include "platform/adverts.h"
+
 #include "platform/display.h"
 #include "platform/scene.h"
 #include "platform/services.h"
 
 namespace platform {
 
-std::uint64_t FrameDigest(const Scene& scene, const Services& services) {
-    FrameHash h;
+namespace {
+
+void AddScene(FrameHash& h, const Scene& scene) {
     for (const SceneObject* o : scene.AllObjects()) {
         if (!o->activeInHierarchy()) continue;
         // The creation index names the object; with the parent and the place
@@ -27,6 +30,19 @@ std::uint64_t FrameDigest(const Scene& scene, const Services& services) {
         h.Add(o->rectSize);
         for (const auto& c : o->components()) c->AddLook(h);
     }
+}
+
+}  // namespace
+
+std::uint64_t FrameDigest(const Scene& scene, const Services& services) {
+    FrameHash h;
+    AddScene(h, scene);
+    // The advertising service's overlay is drawn over the game.
+    if (services.adverts)
+        if (const Scene* overlay = services.adverts->overlay()) {
+            h.Add(std::uint64_t{0xAD});
+            AddScene(h, *overlay);
+        }
     h.Add(services.toasts.current());
     h.Add(services.toasts.opacity());
     if (services.display) {

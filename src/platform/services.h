@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/completions.h"
+#include "platform/application.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -20,6 +21,8 @@ class Display;
 class HttpClient;
 class Leaderboard;
 class Photos;
+class UrlOpener;
+class Adverts;
 
 /// Everything a component may reach. main() (or a test) fills it with the
 /// chosen backends; nothing else creates services. The pointers are never
@@ -49,6 +52,9 @@ struct Services {
     HttpClient* http = nullptr;
     Leaderboard* leaderboard = nullptr;
     Photos* photos = nullptr;
+    UrlOpener* urls = nullptr;
+    Adverts* adverts = nullptr;
+    Application app;
 };
 
 /// The services of the running engine. Components reach them through their

@@ -33,6 +33,7 @@ void TextureElement::AddLook(FrameHash& hash) const {
     hash.Add(enabled);
     hash.Add(version_);
     hash.Add(color);
+    hash.Add(preserveAspect);
 }
 
 void Button::AddLook(FrameHash& hash) const {
@@ -311,6 +312,48 @@ void Animator::Apply(const AnimationClip& clip, float t) {
         if (auto* d = object().GetComponent<PictureDrawer>()) d->color = c;
         if (auto* img = object().GetComponent<ImageElement>()) img->color = c;
     }
+}
+
+std::string WrapText(std::string_view text, std::size_t width, std::size_t lines) {
+    if (width == 0 || lines == 0) return {};
+    std::string out, line, word;
+    std::size_t count = 1;
+    auto flushLine = [&] {
+        if (!out.empty()) {
+            out += '\n';
+            ++count;
+        }
+        out += line;
+        line.clear();
+    };
+    auto addWord = [&] {
+        while (word.size() > width) {
+            if (!line.empty()) flushLine();
+            line = word.substr(0, width);
+            word.erase(0, width);
+            flushLine();
+        }
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > width) flushLine();
+        line += line.empty() ? word : " " + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            addWord();
+            if (c == '\n') flushLine();
+        } else {
+            word += c;
+        }
+    }
+    addWord();
+    if (!line.empty()) flushLine();
+    if (count > lines) {
+        std::size_t cut = 0;
+        for (std::size_t i = 0; i < lines; ++i) cut = out.find('\n', cut) + 1;
+        out = out.substr(0, cut - 1) + "...";
+    }
+    return out;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -54,21 +55,35 @@ public:
     void AddLook(FrameHash& hash) const override;
 };
 
-/// An image made at run time (a screen capture), stretched over the rectangle.
+/// An image made at run time (a screen capture, a downloaded picture), or a
+/// picture by name in its place, over the rectangle.
 class TextureElement : public Component {
 public:
+    /// Shows `image` (null: nothing); a picture set before is dropped.
     void SetTexture(std::shared_ptr<const RgbImage> image) {
         texture_ = std::move(image);
+        picture_ = {};
+        ++version_;
+    }
+    /// Shows a picture by name instead of a texture.
+    void SetPicture(Picture picture) {
+        texture_ = nullptr;
+        picture_ = std::move(picture);
         ++version_;
     }
     const std::shared_ptr<const RgbImage>& texture() const { return texture_; }
+    const Picture& picture() const { return picture_; }
     /// Changes whenever the texture is replaced (renderers re-upload then).
     std::uint64_t version() const { return version_; }
     Color color = Color::White();
     void AddLook(FrameHash& hash) const override;
+    /// Fits the texture inside the rectangle keeping its shape, centred,
+    /// instead of stretching it over the whole rectangle.
+    bool preserveAspect = false;
 
 private:
     std::shared_ptr<const RgbImage> texture_;
+    Picture picture_;
     std::uint64_t version_ = 0;
 };
 
@@ -203,6 +218,12 @@ private:
     std::string text_;
     float left_ = 0;
 };
+
+/// `text` broken into lines of at most `width` characters at spaces (a
+/// longer word is cut), at most `maxLines` of them, the last ending in
+/// "..." when text was left out. For texts of any length from elsewhere
+/// (the network) that must fit a rectangle.
+std::string WrapText(std::string_view text, std::size_t width, std::size_t maxLines);
 
 /// Places every scroll view's content for its value again.
 void RefreshLayout(Scene& scene);

@@ -137,7 +137,8 @@ TEST(MapE2E, FirstRunShowsLoadingThenMenuAndGrantsGold) {
     EXPECT_TRUE(Shown(first, "loading"));
     EXPECT_FALSE(Shown(first, "Menu"));
     EXPECT_FALSE(Shown(first, "worldMap"));
-    EXPECT_EQ(first.at("store"), (Json{{"Gold", 5}, {"THE_FIRST", 1}}));
+    // "score" is the advertising manager's, written as it starts.
+    EXPECT_EQ(first.at("store"), (Json{{"Gold", 5}, {"THE_FIRST", 1}, {"score", 0}}));
     EXPECT_TRUE(Shown(run.Dump(170), "loading"));
 
     std::int64_t menuAt = -1;
@@ -159,7 +160,7 @@ TEST(MapE2E, FirstRunShowsLoadingThenMenuAndGrantsGold) {
     GameRun second = game.Play(again);
     ASSERT_EQ(second.exitCode(), 0) << second.outcome.Describe();
     EXPECT_TRUE(Shown(second.Dump(1), "loading")) << "each run of the program opens on the loading view";
-    EXPECT_EQ(second.Dump(1).at("store"), (Json{{"Gold", 5}, {"THE_FIRST", 1}}));
+    EXPECT_EQ(second.Dump(1).at("store"), (Json{{"Gold", 5}, {"THE_FIRST", 1}, {"score", 0}}));
     Json early = second.Dump(30);
     EXPECT_TRUE(Shown(early, "Menu")) << "the back key skips the loading view";
     EXPECT_FALSE(Shown(early, "loading"));

@@ -10,7 +10,12 @@ namespace {
 
 class Clock : public BoardTest {
 protected:
-    std::size_t PendingRoutines() const { return h->scene().routines().waitingCount(); }
+    /// Waiting routines other than the advertising manager's setup, which
+    /// waits its five seconds from the first frame.
+    std::size_t PendingRoutines() const {
+        const bool setupWaits = Admanager2::instance && !Admanager2::instance->setupDone;
+        return h->scene().routines().waitingCount() - (setupWaits ? 1 : 0);
+    }
 };
 
 TEST_F(Clock, StartsAtTheMatchLengthBoostersIncluded) {

@@ -18,6 +18,8 @@
 #include "platform/engine.h"
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/photos.h"
@@ -66,6 +68,8 @@ protected:
         services.http = &http;
         services.leaderboard = &leaderboard;
         services.photos = &photos;
+        services.urls = &urls;
+        services.adverts = &adverts;
         services.texts = platform::TextAssets(KEOBURST_TEST_ASSET_DIR);
         services.random.Seed(7);
         services.log.SetKeepLines(true);
@@ -169,6 +173,8 @@ protected:
     platform::MemoryDisplay display;
     platform::FakeHttp http;
     platform::MemoryPhotos photos;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     std::int64_t reportTime = 1'800'000'000;
     /// Signs in as "alice"; report times count up from 2027-01-15 08:00 UTC.

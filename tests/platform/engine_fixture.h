@@ -14,6 +14,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
@@ -72,6 +74,8 @@ public:
         services.http = &http;
         services.leaderboard = &leaderboard;
         services.photos = &photos;
+        services.urls = &urls;
+        services.adverts = &adverts;
         services.random.Seed(12345);
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -109,6 +113,8 @@ public:
     MemoryStore store;
     MemoryDisplay display;
     FakeHttp http;
+    MemoryAdverts adverts;
+    RecordingUrlOpener urls;
     Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;

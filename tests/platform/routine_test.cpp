@@ -480,9 +480,7 @@ TEST_F(RoutineTest, DestroyingTheOwnerReleasesTheOperation) {
 // The engine polls the HTTP client at the start of each frame, so a request
 // answered there resumes its routine in that same frame's routine phase.
 TEST_F(RoutineTest, AnHttpRequestResumesItsRoutineInTheFrameItIsAnswered) {
-    FakeHttp http;
     http.Serve("http://example.test/record", FakeHttp::Text("{}", 3));
-    services.http = &http;
     std::int64_t resumedAt = -1;
     NewHost().StartRoutine(WaitForOperation(http.GetText("http://example.test/record"), &services.time, &resumedAt));
     Step(2);
@@ -496,7 +494,6 @@ TEST_F(RoutineTest, AnHttpRequestResumesItsRoutineInTheFrameItIsAnswered) {
     EXPECT_EQ(http.inFlight(), 1u);
     scene().Destroy(&host.object());
     EXPECT_EQ(http.inFlight(), 0u);
-    services.http = nullptr;
 }
 
 }  // namespace

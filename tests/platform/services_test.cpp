@@ -257,6 +257,8 @@ TEST_F(EngineTest, StaticCodeReachesTheRunningEnginesServices) {
         inner.http = &http;
         inner.leaderboard = &leaderboard;
         inner.photos = &photos;
+        inner.urls = &urls;
+        inner.adverts = &adverts;
         Engine second(inner, nullptr);
         EXPECT_EQ(&platform::services(), &inner);
     }
@@ -272,11 +274,13 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
     Completions completions;
     MemoryLeaderboard leaderboard(completions, "player");
     MemoryPhotos photos;
+    MemoryAdverts adverts;
+    RecordingUrlOpener urls;
     struct Case {
         const char* missing;
         Services services;
     };
-    Case cases[7];
+    Case cases[9];
     for (auto& c : cases) {
         c.services.clock = &clock;
         c.services.audio = &audio;
@@ -285,6 +289,8 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
         c.services.http = &http;
         c.services.leaderboard = &leaderboard;
         c.services.photos = &photos;
+        c.services.urls = &urls;
+        c.services.adverts = &adverts;
     }
     cases[0].missing = "clock";
     cases[0].services.clock = nullptr;
@@ -300,6 +306,10 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
     cases[5].services.leaderboard = nullptr;
     cases[6].missing = "photos";
     cases[6].services.photos = nullptr;
+    cases[7].missing = "URL opener";
+    cases[7].services.urls = nullptr;
+    cases[8].missing = "advertising";
+    cases[8].services.adverts = nullptr;
     for (auto& c : cases) {
         EXPECT_DEATH(Engine(c.services, nullptr), std::string("without a ") + c.missing + " service") << c.missing;
     }

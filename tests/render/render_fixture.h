@@ -15,6 +15,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -84,6 +86,8 @@ protected:
         services_.http = &http_;
         services_.leaderboard = &leaderboard_;
         services_.photos = &photos_;
+        services_.urls = &urls_;
+        services_.adverts = &adverts_;
     }
 
     void TearDown() override {
@@ -165,6 +169,8 @@ protected:
     SimulatedClock clock_;
     MemoryStore store_;
     FakeHttp http_;
+    MemoryAdverts adverts_;
+    RecordingUrlOpener urls_;
     Services services_;
     platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
     platform::MemoryPhotos photos_;

@@ -10,6 +10,8 @@
 #include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/leaderboard.h"
 #include "platform/memory_store.h"
 #include "platform/photos.h"
@@ -54,6 +56,8 @@ protected:
         services.display = &display;
         services.store = &store;
         services.http = &http;
+        services.urls = &urls;
+        services.adverts = &adverts;
         services.leaderboard = &leaderboard;
         services.photos = &photos;
         services.log.SetKeepLines(true);
@@ -94,6 +98,8 @@ protected:
     platform::MemoryPhotos photos;
     platform::MemoryStore store;
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     std::unique_ptr<platform::Engine> engine;

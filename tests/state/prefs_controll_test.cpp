@@ -11,6 +11,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/time.h"
@@ -32,6 +34,8 @@ protected:
         services_.http = &http_;
         services_.leaderboard = &leaderboard_;
         services_.photos = &photos_;
+        services_.urls = &urls_;
+        services_.adverts = &adverts_;
         services_.log.SetQuiet(true);
         engine_ = std::make_unique<platform::Engine>(services_, nullptr);
     }
@@ -48,6 +52,8 @@ protected:
     platform::MemoryStore store_;
     platform::MemoryDisplay display_;
     platform::FakeHttp http_;
+    platform::MemoryAdverts adverts_;
+    platform::RecordingUrlOpener urls_;
     platform::Services services_;
     platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
     platform::MemoryPhotos photos_;

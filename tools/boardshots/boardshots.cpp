@@ -15,6 +15,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_store.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -49,6 +51,13 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     services.http = &http;
     services.leaderboard = &leaderboard;
     services.photos = &photos;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
+    services.clock = &clock;
+    services.store = &store;
+    services.http = &http;
+    services.urls = &urls;
+    services.adverts = &adverts;
     services.random.Seed(seed);
     services.log.SetQuiet(true);
     services.texts = platform::TextAssets(KEOBURST_ASSET_DIR);

@@ -52,6 +52,8 @@ BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay
     services.http = &http;
     services.leaderboard = &leaderboard;
     services.photos = &photos;
+    services.urls = &urls;
+    services.adverts = &adverts;
     services.random.Seed(settings_.seed);
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);

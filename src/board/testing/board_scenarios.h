@@ -18,6 +18,8 @@
 #include "platform/fake_http.h"
 #include "platform/leaderboard.h"
 #include "platform/photos.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
 #include "platform/services.h"
@@ -118,6 +120,8 @@ public:
     platform::MemoryStore store;
     platform::MemoryDisplay display;
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;

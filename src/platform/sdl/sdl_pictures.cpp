@@ -100,8 +100,14 @@ PictureCache::Source& PictureCache::Load(const std::string& name, Log& log) {
     auto it = sources_.find(name);
     if (it != sources_.end()) return *it->second;
     auto source = std::make_unique<Source>();
-    const std::string svgPath = JoinPath(dir_, name + ".svg");
-    const std::string pngPath = JoinPath(dir_, name + ".png");
+    // "ads/banner" lies beside the pictures folder, in the assets' ads/.
+    std::string base = dir_;
+    if (name.find('/') != std::string::npos && name.find("..") == std::string::npos) {
+        const auto slash = dir_.find_last_of('/');
+        base = slash == std::string::npos ? "." : dir_.substr(0, slash);
+    }
+    const std::string svgPath = JoinPath(base, name + ".svg");
+    const std::string pngPath = JoinPath(base, name + ".png");
     std::error_code ec;
     if (std::filesystem::exists(svgPath, ec)) {
         std::string error;

@@ -14,7 +14,8 @@
 
 namespace platform {
 
-/// Loads `<pictureDir>/<name>.svg` (or `.png`) once per name and keeps
+/// Loads `<pictureDir>/<name>.svg` (or `.png`) once per name (a name with a
+/// folder, "ads/banner", from that folder beside pictureDir) and keeps
 /// rasters keyed by (name, pixel width, pixel height, greyed).
 ///
 /// An SVG is rasterised at the size it is first drawn, and again at each

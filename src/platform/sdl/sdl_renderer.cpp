@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/adverts.h"
 #include "platform/display.h"
 #include "platform/drawing.h"
 #include "platform/services.h"
@@ -146,20 +147,25 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     }
     SetClip(frame);
 
-    // One walk over the scene: outermost canvases, and the world's drawers.
+    // One walk over a scene: outermost canvases, and the world's drawers.
     std::vector<std::pair<int, SceneObject*>> canvases;
     std::vector<const SceneObject*> drawers;
-    for (SceneObject* o : scene.AllObjects()) {
-        if (!o->activeInHierarchy()) continue;
-        if (auto* canvas = o->GetComponent<Canvas>()) {
-            if (canvas->enabled && !UnderCanvas(o->parent())) canvases.emplace_back(canvas->order, o);
-        } else if (o->GetComponent<PictureDrawer>() && !UnderCanvas(o->parent())) {
-            drawers.push_back(o);
+    auto collect = [&](Scene& from) {
+        canvases.clear();
+        drawers.clear();
+        for (SceneObject* o : from.AllObjects()) {
+            if (!o->activeInHierarchy()) continue;
+            if (auto* canvas = o->GetComponent<Canvas>()) {
+                if (canvas->enabled && !UnderCanvas(o->parent())) canvases.emplace_back(canvas->order, o);
+            } else if (o->GetComponent<PictureDrawer>() && !UnderCanvas(o->parent())) {
+                drawers.push_back(o);
+            }
         }
-    }
-    // Lower orders first; ties keep creation order.
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Lower orders first; ties keep creation order.
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
+    collect(scene);
 
     Log& log = services.log;
     const Look plain;
@@ -167,6 +173,11 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     for (; it != canvases.end() && it->first < 0; ++it) DrawCanvasTree(*it->second, plain, frame, log);
     if (camera) DrawWorld(drawers, *camera, log);
     for (; it != canvases.end(); ++it) DrawCanvasTree(*it->second, plain, frame, log);
+    // Adverts lie over the game, and the toast over everything.
+    if (Scene* overlay = services.adverts ? services.adverts->overlay() : nullptr) {
+        collect(*overlay);
+        for (auto& [order, root] : canvases) DrawCanvasTree(*root, plain, frame, log);
+    }
     SetClip(frame);
     DrawToast(services.toasts);
 
@@ -299,7 +310,7 @@ void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect
         if (auto* image = dynamic_cast<const ImageElement*>(c.get())) {
             DrawImage(*image, rect, rotation, mine, log);
         } else if (auto* texture = dynamic_cast<const TextureElement*>(c.get())) {
-            DrawTexture(*texture, rect, mine);
+            DrawTexture(*texture, rect, mine, log);
         } else if (auto* text = dynamic_cast<const TextElement*>(c.get())) {
             DrawText(*text, rect, mine);
         }
@@ -380,7 +391,12 @@ void SdlRenderer::DrawText(const TextElement& element, SDL_FRect rect, const Loo
     }
 }
 
-void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look) {
+void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look, Log& log) {
+    if (!element.picture().empty()) {
+        DrawPicture(element.picture().name, rect, 0, SDL_FLIP_NONE, look.Tint(element.color), look.grey,
+                    FillMethod::None, 1, log);
+        return;
+    }
     const auto& image = element.texture();
     if (!image || image->width <= 0 || image->height <= 0 ||
         image->pixels.size() < static_cast<std::size_t>(image->width) * image->height * 3) {
@@ -404,6 +420,11 @@ void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, con
     if (tint.a == 0) return;
     SDL_SetTextureColorMod(up.texture.get(), tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(up.texture.get(), tint.a);
+    if (element.preserveAspect) {
+        const float scale = std::min(rect.w / image->width, rect.h / image->height);
+        const float w = image->width * scale, h = image->height * scale;
+        rect = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
+    }
     SDL_RenderCopyF(renderer_, up.texture.get(), nullptr, &rect);
 }
 

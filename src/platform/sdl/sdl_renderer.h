@@ -8,7 +8,8 @@
 //  - canvases behind (order < 0) and in front of the world, elements in
 //    hierarchy pre-order: images (fill amount), texts (SDL_ttf, outline,
 //    alignment), textures, button feedback, scroll-view clipping;
-//  - the toast as a dark pill near the bottom of the frame.
+//  - the advertising service's overlay over the game;
+//  - the toast as a dark pill near the bottom of the frame, over everything.
 // Draw() never presents: the owner presents after the end-of-frame routines
 // (captures) have run.
 #pragma once
@@ -75,7 +76,7 @@ private:
     void DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
     void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
     void DrawText(const TextElement& text, SDL_FRect rect, const Look& look);
-    void DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look);
+    void DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look, Log& log);
     void DrawToast(const Toasts& toasts);
     /// Draws a picture over `dst` (output pixels): rotation in degrees
     /// counter-clockwise, `fill` the drawn fraction for `method`.

@@ -1,0 +1,152 @@
+// The house adverts: loads, the overlay, and a full-screen advert covering
+// the game (no frame steps, no input, time standing still) until closed.
+#include "ads_fixture.h"
+#include "platform/scene_builder.h"
+
+namespace ads::test {
+namespace {
+
+using platform::FakeHttp;
+using platform::HouseAdverts;
+
+/// Counts its frame steps.
+class Counter : public platform::Component {
+public:
+    void Update() override { ++updates; }
+    int updates = 0;
+};
+
+class House : public AdsTest {
+protected:
+    void SetUp() override {
+        adverts = std::make_unique<HouseAdverts>(services, HouseAdvertsOptions());
+        services.adverts = adverts.get();
+        engine = std::make_unique<platform::Engine>(services, nullptr);
+        counter = &engine->scene().CreateObject("Game").AddComponent<Counter>();
+    }
+    static platform::HouseAdvertsOptions HouseAdvertsOptions() { return {.loadSeconds = 0.5f}; }
+    bool Shown(const std::string& name) {
+        auto* o = adverts->overlay()->Find(name);
+        return o && o->activeInHierarchy();
+    }
+    Counter* counter = nullptr;
+};
+
+TEST_F(House, LoadsTakeTheirTimeAndNeedAStartedServiceAndAUnit) {
+    auto early = adverts->CreateInterstitial("unit-a");
+    early->Load();
+    Step(40);
+    EXPECT_FALSE(early->IsLoaded());
+    EXPECT_TRUE(LoggedPart("has not been started"));
+
+    adverts->Start("app");
+    auto ad = adverts->CreateInterstitial("unit-a");
+    auto unnamed = adverts->CreateInterstitial("");
+    ad->Load();
+    unnamed->Load();
+    early->Load();  // a failed load may be asked again
+    Step(29);
+    EXPECT_FALSE(ad->IsLoaded());
+    Step(2);
+    EXPECT_TRUE(ad->IsLoaded());
+    EXPECT_TRUE(early->IsLoaded());
+    EXPECT_FALSE(unnamed->IsLoaded());
+    EXPECT_TRUE(LoggedPart("no unit identifier"));
+}
+
+TEST_F(House, AnInterstitialCoversTheGameUntilClosed) {
+    adverts->Start("app");
+    auto ad = adverts->CreateInterstitial(HouseAdverts::kTestInterstitial);
+    ad->Load();
+    Step(40);
+    ad->Show();
+    EXPECT_FALSE(ad->IsLoaded()) << "a show uses the advert up";
+    EXPECT_TRUE(Shown("AdScreen"));
+    EXPECT_TRUE(Shown("AdScreenTest")) << "a test unit is marked";
+    const int updates = counter->updates;
+    const double time = services.time.time();
+    services.input.backPressed = false;
+    services.input.pointerPosition = {240, 400};
+    services.input.pointerDown = services.input.pointerUp = true;  // a tap on the advert itself
+    Step(30);
+    EXPECT_EQ(counter->updates, updates) << "no frame steps while covered";
+    EXPECT_EQ(services.time.time(), time) << "the game's time stands still";
+    EXPECT_TRUE(ad->IsShowing());
+    Press("AdClose");
+    EXPECT_FALSE(ad->IsShowing());
+    EXPECT_EQ(counter->updates, updates) << "the closing tap is the advert's";
+    Step();
+    EXPECT_EQ(counter->updates, updates + 1);
+
+    ad->Load();
+    Step(40);
+    ad->Show();
+    Step();
+    services.input.backPressed = true;
+    Step();
+    EXPECT_FALSE(ad->IsShowing()) << "the back key closes an interstitial";
+}
+
+TEST_F(House, TheVideoCanBeClosedOnlyAfterItsCountdown) {
+    adverts->Start("app");
+    auto& video = adverts->rewardedVideo();
+    video.Load("video-unit");
+    Step(40);
+    video.Show();
+    Step(2 * 60 + 6);
+    EXPECT_TRUE(Shown("AdCountdown"));
+    EXPECT_EQ(adverts->overlay()->Find("AdCountdown")->GetComponent<platform::TextElement>()->text, "Reward in 3");
+    EXPECT_FALSE(Shown("AdClose"));
+    EXPECT_FALSE(Shown("AdScreenTest")) << "our own unit is not a test";
+    services.input.backPressed = true;
+    Step();
+    EXPECT_TRUE(video.IsShowing()) << "the back key waits for the countdown";
+    Step(3 * 60);
+    EXPECT_TRUE(Shown("AdClose"));
+    Press("AdClose");
+    EXPECT_FALSE(video.IsShowing());
+    EXPECT_FALSE(adverts->CoversGame());
+}
+
+TEST_F(House, TheBannerSitsInTheBottomBandOnceLoadedAndShown) {
+    adverts->Start("app");
+    auto banner = adverts->CreateBanner("b", adverts->standardBanner(), platform::AdPosition::Bottom);
+    banner->Show();
+    EXPECT_FALSE(Shown("AdBanner")) << "nothing to show before a load";
+    banner->Load();
+    Step(40);
+    EXPECT_TRUE(banner->shown());
+    ASSERT_TRUE(Shown("AdBanner"));
+    platform::Rect r = platform::build::FrameRect(*adverts->overlay()->Find("AdBanner"));
+    EXPECT_EQ(r.y + r.h, 800);
+    EXPECT_EQ(r.h, platform::kBannerBandHeight);
+    banner->Hide();
+    Step();
+    EXPECT_FALSE(Shown("AdBanner"));
+}
+
+TEST_F(House, WithAServerALoadFetchesTheUnitsCreative) {
+    adverts = std::make_unique<HouseAdverts>(services, platform::HouseAdvertsOptions{.serverUrl = "https://ads.test/"});
+    services.adverts = adverts.get();
+    engine = std::make_unique<platform::Engine>(services, nullptr);
+    adverts->Start("app");
+    http.Serve("https://ads.test/units/unit%201.json",
+               FakeHttp::Text(R"({"image": "https://ads.test/a.png", "headline": "Play!"})"));
+    http.Serve("https://ads.test/a.png", FakeHttp::Picture(Picture()));
+    http.Serve("https://ads.test/units/bad.json", FakeHttp::Text(R"({"image": "file:///etc/passwd"})"));
+    auto good = adverts->CreateInterstitial("unit 1");
+    auto bad = adverts->CreateInterstitial("bad");
+    auto missing = adverts->CreateInterstitial("missing");
+    for (auto* ad : {&good, &bad, &missing}) (*ad)->Load();
+    Step(5);
+    EXPECT_TRUE(good->IsLoaded());
+    EXPECT_FALSE(bad->IsLoaded());
+    EXPECT_FALSE(missing->IsLoaded());
+    good->Show();
+    auto* image = adverts->overlay()->Find("AdScreenImage")->GetComponent<platform::TextureElement>();
+    EXPECT_NE(image->texture(), nullptr);
+    EXPECT_EQ(adverts->overlay()->Find("AdHeadline")->GetComponent<platform::TextElement>()->text, "Play!");
+}
+
+}  // namespace
+}  // namespace ads::test

@@ -1,0 +1,74 @@
+// The remote record reader: keys by exact name, defaults for missing keys,
+// and whole-record failure on a wrong kind of value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ads/remote_record.h"
+
+namespace {
+
+TEST(ReadData, FillsEveryFieldByItsExactName) {
+    std::string error;
+    auto d = ReadData(R"({"AppId": "app", "Banner": "b", "Inters": "i", "Video": "v", "TitlePopUp": "T",
+        "DescpPopUp": "D", "BtnTxt": "Go", "ImagePopUp": "https://x.test/i.png", "GamecurrentVersionIs": "2.0",
+        "DoesShowPopUp": "Yes", "NewGameURL": "org.other.Game", "CurrentBtnNumber": 3, "OtherURL": "https://x.test",
+        "MaxForRandom": 10, "MinForRandom": -4, "LimitNumber": 2147483647, "Extra": {"deep": [1, [2, [3]]]},
+        "appid": 7})",
+                      error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->AppId, "app");
+    EXPECT_EQ(d->Video, "v");
+    EXPECT_EQ(d->ImagePopUp, "https://x.test/i.png");
+    EXPECT_EQ(d->NewGameURL, "org.other.Game");
+    EXPECT_EQ(d->CurrentBtnNumber, 3);
+    EXPECT_EQ(d->MinForRandom, -4);
+    EXPECT_EQ(d->LimitNumber, 2147483647);
+}
+
+TEST(ReadData, MissingKeysLeaveNoValueAndZero) {
+    std::string error;
+    auto d = ReadData(R"({"TitlePopUp": "", "DoesShowPopUp": "Yes"})", error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->TitlePopUp, "") << "an empty text is a value";
+    EXPECT_FALSE(d->AppId.has_value());
+    EXPECT_FALSE(d->GamecurrentVersionIs.has_value());
+    EXPECT_EQ(d->CurrentBtnNumber, 0);
+    EXPECT_EQ(ReadData("{}", error), Data{});
+}
+
+TEST(ReadData, ABodyThatIsNotARecordFailsWithAReason) {
+    const struct {
+        const char* body;
+        const char* reason;
+    } cases[] = {
+        {"{\"AppId\": ", "the body is not valid JSON"},
+        {"<html><body>Service unavailable</body></html>", "the body is not valid JSON"},
+        {"", "the body is not valid JSON"},
+        {"[1, 2]", "the body must be one JSON object, got array"},
+        {"\"Yes\"", "the body must be one JSON object, got string"},
+        {R"({"AppId": 12})", "\"AppId\" must be a text, got number"},
+        {R"({"Banner": null})", "\"Banner\" must be a text, got null"},
+        {R"({"OtherURL": ["https://x.test"]})", "\"OtherURL\" must be a text, got array"},
+        {R"({"CurrentBtnNumber": "2"})", "\"CurrentBtnNumber\" must be a whole number of 32 bits, got string"},
+        {R"({"CurrentBtnNumber": 1.5})", "\"CurrentBtnNumber\" must be a whole number of 32 bits, got number"},
+        {R"({"LimitNumber": 2147483648})", "\"LimitNumber\" must be a whole number of 32 bits, got 2147483648"},
+        {R"({"MinForRandom": -2147483649})", "\"MinForRandom\" must be a whole number of 32 bits, got -2147483649"},
+        {R"({"MaxForRandom": {}})", "\"MaxForRandom\" must be a whole number of 32 bits, got object"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ReadData(c.body, error)) << c.body;
+        EXPECT_EQ(error, c.reason) << c.body;
+    }
+}
+
+TEST(ReadData, DeepUnlistedValuesAreSkippedWithoutCost) {
+    std::string deep = "{\"Extra\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"AppId\": \"a\"}";
+    std::string error;
+    auto d = ReadData(deep, error);
+    ASSERT_TRUE(d) << error;
+    EXPECT_EQ(d->AppId, "a");
+}
+
+}  // namespace
