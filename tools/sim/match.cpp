@@ -13,6 +13,8 @@
 #include "platform/drawing.h"
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/leaderboard.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
@@ -81,6 +83,8 @@ MatchResult PlayMatch(const MatchSetup& setup) {
     // The board screen makes no request, reports no score and keeps no
     // picture; the engine wants every service all the same.
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;
@@ -89,6 +93,8 @@ MatchResult PlayMatch(const MatchSetup& setup) {
     services.store = &store;
     services.display = &display;
     services.http = &http;
+    services.urls = &urls;
+    services.adverts = &adverts;
     services.leaderboard = &leaderboard;
     services.photos = &photos;
     services.random.Seed(setup.seed);
