@@ -17,6 +17,8 @@
 
 #include "platform/engine.h"
 #include "platform/fake_http.h"
+#include "platform/memory_adverts.h"
+#include "platform/url_opener.h"
 #include "platform/leaderboard.h"
 #include "platform/memory_display.h"
 #include "platform/memory_store.h"
@@ -53,6 +55,8 @@ protected:
         services.store = &store;
         services.display = &display;
         services.http = &http;
+        services.urls = &urls;
+        services.adverts = &adverts;
         services.leaderboard = &leaderboard;
         services.photos = &photos;
         services.log.SetQuiet(true);
@@ -98,6 +102,8 @@ protected:
     platform::MemoryStore store;
     platform::MemoryDisplay display{48, 80};
     platform::FakeHttp http;
+    platform::MemoryAdverts adverts;
+    platform::RecordingUrlOpener urls;
     platform::Services services;
     platform::MemoryLeaderboard leaderboard{services.completions, "player"};
     platform::MemoryPhotos photos;
