@@ -36,7 +36,6 @@ public:
     std::string rendererName() const override;
 
 private:
-    SdlWindowBackend() = default;
     // Display
     int width() const override;
     int height() const override;
@@ -48,7 +47,12 @@ private:
     /// Reads one event into `input`; false when it asks to quit.
     bool Handle(const SDL_Event& e, Input& input);
 
+    explicit SdlWindowBackend(Log& log) : log_(log) {}
+
+    Log& log_;
     bool videoStarted_ = false;
+    bool fullscreenAllowed_ = false;  // opened fullscreen
+    bool fullscreenRefused_ = false;  // logged once
     std::uint64_t presentedFrame_ = 0;  // the renderer's frame count when last presented
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> sdlRenderer_;
@@ -111,7 +115,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     // drivers; go back to SDL's own choice (or the environment's).
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend());
+    std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend(log));
+    b->fullscreenAllowed_ = options.fullscreen;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY");
     }
@@ -251,6 +256,15 @@ int SdlWindowBackend::height() const {
 }
 
 void SdlWindowBackend::RequestResolution(int w, int h, bool fullscreen) {
+    // On a desktop the player decides about fullscreen: a window opened in a
+    // window stays one, at the size the player gave it. (Without a window
+    // manager SDL would also take the desktop's size for a window that X
+    // never resized, and draw the frame off to the side.)
+    if (fullscreen && !fullscreenAllowed_) {
+        if (!fullscreenRefused_) log_.Write("the game asked for fullscreen; the window stays a window");
+        fullscreenRefused_ = true;
+        return;
+    }
     SDL_SetWindowFullscreen(window_.get(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     if (fullscreen || w <= 0 || h <= 0) return;
     // The request is in pixels; the window is sized in window coordinates,
