@@ -43,7 +43,7 @@ const std::filesystem::path& AssetDir() {
 }
 
 enum class Kind { Software, Window };
-enum class Change { None, OneTextPerFrame, GrowingCandies };
+enum class Change { None, OneTextPerFrame, GrowingCandies, StillSteps };
 
 void RunFrames(benchmark::State& state, Kind kind, Change change) {
     SimulatedClock clock;
@@ -86,6 +86,16 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
                    std::to_string(backend->display().height()));
     services.display = &backend->display();
     services.audio = &backend->audio();
+    if (change == Change::StillSteps) {
+        // Engine steps of a scene that stands still: the frame digest finds
+        // nothing changed, so nothing is drawn.
+        Engine engine(services, &backend->renderer());
+        BuildCandyScene(engine.scene(), {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"});
+        engine.Step(1.0f / 60);
+        for (auto _ : state) engine.Step(1.0f / 60);
+        if (engine.framesDrawn() != 1) state.SkipWithError("a still scene was drawn again");
+        return;
+    }
     {
         Engine engine(services, nullptr);
         CandyScene scene = BuildCandyScene(engine.scene(), {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"});
@@ -120,12 +130,14 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
 }
 
 void BM_SoftwareFrame(benchmark::State& state) { RunFrames(state, Kind::Software, Change::None); }
+void BM_SoftwareStillStep(benchmark::State& state) { RunFrames(state, Kind::Software, Change::StillSteps); }
 void BM_SoftwareFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Software, Change::OneTextPerFrame); }
 void BM_SoftwareFrameCandiesGrowing(benchmark::State& state) { RunFrames(state, Kind::Software, Change::GrowingCandies); }
 void BM_WindowFrame(benchmark::State& state) { RunFrames(state, Kind::Window, Change::None); }
 void BM_WindowFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Window, Change::OneTextPerFrame); }
 
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareStillStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameTextChanging)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameCandiesGrowing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
