@@ -18,6 +18,7 @@ packages=(
   libcpp-httplib-dev
   fonts-dejavu-core xdg-utils
   gnuplot-nox  # keoburst-sim draws its win-rate chart with it
+  libx11-dev libxtst-dev  # the window benchmark's X11 client (bench/window)
 )
 web=0
 for arg in "$@"; do
