@@ -183,6 +183,11 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
             EXPECT_TRUE(HasColor(shot, 10, 400,
                                  {SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b}, 0))
                 << "a wider window letterboxes the frame";
+
+            // The game asking for fullscreen leaves a window opened as a window alone.
+            services_.display->RequestResolution(480, 800, true);
+            backend->WaitForEvents(services_.input, 0.05);
+            EXPECT_EQ(services_.display->width(), 600);
         }
         services_.display = nullptr;
         services_.audio = nullptr;
@@ -190,6 +195,9 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
     EXPECT_TRUE(std::any_of(logLines().begin(), logLines().end(), [](const std::string& l) {
         return l.find("drawing with the software renderer into the window") != std::string::npos;
     })) << "the way of drawing is logged";
+    EXPECT_TRUE(std::any_of(logLines().begin(), logLines().end(), [](const std::string& l) {
+        return l.find("the window stays a window") != std::string::npos;
+    }));
 }
 
 }  // namespace
