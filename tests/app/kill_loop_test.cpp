@@ -103,7 +103,9 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
     ASSERT_EQ(whole.exitCode, 0) << whole.Describe();
     Values before = CheckAndRead(data / "progress.db");
     ASSERT_EQ(before.count("LEVEL1"), 1u) << "the first match was not won";
-    const double seconds = whole.seconds;
+    // How long a run lasts here, kept up to date from the runs that finish:
+    // the machine's load changes, and kills must keep falling inside runs.
+    double seconds = whole.seconds;
 
     std::mt19937 random(20261224);
     int kills = 0, killedAfterASave = 0, finished = 0;
@@ -122,10 +124,14 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
         if (killed) game.Kill();
         Outcome o = game.Finish(std::chrono::seconds(120));
         if (killed) {
-            ++kills;
+            if (++kills % 100 == 0) {
+                std::printf("[kill loop] %d kills, %d after a save\n", kills, killedAfterASave);
+                std::fflush(stdout);
+            }
         } else {
             ++finished;
             EXPECT_EQ(o.exitCode, 0) << o.Describe();
+            seconds = 0.7 * seconds + 0.3 * o.seconds;
         }
 
         Values after = CheckAndRead(data / "progress.db");
@@ -146,6 +152,7 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
     }
     std::printf("[kill loop] %d kills (%d after a save of that run), %d runs finished; BEST %lld, a run %.2f s\n",
                 kills, killedAfterASave, finished, static_cast<long long>(before["BEST"]), seconds);
+    std::fflush(stdout);
     EXPECT_GT(killedAfterASave, 0) << "no kill fell after the run had saved a win";
 }
 
