@@ -3,7 +3,7 @@
 // progress must pass SQLite's integrity check and hold every value it held
 // before, none of them lower.
 //
-//   app_kill_loop_test            a short loop (the test suite)
+//   app_kill_loop_test            12 kills (the test suite)
 //   app_kill_loop_test --long     1,000 kills
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -91,7 +91,9 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
         std::fclose(f);
     }
     auto args = [&](int i) {
-        const int level = 1 + i % 6;
+        // A new level each run, so every win saves new values (LEVELn, HIGHn
+        // and a higher BEST) and a kill after the save shows in what is kept.
+        const int level = 1 + i;
         return std::vector<std::string>{
             "--headless", "--size", "120x200", "--seed", std::to_string(100 + i), "--clock", "2026-03-14T10:00:00", "--data-dir",
             data.string(), "--script", script.string(), "--level",
