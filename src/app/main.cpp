@@ -12,6 +12,7 @@
 #include "app/data_paths.h"
 #include "app/game.h"
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "app/script_run.h"
 #include "platform/curl/curl_http.h"
@@ -64,6 +65,41 @@ std::string LocalNow(double& secondsOfDay) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &now);
     return text;
+}
+
+/// The recording's opening comment: what a replay needs besides the input.
+std::vector<std::string> RecordingHeader(const app::Options& opt, std::uint64_t seed, const std::string& clock,
+                                         const std::string& dataDir, const platform::KeyValueStore& store) {
+    auto quoted = [](const std::string& s) {
+        std::string q = "'";
+        for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        return q + "'";
+    };
+    std::string settings, replay = "keoburst --headless --seed " + std::to_string(seed) + " --clock " + clock +
+                                   " --size " + std::to_string(opt.width) + "x" + std::to_string(opt.height);
+    auto add = [&](const char* flag, const std::string& value) {
+        if (value.empty()) return;
+        settings += std::string(settings.empty() ? "" : ", ") + flag + " " + value;
+        replay += std::string(" ") + flag + " " + quoted(value);
+    };
+    add("--scene", opt.scene);
+    add("--level", opt.levelJson);
+    add("--config", opt.configPath);
+    add("--assets", opt.assetDir);
+    std::string progress;
+    for (const auto& [key, value] : store.All()) progress += (progress.empty() ? "" : " ") + key + "=" + std::to_string(value);
+    std::vector<std::string> header = {
+        "Keo Burst input recording; every tap, pointer move, wheel turn and back key by frame step.",
+        "seed " + std::to_string(seed),
+        "clock " + clock,
+        "size " + std::to_string(opt.width) + "x" + std::to_string(opt.height),
+        "settings " + (settings.empty() ? std::string("(none)") : settings),
+        "window " + std::string(opt.headless ? "no (headless)" : "yes"),
+        "progress at start " + (progress.empty() ? std::string("(none)") : progress) +
+            (dataDir.empty() ? " (kept in memory)" : " (from " + dataDir + ")"),
+        "replay on a copy of that progress: " + replay + " --data-dir COPY --script THIS_FILE",
+    };
+    return header;
 }
 
 }  // namespace
@@ -159,13 +195,20 @@ int main(int argc, char** argv) {
     // Headless runs read a clock that advances with game time only, so a seed
     // and a script replay the same at any speed; without --clock it starts at
     // the real time of day, logged for the replay. The window keeps the real clock.
+    // A recorded window run reads the same clock, so that its recording
+    // replays the match clock exactly.
+    const bool recording = !opt.recordPath.empty();
     platform::SystemClock systemClock;
     double startOfDay = opt.clockSecondsOfDay.value_or(0);
-    if (opt.headless && !opt.clockSecondsOfDay)
-        services.log.Write("local clock starts at " + LocalNow(startOfDay) + " (replay with --clock)");
+    std::string clockText = opt.clockText;
+    if ((opt.headless || recording) && !opt.clockSecondsOfDay) {
+        clockText = LocalNow(startOfDay);
+        services.log.Write("local clock starts at " + clockText + " (replay with --clock)");
+    }
     platform::SimulatedClock simulatedClock(startOfDay);
-    services.clock = opt.clockSecondsOfDay || opt.headless ? static_cast<platform::LocalClock*>(&simulatedClock)
-                                                           : &systemClock;
+    services.clock = opt.clockSecondsOfDay || opt.headless || recording
+                         ? static_cast<platform::LocalClock*>(&simulatedClock)
+                         : &systemClock;
 
     std::unique_ptr<platform::KeyValueStore> store;
     fs::path storePath;  // the database on disk; empty when progress is kept in memory
@@ -239,6 +282,14 @@ int main(int argc, char** argv) {
         ApplyLevelPictures(*level);
     }
 
+    std::unique_ptr<app::InputRecorder> recorder;
+    if (recording) {
+        std::string error;
+        recorder = app::InputRecorder::Create(
+            opt.recordPath, RecordingHeader(opt, seed, clockText, throwAwayStore ? "" : dataDir, *services.store), error);
+        if (!recorder) return Fail(error, 2);
+    }
+
     // --- the frame loop
     platform::Engine engine(services, &backend->renderer());
     app::ScriptRun run(std::move(script), engine, platform::SavePng);
@@ -275,6 +326,8 @@ int main(int argc, char** argv) {
         if (!running) break;
         run.FeedInput();  // after the device's own input
         if (run.stopped()) break;
+        // What the engine gets this frame, device and script together.
+        if (recorder) recorder->Record(run.frame(), services.input);
 
         engine.Step(1.0f / 60.0f);
         if (engine.frameDrawn()) backend->Present();

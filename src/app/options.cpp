@@ -82,6 +82,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
         {cli.add_option("--script", o.scriptPath, "Automation script: one command per line (see keoburst(6))")
              ->type_name("FILE"),
          o.scriptPath},
+        {cli.add_option("--record", o.recordPath,
+                        "Write the run's input (taps, pointer moves, wheel, back) as a script that replays it")
+             ->type_name("FILE"),
+         o.recordPath},
         {cli.add_option("--size", size, "Window or off-screen size in pixels (default 480x800)")->type_name("WxH"),
          size},
         {cli.add_option("--config", o.configPath, "Settings file (JSON)")->type_name("FILE"), o.configPath},

@@ -16,6 +16,7 @@ struct Options {
     std::string clockText;
     std::int64_t frames = -1;                ///< --frames; -1 runs until quit
     std::string scriptPath;
+    std::string recordPath;                  ///< --record, the run's input as a script
     int width = 480;
     int height = 800;
     std::string configPath;

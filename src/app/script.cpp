@@ -23,6 +23,39 @@ bool ToFloat(const std::string& s, float& out) {
 
 }  // namespace
 
+void ApplyInput(const ScriptCommand& c, platform::Input& input) {
+    using Kind = ScriptCommand::Kind;
+    switch (c.kind) {
+        case Kind::Tap:
+            input.pointerPosition = {c.x, c.y};
+            input.pointerDown = input.pointerUp = true;
+            input.pointerHeld = false;
+            break;
+        case Kind::Down:
+            input.pointerPosition = {c.x, c.y};
+            input.pointerDown = input.pointerHeld = true;
+            break;
+        case Kind::Move:
+            input.pointerPosition = {c.x, c.y};
+            input.pointerHeld = true;
+            break;
+        case Kind::Up:
+            input.pointerPosition = {c.x, c.y};
+            input.pointerUp = true;
+            input.pointerHeld = false;
+            break;
+        case Kind::Wheel:
+            input.pointerPosition = {c.x, c.y};
+            input.wheel += c.notches;
+            break;
+        case Kind::Back:
+            input.backPressed = true;
+            break;
+        default:
+            break;
+    }
+}
+
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
     std::vector<ScriptCommand> out;
     std::istringstream in(text);
@@ -49,6 +82,17 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (c.x < 0 || c.x >= 480 || c.y < 0 || c.y >= 800)
                 return fail("tap position must lie in the 480x800 frame");
             c.kind = ScriptCommand::Kind::Tap;
+        } else if (cmd == "down" || cmd == "move" || cmd == "up") {
+            // Finite, anywhere: a pointer may leave the frame while held.
+            if (args != 2 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
+                return fail(cmd + " takes two pixel coordinates: F " + cmd + " X Y");
+            c.kind = cmd == "down" ? ScriptCommand::Kind::Down
+                     : cmd == "move" ? ScriptCommand::Kind::Move
+                                     : ScriptCommand::Kind::Up;
+        } else if (cmd == "wheel") {
+            if (args != 3 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) || !ToFloat(w[4], c.notches) || c.notches == 0)
+                return fail("wheel takes a pixel and the notches turned: F wheel X Y N (N not 0)");
+            c.kind = ScriptCommand::Kind::Wheel;
         } else if (cmd == "press") {
             if (args != 1) return fail("press takes one object name: F press NAME");
             c.kind = ScriptCommand::Kind::Press;
@@ -61,7 +105,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = cmd == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Dump;
             c.text = w[2];
         } else {
-            return fail("unknown command \"" + cmd + "\" (tap, press, back, shot, dump, quit)");
+            return fail("unknown command \"" + cmd + "\" (tap, press, back, down, move, up, wheel, shot, dump, quit)");
         }
         out.push_back(std::move(c));
     }

@@ -6,18 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/input.h"
+
 namespace app {
 
 /// One script command. Input commands are delivered as input of their frame
 /// step; `shot`, `dump` and `quit` run after that frame has been drawn.
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Back, Shot, Dump, Quit };
+    enum class Kind { Tap, Press, Back, Shot, Dump, Quit, Down, Move, Up, Wheel };
     std::int64_t frame = 0;
     Kind kind = Kind::Tap;
-    float x = 0, y = 0;  ///< Tap: reference-frame pixel, origin top left
+    float x = 0, y = 0;  ///< Tap, Down, Move, Up, Wheel: reference-frame pixel, origin top left
+    float notches = 0;   ///< Wheel: notches turned, positive away from the player
     std::string text;    ///< Press: object name; Shot/Dump: path
     int line = 0;        ///< line in the script file, 1-based
 };
+
+/// Puts an input command (tap, down, move, up, wheel, back) into the
+/// frame's input, after what the device gave it; other commands change nothing.
+void ApplyInput(const ScriptCommand& command, platform::Input& input);
 
 /// Parses a whole script; a malformed line gives nothing and an error with
 /// its line number. Commands come back sorted by frame, stable by line.

@@ -21,11 +21,9 @@ void ScriptRun::FeedInput() {
     for (; next_ < commands_.size() && commands_[next_].frame < frame_; ++next_) {}
     for (std::size_t i = next_; i < commands_.size() && commands_[i].frame == frame_; ++i) {
         const ScriptCommand& c = commands_[i];
-        if (c.kind == ScriptCommand::Kind::Tap) {
-            Tap({c.x, c.y});
-        } else if (c.kind == ScriptCommand::Kind::Back) {
-            engine_.services().input.backPressed = true;
-        } else if (c.kind == ScriptCommand::Kind::Press && !Press(c.text)) {
+        if (c.kind != ScriptCommand::Kind::Press) {
+            ApplyInput(c, engine_.services().input);  // tap, down, move, up, wheel, back
+        } else if (!Press(c.text)) {
             Fail(c, "no shown button named \"" + c.text + "\"");
             return;
         }

@@ -44,6 +44,30 @@ TEST(ScriptTest, ParsesEveryCommandAndOrdersByFrameKeepingLineOrder) {
     EXPECT_EQ((*script)[3].line, 2);
 }
 
+TEST(ScriptTest, PointerCommandsMakeTheFramesInput) {
+    std::string error;
+    auto script = app::ParseScript("1 down -5 30\n2 move 12.5 700\n3 up 600 900\n4 wheel 100 200 -1.5\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 4u);
+    // Down presses and holds; move keeps holding; up releases; the wheel adds notches at the pointer.
+    platform::Input in;
+    app::ApplyInput((*script)[0], in);
+    EXPECT_TRUE(in.pointerDown && in.pointerHeld && !in.pointerUp);
+    EXPECT_EQ(in.pointerPosition, (platform::Vec2{-5, 30})) << "a held pointer may leave the frame";
+    in.EndFrame();
+    app::ApplyInput((*script)[1], in);
+    EXPECT_TRUE(!in.pointerDown && in.pointerHeld);
+    EXPECT_EQ(in.pointerPosition, (platform::Vec2{12.5f, 700}));
+    in.EndFrame();
+    app::ApplyInput((*script)[2], in);
+    EXPECT_TRUE(in.pointerUp && !in.pointerHeld);
+    in.EndFrame();
+    app::ApplyInput((*script)[3], in);
+    app::ApplyInput((*script)[3], in);
+    EXPECT_FLOAT_EQ(in.wheel, -3);
+    EXPECT_EQ(in.pointerPosition, (platform::Vec2{100, 200}));
+}
+
 TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
     const struct {
         const char* text;
@@ -63,6 +87,10 @@ TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"4 back now", "script line 1: back takes no arguments"},
         {"4 shot", "script line 1: shot takes one file path"},
         {"4 jump", "script line 1: unknown command \"jump\""},
+        {"4 down 10", "script line 1: down takes two pixel coordinates"},
+        {"4 move 10 nan", "script line 1: move takes two pixel coordinates"},
+        {"4 wheel 10 20", "script line 1: wheel takes a pixel and the notches turned"},
+        {"4 wheel 10 20 0", "script line 1: wheel takes a pixel and the notches turned"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -81,7 +81,7 @@ TEST_F(InstalledGame, HelpListsEveryFlagAndTheManualCoversThem) {
     // roff writes the dashes of an option as \-
     const std::string manText = std::regex_replace(man.str(), std::regex(R"(\\-)"), "-");
 
-    const std::set<std::string> valued = {"--seed", "--data-dir", "--clock", "--frames", "--script", "--size",
+    const std::set<std::string> valued = {"--seed", "--data-dir", "--clock", "--frames", "--script", "--record", "--size",
                                           "--config", "--scene", "--level", "--assets", "--renderer"};
     std::set<std::string> listed;
     const std::regex option(R"(^\s+(?:-h,)?(--[a-z-]+)(?: (\S+))?\s{2,})");
