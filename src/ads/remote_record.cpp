@@ -34,7 +34,7 @@ bool ReadInt(const Json& doc, const char* key, std::int32_t& field, std::string&
     }
     if (!whole || !fits) {
         error = std::string("\"") + key + "\" must be a whole number of 32 bits, got " +
-                (whole ? it->dump() : std::string(it->type_name()));
+                (whole ? platform::ShownJson(*it) : std::string(it->type_name()));
         return false;
     }
     field = static_cast<std::int32_t>(it->get<std::int64_t>());
@@ -44,15 +44,13 @@ bool ReadInt(const Json& doc, const char* key, std::int32_t& field, std::string&
 }  // namespace
 
 std::optional<Data> ReadData(std::string_view body, std::string& error) {
-    // Values nested inside the record's own values are dropped as they are
-    // parsed: no listed key holds one, and a deep or large unlisted value
-    // then costs no memory.
-    const Json::parser_callback_t keepTopLevel = [](int depth, Json::parse_event_t, Json&) { return depth <= 1; };
-    Json doc = Json::parse(body.begin(), body.end(), keepTopLevel, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        error = "the body is not valid JSON";
+    std::string problem;
+    std::optional<Json> parsed = platform::ParseJson(body, problem);
+    if (!parsed) {
+        error = "the body " + problem;
         return std::nullopt;
     }
+    const Json& doc = *parsed;
     if (!doc.is_object()) {
         error = std::string("the body must be one JSON object, got ") + doc.type_name();
         return std::nullopt;

@@ -30,9 +30,10 @@ struct Data {
     friend bool operator==(const Data&, const Data&) = default;
 };
 
-/// Reads a record from the body of the server's answer. Keys not listed in
-/// Data are ignored, whatever they hold. Nothing is returned, and `error`
-/// says why in one sentence, when the body is not one JSON object or a
-/// listed key holds the wrong kind of value (a text must be a JSON string,
-/// an integer a JSON integer that fits 32 bits).
+/// Reads a record from the body of the server's answer, through the game's
+/// JSON reader (nesting and repeated keys are checked). Keys not listed in
+/// Data are ignored. Nothing is returned, and `error` says why in one
+/// sentence, when the body is not one JSON object or a listed key holds the
+/// wrong kind of value (a text must be a JSON string, an integer a JSON
+/// integer that fits 32 bits).
 std::optional<Data> ReadData(std::string_view body, std::string& error);

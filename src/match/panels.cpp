@@ -71,7 +71,7 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& cancel = ImageButton(scene, panel, "Cancel", {190, 540, 100, 100}, "btn_home");
     auto& next = ImageButton(scene, panel, "Next", {308, 540, 100, 100}, "btn_next");
     // A rewarded video on request; without one ready, a toast says so.
-    ImageButton(scene, panel, "WatchVideo", {150, 642, 180, 44}, "btn_wide", "Watch a video", 20)
+    ImageButton(scene, panel, "WatchVideo", {160, 636, 160, 38}, "btn_wide", "Watch a video", 18)
         .AddPressHandler([] {
             if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
         });

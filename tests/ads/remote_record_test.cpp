@@ -59,16 +59,20 @@ TEST(ReadData, ABodyThatIsNotARecordFailsWithAReason) {
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(ReadData(c.body, error)) << c.body;
-        EXPECT_EQ(error, c.reason) << c.body;
+        EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.body << " gave: " << error;
     }
 }
 
-TEST(ReadData, DeepUnlistedValuesAreSkippedWithoutCost) {
-    std::string deep = "{\"Extra\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"AppId\": \"a\"}";
+TEST(ReadData, DeepOrRepeatedValuesAreRefusedWholesale) {
+    const std::string deep = "{\"Extra\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"AppId\": \"a\"}";
     std::string error;
-    auto d = ReadData(deep, error);
-    ASSERT_TRUE(d) << error;
-    EXPECT_EQ(d->AppId, "a");
+    EXPECT_FALSE(ReadData(deep, error));
+    EXPECT_NE(error.find("deeper than"), std::string::npos) << error;
+    EXPECT_FALSE(ReadData(R"({"AppId": "a", "AppId": "b"})", error));
+    EXPECT_NE(error.find("repeats a key"), std::string::npos) << error;
+    auto shallow = ReadData(R"({"Extra": {"deep": [1, [2, [3]]]}, "AppId": "a"})", error);
+    ASSERT_TRUE(shallow) << error;
+    EXPECT_EQ(shallow->AppId, "a");
 }
 
 }  // namespace

@@ -108,7 +108,8 @@ private:
             if (!unitRequest_->IsDone()) return;
             auto request = std::move(unitRequest_);
             if (!request->succeeded()) return Fail(request->error());
-            Json doc = Json::parse(request->body(), nullptr, false);
+            std::string problem;
+            Json doc = ParseJson(request->body(), problem).value_or(Json());
             auto text = [&](const char* key) {
                 return doc.is_object() && doc.contains(key) && doc[key].is_string() ? doc[key].get<std::string>()
                                                                                       : std::string();
