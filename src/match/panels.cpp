@@ -6,6 +6,7 @@
 #include "match/panel_game_over.h"
 #include "match/pause.h"
 #include "match/save_level_number.h"
+#include "menu/small_components.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
 
@@ -78,6 +79,10 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
 
     auto& win = Image(scene, panel, "WinPanel", {30, 130, 420, 560}, "win_panel");
     win.blocksPointer = true;
+    // The rays turn behind the trophy: the panel's back, the rays about the
+    // trophy's centre, then the trophy, crown and confetti over them.
+    Image(scene, win.object(), "Rays", {70, 180, 340, 340}, "rays").object().AddComponent<RayRotation>();
+    Image(scene, win.object(), "WinPanelFront", {30, 130, 420, 560}, "win_panel_front");
     auto& winText = Text(scene, win.object(), "WinText", {50, 516, 380, 84}, "You beat\nevery level!", 34,
                          {1.0f, 0.9f, 0.4f, 1});
     winText.outline = 4;

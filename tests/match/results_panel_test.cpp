@@ -103,6 +103,11 @@ TEST_F(ResultsPanel, WithEveryLevelBeatenAWinStillSaves) {
     EXPECT_TRUE(Shown("WinPanel"));
     EXPECT_FALSE(Shown("Next"));
     EXPECT_EQ(h->Plays("win"), 0);
+    // The rays behind the trophy turn at every frame step.
+    ASSERT_TRUE(Shown("Rays"));
+    const float angle = Find("Rays")->localRotation;
+    h->Step(1);
+    EXPECT_GT(Find("Rays")->localRotation, angle);
     EXPECT_TRUE(h->store.HasKey("LEVEL3"));
     EXPECT_EQ(h->store.GetInt("HIGH3"), 2 * kFullBoard);
     EXPECT_EQ(h->store.GetInt("BEST"), 3);
