@@ -111,17 +111,29 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
     return text;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+namespace {
+
+/// The writer behind both kinds of write: the bytes go to a temporary file
+/// created exclusively in the same folder, reach the disk, and then take the
+/// name, replacing a regular file of that name or only where the name is free.
+bool WriteThroughTemporary(const std::string& path, std::string_view bytes, bool replace, std::string& error,
+                           bool* nameTaken) {
     auto fail = [&](int code) {
         error = "cannot write " + path + ": " + Reason(code);
         return false;
     };
+    if (nameTaken) *nameTaken = false;
     if (path.empty() || path.back() == '/') {
         error = "cannot write \"" + path + "\": not a file name";
         return false;
     }
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
+        if (!replace) {
+            if (nameTaken) *nameTaken = true;
+            error = "cannot write " + path + ": it exists already";
+            return false;
+        }
         if (!S_ISREG(st.st_mode)) {
             error = "cannot write " + path + ": it exists and is not a regular file";
             return false;
@@ -144,7 +156,7 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     // mkstemp makes the file private; give it the mode a new file would get.
     mode_t mask = ::umask(0);
     ::umask(mask);
-    mode_t mode = (S_ISREG(st.st_mode) ? st.st_mode : 0666) & 07777 & ~mask;
+    mode_t mode = (replace && S_ISREG(st.st_mode) ? st.st_mode : 0666) & 07777 & ~mask;
     if (::fchmod(file.fd, mode) != 0) return discard(errno);
     int code = 0;
     if (!WriteAll(file.fd, bytes, code)) return discard(code);
@@ -153,8 +165,34 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
     int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0) return discard(errno);
-    if (::rename(tmp.data(), path.c_str()) != 0) return discard(errno);
+    if (replace) {
+        if (::rename(tmp.data(), path.c_str()) != 0) return discard(errno);
+        return true;
+    }
+    // A hard link takes the name only if it is free, at once: a file or link
+    // that appeared there meanwhile is left as it is.
+    if (::link(tmp.data(), path.c_str()) != 0) {
+        const int why = errno;
+        if (why == EEXIST && nameTaken) *nameTaken = true;
+        if (why == EEXIST) {
+            ::unlink(tmp.data());
+            error = "cannot write " + path + ": it exists already";
+            return false;
+        }
+        return discard(why);
+    }
+    ::unlink(tmp.data());
     return true;
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
+    return WriteThroughTemporary(path, bytes, true, error, nullptr);
+}
+
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& error, bool* nameTaken) {
+    return WriteThroughTemporary(path, bytes, false, error, nameTaken);
 }
 
 std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, std::string_view name, std::string& error) {

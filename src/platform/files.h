@@ -27,6 +27,12 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
 /// was and no temporary file behind.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error);
 
+/// Writes `bytes` as the new file `path`, all or nothing, as
+/// WriteFileReplacing does, but only where nothing of that name exists: an
+/// earlier file, a link or anything else under the name is never replaced,
+/// and `nameTaken` (when given) tells that this was why it failed.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& error, bool* nameTaken = nullptr);
+
 /// An exclusive advisory lock on a folder, held while the object lives. The
 /// kernel drops it when the process ends in any way, so a killed game never
 /// keeps its folder locked.

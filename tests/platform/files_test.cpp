@@ -116,6 +116,40 @@ TEST_F(FilesTest, NeverReplacesOrFollowsWhatIsNotARegularFile) {
     EXPECT_TRUE(fs::is_symlink(Path("planted.png.tmp")));
 }
 
+TEST_F(FilesTest, NewFilesOnlyTakeAFreeName) {
+    Put(Path("victim"), "precious");
+    Put(Path("earlier.png"), "an earlier picture");
+    fs::create_symlink(Path("victim"), Path("link.png"));
+    struct Case {
+        const char* name;
+        bool written;
+    };
+    for (const Case c : {Case{"new.png", true}, Case{"earlier.png", false}, Case{"link.png", false}}) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        bool taken = !c.written;
+        EXPECT_EQ(platform::WriteNewFile(Path(c.name), "picture", error, &taken), c.written) << error;
+        EXPECT_EQ(taken, !c.written);
+        if (!c.written) {
+            EXPECT_EQ(error, "cannot write " + Path(c.name) + ": it exists already");
+        }
+    }
+    EXPECT_EQ(Get(Path("new.png")), "picture");
+    EXPECT_EQ(Get(Path("earlier.png")), "an earlier picture");
+    EXPECT_EQ(Get(Path("victim")), "precious");
+    EXPECT_TRUE(fs::is_symlink(Path("link.png")));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"earlier.png", "link.png", "new.png", "victim"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(Path("new.png").c_str(), &st), 0);
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    std::string error;
+    bool taken = true;
+    EXPECT_FALSE(platform::WriteNewFile(Path("no/such/folder.png"), "x", error, &taken));
+    EXPECT_FALSE(taken);
+}
+
 TEST_F(FilesTest, AFullDiskFailsTheWriteAndLeavesTheOldFile) {
     Put(Path("shot.png"), "old picture");
     // A file size limit stands in for a full disk: write() fails with EFBIG

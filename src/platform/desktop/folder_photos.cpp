@@ -1,49 +1,12 @@
 // PNG files named after the local time, each created new.
 #include "platform/desktop/folder_photos.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
+#include "platform/files.h"
+
 namespace platform::desktop {
-
-namespace {
-
-/// Creates `path` (which must not exist) holding `bytes`. On any failure the
-/// file is removed again and `error` says why.
-bool WriteNewFile(const std::filesystem::path& path, const std::string& bytes, std::string& error, bool& existed) {
-    existed = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        existed = errno == EEXIST;
-        error = "cannot create " + path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = "cannot write " + path.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
-            close(fd);
-            unlink(path.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
-        unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 FolderPhotos::FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
                            std::function<std::tm()> localTime)
@@ -77,7 +40,7 @@ Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
         const std::string name = base + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".png";
         const std::filesystem::path path = folder_ / name;
         bool existed = false;
-        if (WriteNewFile(path, *png, kept.error, existed)) {
+        if (WriteNewFile(path.string(), *png, kept.error, &existed)) {
             kept.ok = true;
             kept.path = path.string();
             kept.folder = shownFolder_;

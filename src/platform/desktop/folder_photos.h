@@ -13,9 +13,9 @@ namespace platform::desktop {
 
 /// Writes each kept picture as a new PNG file "Keo Burst <date> <time>.png"
 /// in `folder` (created when first needed), adding " (2)", " (3)"... when a
-/// picture of the same second is there already. A file is created only if
-/// none of its name exists, links are never followed into it, and a write
-/// that fails leaves no file behind.
+/// picture of the same second is there already. Files are written through
+/// WriteNewFile (platform/files.h): only under a free name, never through a
+/// link, and a write that fails leaves no file behind.
 class FolderPhotos final : public Photos {
 public:
     /// PNG bytes of an image, or nothing when it cannot be encoded.
