@@ -7,8 +7,8 @@
 #include "platform/scene.h"
 
 /// Before its first frame, asks the display for a 480 x 800 portrait frame,
-/// full screen. On a desktop the window keeps its size and the picture keeps
-/// its letterboxed 480:800 frame; the desktop's video mode never changes.
+/// full screen (Display::RequestResolution: a desktop window stays as the
+/// player has it, showing the letterboxed 480:800 frame).
 class FixScreen : public platform::Component {
 public:
     void Start() override;
