@@ -23,6 +23,7 @@
 #include "platform/sdl/sdl_backend.h"
 #include "platform/services.h"
 #include "platform/time.h"
+#include "share/screen_shot.h"
 
 namespace render_bench {
 namespace {
@@ -43,7 +44,7 @@ const std::filesystem::path& AssetDir() {
 }
 
 enum class Kind { Software, Window };
-enum class Change { None, OneTextPerFrame, GrowingCandies, StillSteps };
+enum class Change { None, OneTextPerFrame, GrowingCandies, StillSteps, ScreenCapture };
 
 void RunFrames(benchmark::State& state, Kind kind, Change change) {
     SimulatedClock clock;
@@ -107,6 +108,16 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
         // Warm the caches: the first frame rasterises and renders everything.
         drawFrame();
         long frame = 0;
+        if (change == Change::ScreenCapture) {
+            // What one press of the capture button costs: the finished frame
+            // read back and kept at the screen's size.
+            const int w = backend->display().width(), h = backend->display().height();
+            for (auto _ : state) {
+                platform::RgbImage shot = ScreenShot::Fit(backend->display().Capture(), w, h);
+                benchmark::DoNotOptimize(shot.pixels.data());
+            }
+            return;
+        }
         for (auto _ : state) {
             ++frame;
             if (change == Change::OneTextPerFrame) {
@@ -133,6 +144,7 @@ void BM_SoftwareFrame(benchmark::State& state) { RunFrames(state, Kind::Software
 void BM_SoftwareStillStep(benchmark::State& state) { RunFrames(state, Kind::Software, Change::StillSteps); }
 void BM_SoftwareFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Software, Change::OneTextPerFrame); }
 void BM_SoftwareFrameCandiesGrowing(benchmark::State& state) { RunFrames(state, Kind::Software, Change::GrowingCandies); }
+void BM_SoftwareScreenCapture(benchmark::State& state) { RunFrames(state, Kind::Software, Change::ScreenCapture); }
 void BM_WindowFrame(benchmark::State& state) { RunFrames(state, Kind::Window, Change::None); }
 void BM_WindowFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Window, Change::OneTextPerFrame); }
 
@@ -140,6 +152,7 @@ BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareStillStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameTextChanging)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameCandiesGrowing)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwareScreenCapture)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WindowFrameTextChanging)->Unit(benchmark::kMicrosecond);
 
