@@ -11,7 +11,6 @@
 #include "board/keo.h"
 #include "platform/drawing.h"
 #include "platform/services.h"
-#include "platform/ui.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
@@ -217,9 +216,6 @@ void GameControll::HandleTap() {
         services().log.Write("the board screen has no camera; a tap cannot be placed on the board");
         return;
     }
-    // A press on a screen element above the board (a button, a panel) is
-    // that element's alone.
-    if (platform::PointerOnElement(scene(), services().input.pointerPosition)) return;
     const platform::Vec2 world = camera->ScreenToWorld(services().input.pointerPosition);
     platform::PickShape* hit = scene().PickPoint(world);
     SceneObject* tapped = hit ? &hit->object() : CandyOfCellAt(world);

@@ -140,8 +140,6 @@ Button* ButtonAt(Scene& scene, Vec2 pixel) {
     return hit.object ? OwningButton(hit.object) : nullptr;
 }
 
-bool PointerOnElement(Scene& scene, Vec2 pixel) { return HitTest(scene, pixel, nullptr).object != nullptr; }
-
 // --- ScrollView ------------------------------------------------------------------
 float ScrollView::ScrollRange() const {
     if (!content) return 0;

@@ -245,9 +245,4 @@ private:
 /// top left), or null; an element that blocks the pointer hides those below.
 Button* ButtonAt(Scene& scene, Vec2 pixel);
 
-/// Whether a shown screen element takes the pointer at the reference pixel
-/// (a button, or an image that blocks the pointer): a press there is the
-/// element's, not the world's below it.
-bool PointerOnElement(Scene& scene, Vec2 pixel);
-
 }  // namespace platform

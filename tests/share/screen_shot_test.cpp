@@ -200,7 +200,9 @@ TEST_F(ScreenShotTest, TwoPressesEndWithTheLastCapture) {
 TEST_F(ScreenShotTest, PanelKeepsPressesFromTheScreenBelow) {
     PressInNextFrame(*button);
     EXPECT_EQ(platform::ButtonAt(engine->scene(), {430, 50}), nullptr) << "the capture button is under the panel";
-    EXPECT_TRUE(platform::PointerOnElement(engine->scene(), {240, 400}));
+    PressInNextFrame(*button);  // a tap where the capture button is, under the panel
+    Step();
+    EXPECT_EQ(display.captures, 1) << "the panel takes the press";
 }
 
 TEST(ScreenShotFit, CaptureKeepsItsSizeAndShowsTheWholeFrame) {
