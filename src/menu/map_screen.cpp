@@ -131,7 +131,7 @@ struct MenuParts {
     Button* video = nullptr;
 };
 
-MenuParts BuildMenu(Scene& scene, SceneObject& canvas) {
+MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
     MenuParts m;
     m.view = &Element(scene, canvas, "Menu", {0, 0, 480, 800});
     SceneObject& v = *m.view;
@@ -147,14 +147,18 @@ MenuParts BuildMenu(Scene& scene, SceneObject& canvas) {
     m.play = &m.goMap->object();
     OutlinedText(scene, v, "txtPlay", {0, 500, 480, 40}, "Tap to play", 24, 2);
 
-    // A row of four round buttons above the bottom strip. The sound switch's
-    // face is its child `Sound`, which MainMenu swaps.
-    auto& sw = Element(scene, v, "soundClick", {32, 636, 88, 88});
+    // A centred row of round buttons above the bottom strip; the video
+    // channel's only when the settings name one. The sound switch's face is
+    // its child `Sound`, which MainMenu swaps.
+    const float step = videoButton ? 112 : 140;
+    const float left = videoButton ? 28 : 56;
+    auto slot = [&](int i) { return Rect{left + step * static_cast<float>(i), 636, 88, 88}; };
+    auto& sw = Element(scene, v, "soundClick", slot(0));
     m.soundClick = &sw.AddComponent<Button>();
-    m.sound = &Image(scene, sw, "Sound", {32, 636, 88, 88}, "sound_on").object();
-    m.leaderboard = &ImageButton(scene, v, "Leaderboard", {144, 636, 88, 88}, "leaderboard");
-    m.screenShot = &ImageButton(scene, v, "ScreenShot", {256, 636, 88, 88}, "camera");
-    m.video = &ImageButton(scene, v, "YoutubeBtn", {368, 636, 88, 88}, "video");
+    m.sound = &Image(scene, sw, "Sound", slot(0), "sound_on").object();
+    m.leaderboard = &ImageButton(scene, v, "Leaderboard", slot(1), "leaderboard");
+    m.screenShot = &ImageButton(scene, v, "ScreenShot", slot(2), "camera");
+    if (videoButton) m.video = &ImageButton(scene, v, "YoutubeBtn", slot(3), "video");
     return m;
 }
 
@@ -472,7 +476,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     scene.CreateObject("ReadTXT").AddComponent<ReadTXT>();
 
     auto& canvas = CanvasRoot(scene, "Canvas", 0);
-    MenuParts menuView = BuildMenu(scene, canvas);
+    MenuParts menuView = BuildMenu(scene, canvas, !options.videoChannelUrl.empty());
     MapParts map = BuildWorldMap(scene, canvas);
     QuitParts quit = BuildQuit(scene, canvas);
 
@@ -527,6 +531,12 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     board.post->AddPressHandler([&myBoard] { myBoard.UpLeaderBoad(); });
 
     BuildScreenShotPanel(scene, menuView.screenShot->object());
+
+    if (menuView.video) {
+        auto& channel = menuView.video->object().AddComponent<YtChannelBtn>();
+        channel.YoutubeLink = options.videoChannelUrl;
+        menuView.video->AddPressHandler([&channel] { channel.YoutubeBtn(); });
+    }
     camera.AddComponent<FixScreen>();
 
     // The scene's starting state: only the loading view is shown.

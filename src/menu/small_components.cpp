@@ -1,12 +1,19 @@
-// The resolution request and the spinning decoration.
+// The resolution request, the link button and the spinning decoration.
 #include "menu/small_components.h"
 
 #include <cmath>
 
 #include "platform/display.h"
 #include "platform/services.h"
+#include "platform/url_opener.h"
 
 void FixScreen::Start() { services().display->RequestResolution(480, 800, true); }
+
+void YtChannelBtn::YoutubeBtn() {
+    platform::Services& s = services();
+    s.urls->Open(YoutubeLink);
+    s.log.Write("is this working?");
+}
 
 float RayRotation::TurnAt(float degrees, float speed) { return platform::Quaternion::AboutZ(degrees).z + speed; }
 

@@ -14,6 +14,17 @@ public:
     void Start() override;
 };
 
+/// A press handler that opens a video channel's page with the device's
+/// browser (Services::urls), then writes the log line "is this working?". The
+/// address is a setting; the opener refuses anything but a web address, and
+/// the outcome is not reported.
+class YtChannelBtn : public platform::Component {
+public:
+    std::string YoutubeLink;  ///< the channel's address
+
+    void YoutubeBtn();
+};
+
 /// Turns its object every frame step by the rule the spinning decorations
 /// have always had: read the world orientation as a quaternion (x, y, z, w)
 /// and turn about the object's own axes by x, y and z + `speed` degrees. For

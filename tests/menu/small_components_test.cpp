@@ -1,5 +1,5 @@
-// The small components: the resolution request, the spinning decoration and
-// the holder of one reference.
+// The small components: the resolution request, the video channel's button,
+// the spinning decoration and the holder of one reference.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,6 +34,35 @@ TEST_F(SmallComponentsTest, MapScreenAsksForThePortraitFrameOnceBeforeItsFirstFr
     EXPECT_TRUE(requests.requests.empty()) << "before the first frame, not at creation";
     Step(30);
     EXPECT_EQ(requests.requests, (std::vector<RequestDisplay::Request>{{480, 800, true}}));
+}
+
+TEST_F(SmallComponentsTest, VideoButtonOpensTheChannelSetInTheSettings) {
+    options.videoChannelUrl = "https://video.example.invalid/c/keoburst";
+    OpenAgain();
+    Step();
+    ASSERT_TRUE(Shown("YoutubeBtn"));
+    Press("YoutubeBtn");
+    EXPECT_EQ(urls.opened(), (std::vector<std::string>{"https://video.example.invalid/c/keoburst"}));
+    EXPECT_EQ(LogCount("is this working?"), 1);
+    // The row of four stays centred on the frame.
+    const platform::Rect sound = ButtonOf("soundClick").ScreenRect(), video = ButtonOf("YoutubeBtn").ScreenRect();
+    EXPECT_FLOAT_EQ(sound.x + (video.x + video.w), 480);
+}
+
+TEST_F(SmallComponentsTest, WithoutAChannelTheMenuHasNoVideoButton) {
+    OpenAgain();
+    Step();
+    EXPECT_EQ(Find("YoutubeBtn"), nullptr);
+    const platform::Rect sound = ButtonOf("soundClick").ScreenRect(), camera = ButtonOf("ScreenShot").ScreenRect();
+    EXPECT_FLOAT_EQ(sound.x + (camera.x + camera.w), 480) << "the three left are centred";
+}
+
+TEST_F(SmallComponentsTest, VideoButtonWithNoAddressStillLogs) {
+    Open();
+    auto& button = scene().CreateObject("Channel").AddComponent<YtChannelBtn>();
+    button.YoutubeBtn();
+    EXPECT_TRUE(urls.opened().empty()) << "an empty address is refused";
+    EXPECT_EQ(LogCount("is this working?"), 1);
 }
 
 TEST(RayRotationTurn, AddsSpeedPlusTheQuaternionsZ) {
