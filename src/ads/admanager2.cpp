@@ -5,11 +5,11 @@
 
 #include "platform/drawing.h"
 #include "platform/http.h"
-#include "platform/kv_store.h"
 #include "platform/random.h"
 #include "platform/scene_builder.h"
 #include "platform/services.h"
 #include "platform/url_opener.h"
+#include "state/prefs_controll.h"
 
 using namespace platform;
 
@@ -49,7 +49,7 @@ void Admanager2::OnCreate() {
 
 void Admanager2::Start() {
     // Written for the record of the run; nothing reads it back.
-    services().store->SetInt("score", 0);
+    PrefsControll::SetScore(0);
     StartRoutine(WaitForAdsSettingUp());
 }
 

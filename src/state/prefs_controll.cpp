@@ -63,3 +63,5 @@ std::int32_t PrefsControll::GetMyLevel() { return Store().GetInt(MYLEVEL); }
 void PrefsControll::SetAds(std::int32_t count) { Store().SetInt(ADS, count); }
 
 std::int32_t PrefsControll::GetAds() { return Store().GetInt(ADS); }
+
+void PrefsControll::SetScore(std::int32_t value) { Store().SetInt(SCORE, value); }

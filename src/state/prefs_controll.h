@@ -48,6 +48,9 @@ public:
     static void SetAds(std::int32_t count);
     /// The stored "Ads" counter, 0 when absent.
     static std::int32_t GetAds();
+    /// Stores `value` under "score", without a flush. The advertising manager
+    /// writes 0 there when it starts; nothing reads it back.
+    static void SetScore(std::int32_t value);
 
 private:
     static inline std::string LEVEL = "LEVEL";
@@ -56,6 +59,7 @@ private:
     static inline std::string BEST = "BEST";
     static inline std::string MYLEVEL = "MyLevel";
     static inline std::string ADS = "Ads";
+    static inline std::string SCORE = "score";
 
     static platform::KeyValueStore& Store();
 };
