@@ -1,4 +1,4 @@
-// SDL_mixer voices on SDL's dummy audio driver: passes, looping, muting.
+// SDL audio voices on SDL's dummy audio driver: passes, looping, muting.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ protected:
         log_.SetQuiet(true);
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
         std::string error;
-        audio_ = SdlMixerAudio::Open(dir_.string(), log_, &error);
+        audio_ = SdlAudio::Open(dir_.string(), log_, &error);
         if (!audio_) GTEST_SKIP() << "the dummy audio driver did not open: " << error;
     }
     void TearDown() override {
@@ -50,7 +50,7 @@ protected:
     }
     std::filesystem::path dir_;
     Log log_;
-    std::unique_ptr<SdlMixerAudio> audio_;
+    std::unique_ptr<SdlAudio> audio_;
 };
 
 TEST_F(MixerAudioTest, ClipThatDoesNotLoopEndsAfterOnePass) {

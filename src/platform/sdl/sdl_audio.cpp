@@ -1,141 +1,144 @@
-// SDL_mixer voices, clip loading and the silent fallback.
+// SDL audio voices, clip loading and conversion, and the silent fallback.
 #include "platform/sdl/sdl_audio.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <span>
 
+#include "platform/sdl/sdl_util.h"
 #include "platform/sdl/wav_info.h"
 #include "platform/tracked_audio.h"
 
 namespace platform {
 
-SdlMixerAudio::SdlMixerAudio(std::string soundDir, Log& log) : dir_(std::move(soundDir)), log_(log) {}
+SdlAudio::SdlAudio(std::string soundDir, Log& log) : dir_(std::move(soundDir)), log_(log) {}
 
-std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open(std::string soundDir, Log& log, std::string* error) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::string soundDir, Log& log, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    // 16-bit samples, so silence is zero bytes (see CountPass).
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_S16SYS, 2, 1024) != 0) {
-        if (error) *error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(std::move(soundDir), log));
+    // 16-bit stereo at 44.1 kHz, whatever the hardware takes: SDL converts
+    // after the callback, so clips are converted to this format only once.
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = audio.get();
+    audio->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audio->spec_, 0);
+    if (audio->device_ == 0) {
+        if (error) *error = SDL_GetError();
+        return nullptr;  // the destructor quits the audio subsystem
     }
-    std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio(std::move(soundDir), log));
-    audio->channels_ = Mix_AllocateChannels(16);
+    SDL_PauseAudioDevice(audio->device_, 0);
     return audio;
 }
 
-SdlMixerAudio::~SdlMixerAudio() {
-    Mix_HaltChannel(-1);
-    clips_.clear();
-    Mix_CloseAudio();
+SdlAudio::~SdlAudio() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback; clips go after
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlMixerAudio::CountPass(int /*channel*/, void* stream, int len, void* data) {
-    auto* pass = static_cast<Pass*>(data);
-    auto* bytes = static_cast<Uint8*>(stream);
-    const auto n = static_cast<std::uint64_t>(len);
-    if (pass->ended.load(std::memory_order_relaxed)) {
-        SDL_memset(bytes, 0, n);
-        return;
-    }
-    const std::uint64_t at = pass->mixed;
-    pass->mixed += n;
-    if (pass->loop.load(std::memory_order_relaxed) || pass->passBytes == 0) return;
-    const std::uint64_t end = (at / pass->passBytes + 1) * pass->passBytes;
-    if (at + n >= end) {
-        SDL_memset(bytes + (end - at), 0, n - (end - at));
-        pass->ended.store(true, std::memory_order_relaxed);
-    }
+void SdlAudio::Callback(void* data, Uint8* stream, int len) {
+    auto* self = static_cast<SdlAudio*>(data);
+    MixVoices(self->voices_, std::span(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / 2));
 }
 
-SdlMixerAudio::Voice* SdlMixerAudio::Get(int voice) {
-    if (voice < 0 || voice >= static_cast<int>(voices_.size()) || !voices_[voice].open) return nullptr;
-    return &voices_[voice];
+bool SdlAudio::Valid(int voice) const {
+    return voice >= 0 && voice < static_cast<int>(slots_.size()) && slots_[voice].open;
 }
 
-int SdlMixerAudio::OpenVoice() {
+int SdlAudio::OpenVoice() {
     std::size_t slot = 0;
-    while (slot < voices_.size() && voices_[slot].open) ++slot;
+    while (slot < slots_.size() && slots_[slot].open) ++slot;
+    if (slot == slots_.size()) slots_.emplace_back();
+    slots_[slot] = Slot{.open = true};
+    Lock lock(device_);
     if (slot == voices_.size()) voices_.emplace_back();
-    const int voice = static_cast<int>(slot);
-    if (voice >= channels_) channels_ = Mix_AllocateChannels(std::max(channels_ * 2, voice + 1));
-    Mix_HaltChannel(voice);
-    Mix_Volume(voice, MIX_MAX_VOLUME);
-    voices_[slot].open = true;
-    voices_[slot].loop = false;
-    return voice;
+    voices_[slot] = MixVoice{};
+    return static_cast<int>(slot);
 }
 
-void SdlMixerAudio::CloseVoice(int voice) {
-    if (Voice* v = Get(voice)) {
-        Mix_HaltChannel(voice);
-        v->open = false;
-    }
+void SdlAudio::CloseVoice(int voice) {
+    if (!Valid(voice)) return;
+    slots_[voice].open = false;
+    Lock lock(device_);
+    voices_[voice].playing = false;
 }
 
-const SdlMixerAudio::Clip& SdlMixerAudio::Load(const AudioClip& clip) {
+const SdlAudio::Clip& SdlAudio::Load(const AudioClip& clip) {
     auto it = clips_.find(clip.name);
     if (it != clips_.end()) return it->second;
-    Clip loaded;
     const std::string path = JoinPath(dir_, clip.name + ".wav");
-    loaded.chunk.reset(Mix_LoadWAV(path.c_str()));
-    if (!loaded.chunk) {
-        log_.Write("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + Mix_GetError() +
+    auto fail = [&](const std::string& why) -> const Clip& {
+        log_.Write("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + why +
                    "); it plays nothing");
+        return clips_.emplace(clip.name, Clip{}).first->second;
+    };
+    SDL_AudioSpec wav{};
+    Uint8* bytes = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &wav, &bytes, &length)) return fail(SDL_GetError());
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, spec_.format, spec_.channels, spec_.freq) < 0) {
+        SDL_FreeWAV(bytes);
+        return fail(SDL_GetError());
     }
-    return clips_.emplace(clip.name, std::move(loaded)).first->second;
+    std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
+    std::memcpy(buffer.data(), bytes, length);
+    SDL_FreeWAV(bytes);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return fail(SDL_GetError());
+    const std::size_t converted = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
+    // Whole frames only, so every pass starts on the left channel.
+    const std::size_t frameSamples = spec_.channels;
+    Clip samples(converted / 2 / frameSamples * frameSamples);
+    std::memcpy(samples.data(), buffer.data(), samples.size() * 2);
+    return clips_.emplace(clip.name, std::move(samples)).first->second;
 }
 
-void SdlMixerAudio::Play(int voice, const AudioClip& clip, bool loop) {
-    Voice* v = Get(voice);
-    if (!v) return;
-    v->loop = loop;
-    // Halting also drops the channel's effect, so the audio thread no
-    // longer touches the pass while it is reset.
-    Mix_HaltChannel(voice);
-    const Clip& c = Load(clip);
-    if (!c.chunk) return;
-    Pass& pass = *v->pass;
-    pass.mixed = 0;
-    pass.passBytes = c.chunk->alen;
-    pass.loop.store(loop);
-    pass.ended.store(false);
-    Mix_RegisterEffect(voice, &SdlMixerAudio::CountPass, nullptr, &pass);
-    Mix_PlayChannel(voice, c.chunk.get(), -1);
+void SdlAudio::Play(int voice, const AudioClip& clip, bool loop) {
+    if (!Valid(voice)) return;
+    const Clip& c = Load(clip);  // outside the lock: loading reads a file
+    Lock lock(device_);
+    MixVoice& v = voices_[voice];
+    v.samples = c.data();
+    v.length = c.size();
+    v.at = 0;
+    v.loop = loop;
+    v.muted = slots_[voice].muted;
+    v.playing = !c.empty();
 }
 
-void SdlMixerAudio::Stop(int voice) {
-    if (Get(voice)) Mix_HaltChannel(voice);
+void SdlAudio::Stop(int voice) {
+    if (!Valid(voice)) return;
+    Lock lock(device_);
+    voices_[voice].playing = false;
 }
 
-void SdlMixerAudio::SetLooping(int voice, bool loop) {
-    if (Voice* v = Get(voice)) {
-        v->loop = loop;
-        v->pass->loop.store(loop);  // a pass that already ended stays ended
-    }
+void SdlAudio::SetLooping(int voice, bool loop) {
+    if (!Valid(voice)) return;
+    Lock lock(device_);
+    voices_[voice].loop = loop;  // a pass that already ended stays ended
 }
 
-void SdlMixerAudio::SetMuted(int voice, bool muted) {
-    if (Get(voice)) Mix_Volume(voice, muted ? 0 : MIX_MAX_VOLUME);
+void SdlAudio::SetMuted(int voice, bool muted) {
+    if (!Valid(voice)) return;
+    slots_[voice].muted = muted;
+    Lock lock(device_);
+    voices_[voice].muted = muted;
 }
 
-bool SdlMixerAudio::IsPlaying(int voice) const {
-    if (voice < 0 || voice >= static_cast<int>(voices_.size()) || !voices_[voice].open) return false;
-    return Mix_Playing(voice) != 0 && !voices_[voice].pass->ended.load();
-}
-
-void SdlMixerAudio::Advance(float /*seconds*/) {
-    for (std::size_t i = 0; i < voices_.size(); ++i) {
-        const int channel = static_cast<int>(i);
-        if (voices_[i].open && voices_[i].pass->ended.load() && Mix_Playing(channel)) Mix_HaltChannel(channel);
-    }
+bool SdlAudio::IsPlaying(int voice) const {
+    if (!Valid(voice)) return false;
+    Lock lock(device_);
+    return voices_[voice].playing;
 }
 
 namespace {
@@ -169,7 +172,7 @@ std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& 
         return std::make_unique<TrackedAudio>(WavClipLengths(soundDir, log));
     }
     std::string error;
-    if (auto mixer = SdlMixerAudio::Open(soundDir, log, &error)) return mixer;
+    if (auto audio = SdlAudio::Open(soundDir, log, &error)) return audio;
     log.Write("no audio device could be opened (" + error + "); the game runs without sound");
     return std::make_unique<TrackedAudio>(WavClipLengths(soundDir, log));
 }

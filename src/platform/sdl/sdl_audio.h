@@ -1,9 +1,8 @@
-// Audio through SDL_mixer: one mixer channel per voice.
+// Audio on SDL's own audio device: clips converted once, voices mixed in its callback.
 #pragma once
 
-#include <SDL_mixer.h>
+#include <SDL.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,23 +11,24 @@
 
 #include "platform/audio.h"
 #include "platform/log.h"
-#include "platform/sdl/sdl_util.h"
+#include "platform/sdl/voice_mix.h"
 
 namespace platform {
 
-/// Voice n plays on mixer channel n; channels are added as voices open, so
+/// Each voice is a slot the device's callback mixes (see MixVoices), so
 /// sources never cut each other. Clips are loaded once from
-/// `<soundDir>/<name>.wav`; a missing clip logs one line and plays nothing.
-/// Every play loops on the mixer, and a small effect on the channel counts
-/// the bytes mixed: a play that does not loop is silenced exactly at the end
-/// of its pass (and halted on the next Advance). So looping can be switched
-/// on and off while the clip plays, ending at the end of the current pass.
-class SdlMixerAudio final : public AudioDevice {
+/// `<soundDir>/<name>.wav` and converted to the device's format then; a
+/// missing clip logs one line and plays nothing. The game thread changes a
+/// voice only while it holds the device's lock, which SDL also holds around
+/// the callback; the callback itself ends a pass that does not loop, so
+/// looping can be switched on and off while the clip plays, ending at the
+/// end of the current pass.
+class SdlAudio final : public AudioDevice {
 public:
     /// Opens the audio device; null (with `error` set) when there is none.
     /// `log` must outlive the device.
-    static std::unique_ptr<SdlMixerAudio> Open(std::string soundDir, Log& log, std::string* error);
-    ~SdlMixerAudio() override;
+    static std::unique_ptr<SdlAudio> Open(std::string soundDir, Log& log, std::string* error);
+    ~SdlAudio() override;
 
     bool audible() const override { return true; }
     int OpenVoice() override;
@@ -38,38 +38,43 @@ public:
     void SetLooping(int voice, bool loop) override;
     void SetMuted(int voice, bool muted) override;
     bool IsPlaying(int voice) const override;
-    /// Halts the channels whose last pass has ended.
-    void Advance(float seconds) override;
 
 private:
-    SdlMixerAudio(std::string soundDir, Log& log);
-    /// What the audio thread's effect reads and writes while the voice plays.
-    struct Pass {
-        std::atomic<bool> loop{false};
-        std::atomic<bool> ended{false};
-        std::uint64_t mixed = 0;      // bytes mixed since the play started
-        std::uint64_t passBytes = 0;  // one pass of the clip
-    };
-    struct Voice {
+    SdlAudio(std::string soundDir, Log& log);
+    static void Callback(void* self, Uint8* stream, int len);
+    /// Game-thread state of a voice; `open` is never read by the callback.
+    struct Slot {
         bool open = false;
-        bool loop = false;
-        std::unique_ptr<Pass> pass = std::make_unique<Pass>();
+        bool muted = false;  // kept across plays
     };
-    static void CountPass(int channel, void* stream, int len, void* pass);
-    struct Clip {
-        SdlPtr<Mix_Chunk> chunk;  // null when the file is missing
-    };
-    Voice* Get(int voice);
+    /// Samples in the device's format; empty when the file is missing.
+    using Clip = std::vector<std::int16_t>;
     const Clip& Load(const AudioClip& clip);
+    bool Valid(int voice) const;
+
+    /// Holds the device's lock for one scope: the callback is not running
+    /// and does not start while it lives.
+    class Lock {
+    public:
+        explicit Lock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
+        ~Lock() { SDL_UnlockAudioDevice(device_); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+
+    private:
+        SDL_AudioDeviceID device_;
+    };
 
     std::string dir_;
     Log& log_;
-    std::vector<Voice> voices_;
-    std::map<std::string, Clip, std::less<>> clips_;
-    int channels_ = 0;
+    SDL_AudioDeviceID device_ = 0;
+    SDL_AudioSpec spec_{};
+    std::vector<Slot> slots_;
+    std::vector<MixVoice> voices_;  // same index as slots_; read by the callback
+    std::map<std::string, Clip, std::less<>> clips_;  // nodes never move, so voices may point in
 };
 
-/// The mixer, or, when no audio device can be opened, silent tracked audio
+/// SDL's audio, or, when no audio device can be opened, silent tracked audio
 /// whose clips last their WAV length; that case writes exactly one log line
 /// saying the game runs without sound.
 std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log);

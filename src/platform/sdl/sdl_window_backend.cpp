@@ -1,5 +1,5 @@
 // The windowed backend: an SDL window with a GPU renderer, mouse and touch,
-// SDL_mixer audio (features listed at CreateSdlBackend).
+// SDL audio (features listed at CreateSdlBackend).
 #include <SDL.h>
 
 #include <algorithm>
