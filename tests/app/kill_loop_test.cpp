@@ -111,7 +111,10 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
 
     std::mt19937 random(20261224);
     int kills = 0, killedAfterASave = 0, finished = 0;
-    for (int i = 1; kills < gKills; ++i) {
+    // Runs go on past gKills kills until one fell after its run saved a win
+    // (bounded): under a loaded machine runs slow down faster than the
+    // estimate follows, and late kills then all land before the save.
+    for (int i = 1; kills < gKills || (killedAfterASave == 0 && i <= 4 * gKills); ++i) {
         SCOPED_TRACE("run " + std::to_string(i));
         // Every other kill falls late in the run, where the results panel
         // saves the win; the others anywhere.
@@ -146,6 +149,9 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
             }
         }
         if (killed && after != before) ++killedAfterASave;
+        // A late kill that found nothing saved came before the save: the runs
+        // take longer than the estimate, so stretch it.
+        if (killed && late && after == before) seconds *= 1.25;
         for (auto& entry : fs::directory_iterator(data))
             EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos)
                 << "the saved progress was found damaged: " << entry.path();
