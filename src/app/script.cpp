@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace app {
@@ -20,6 +21,8 @@ bool ToFloat(const std::string& s, float& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
+
+bool InFrame(const ScriptCommand& c) { return c.x >= 0 && c.x < 480 && c.y >= 0 && c.y < 800; }
 
 }  // namespace
 
@@ -45,7 +48,7 @@ void ApplyInput(const ScriptCommand& c, platform::Input& input) {
             input.pointerHeld = false;
             break;
         case Kind::Wheel:
-            input.pointerPosition = {c.x, c.y};
+            if (!c.atPointer) input.pointerPosition = {c.x, c.y};
             input.wheel += c.notches;
             break;
         case Kind::Back:
@@ -79,8 +82,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         if (cmd == "tap") {
             if (args != 2 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
                 return fail("tap takes two pixel coordinates: F tap X Y");
-            if (c.x < 0 || c.x >= 480 || c.y < 0 || c.y >= 800)
-                return fail("tap position must lie in the 480x800 frame");
+            if (!InFrame(c)) return fail("tap position must lie in the 480x800 frame");
             c.kind = ScriptCommand::Kind::Tap;
         } else if (cmd == "down" || cmd == "move" || cmd == "up") {
             // Finite, anywhere: a pointer may leave the frame while held.
@@ -89,9 +91,38 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = cmd == "down" ? ScriptCommand::Kind::Down
                      : cmd == "move" ? ScriptCommand::Kind::Move
                                      : ScriptCommand::Kind::Up;
+        } else if (cmd == "drag") {
+            ScriptCommand end = c;
+            float frames = 0;
+            if (args != 5 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) || !ToFloat(w[4], end.x) ||
+                !ToFloat(w[5], end.y) || !ToFloat(w[6], frames))
+                return fail("drag takes two pixel positions and a number of frames: F drag X0 Y0 X1 Y1 FRAMES");
+            if (!InFrame(c) || !InFrame(end)) return fail("drag positions must lie in the 480x800 frame");
+            if (frames < 1 || frames > 600 || frames != std::floor(frames))
+                return fail("a drag lasts a whole number of frames from 1 to 600");
+            if (c.frame > std::numeric_limits<std::int64_t>::max() - 600) return fail("the drag would end past the last frame");
+            // Down where it starts, even steps while held, up where it ends.
+            const int steps = static_cast<int>(frames);
+            for (int step = 0; step <= steps; ++step) {
+                const float t = static_cast<float>(step) / static_cast<float>(steps);
+                ScriptCommand at = c;
+                at.frame = c.frame + step;
+                at.x = c.x + (end.x - c.x) * t;
+                at.y = c.y + (end.y - c.y) * t;
+                at.kind = step == 0 ? ScriptCommand::Kind::Down
+                          : step == steps ? ScriptCommand::Kind::Up
+                                          : ScriptCommand::Kind::Move;
+                out.push_back(at);
+            }
+            continue;
         } else if (cmd == "wheel") {
-            if (args != 3 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) || !ToFloat(w[4], c.notches) || c.notches == 0)
-                return fail("wheel takes a pixel and the notches turned: F wheel X Y N (N not 0)");
+            // F wheel X Y N, or F wheel N where the pointer already is.
+            c.atPointer = args == 1;
+            const bool read = c.atPointer ? ToFloat(w[2], c.notches)
+                                          : args == 3 && ToFloat(w[2], c.x) && ToFloat(w[3], c.y) && ToFloat(w[4], c.notches);
+            if (!read || c.notches == 0)
+                return fail("wheel takes the notches turned, at a pixel or where the pointer is: "
+                            "F wheel X Y N or F wheel N (N not 0)");
             c.kind = ScriptCommand::Kind::Wheel;
         } else if (cmd == "press") {
             if (args != 1) return fail("press takes one object name: F press NAME");
@@ -105,7 +136,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = cmd == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Dump;
             c.text = w[2];
         } else {
-            return fail("unknown command \"" + cmd + "\" (tap, press, back, down, move, up, wheel, shot, dump, quit)");
+            return fail("unknown command \"" + cmd + "\" (tap, press, back, down, move, up, drag, wheel, shot, dump, quit)");
         }
         out.push_back(std::move(c));
     }

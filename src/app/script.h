@@ -18,6 +18,7 @@ struct ScriptCommand {
     Kind kind = Kind::Tap;
     float x = 0, y = 0;  ///< Tap, Down, Move, Up, Wheel: reference-frame pixel, origin top left
     float notches = 0;   ///< Wheel: notches turned, positive away from the player
+    bool atPointer = false;  ///< Wheel: turned where the pointer already is (x, y unused)
     std::string text;    ///< Press: object name; Shot/Dump: path
     int line = 0;        ///< line in the script file, 1-based
 };
@@ -27,7 +28,9 @@ struct ScriptCommand {
 void ApplyInput(const ScriptCommand& command, platform::Input& input);
 
 /// Parses a whole script; a malformed line gives nothing and an error with
-/// its line number. Commands come back sorted by frame, stable by line.
+/// its line number. Commands come back sorted by frame, stable by line. A
+/// drag line comes back as the pointer commands it stands for: a down at its
+/// frame, a move in each frame it is held, an up where it ends.
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error);
 
 }  // namespace app

@@ -13,6 +13,9 @@ namespace app {
 ScriptRun::ScriptRun(std::vector<ScriptCommand> commands, platform::Engine& engine, ShotWriter writeShot)
     : commands_(std::move(commands)), engine_(engine), writeShot_(std::move(writeShot)) {
     engine_.afterFrame = [this] { AfterFrame(); };
+    // Until a command or the device moves it, the pointer (where `wheel N`
+    // turns) rests at the frame's centre.
+    engine_.services().input.pointerPosition = {240, 400};
 }
 
 ScriptRun::~ScriptRun() { engine_.afterFrame = nullptr; }
@@ -23,8 +26,8 @@ void ScriptRun::FeedInput() {
         const ScriptCommand& c = commands_[i];
         if (c.kind != ScriptCommand::Kind::Press) {
             ApplyInput(c, engine_.services().input);  // tap, down, move, up, wheel, back
-        } else if (!Press(c.text)) {
-            Fail(c, "no shown button named \"" + c.text + "\"");
+        } else if (std::string why = Press(c.text); !why.empty()) {
+            Fail(c, why);
             return;
         }
     }
@@ -52,7 +55,7 @@ void ScriptRun::Fail(const ScriptCommand& command, const std::string& why) {
     stopped_ = true;
 }
 
-bool ScriptRun::Press(const std::string& name) {
+std::string ScriptRun::Press(const std::string& name) {
     // The last one created wins when several are shown; the advertising
     // service's overlay (a full-screen advert's close control) comes last.
     platform::SceneObject* button = nullptr;
@@ -64,10 +67,18 @@ bool ScriptRun::Press(const std::string& name) {
     };
     consider(engine_.scene());
     if (const platform::Scene* overlay = engine_.services().adverts->overlay()) consider(*overlay);
-    if (!button) return false;
+    if (!button) return "no shown button named \"" + name + "\"";
     const platform::Rect r = button->GetComponent<platform::Button>()->ScreenRect();
+    // A player can only press what is in view: a button scrolled off the map
+    // (or outside the frame) fails the run instead of a tap that lands nowhere.
+    if (!platform::InView(*button)) {
+        char where[64];
+        std::snprintf(where, sizeof where, "(%.0f, %.0f)", r.x + r.w / 2, r.y + r.h / 2);
+        return "the button \"" + name + "\" is not in view (its centre " + where +
+               " lies outside the visible frame); scroll to it first";
+    }
     Tap({r.x + r.w / 2, r.y + r.h / 2});
-    return true;
+    return {};
 }
 
 void ScriptRun::Tap(platform::Vec2 at) {

@@ -18,12 +18,12 @@ namespace app {
 ///     run.FeedInput();      // after the backend's PollEvents
 ///     engine.Step(dt);      // the run acts in the engine's afterFrame hook
 ///
-/// FeedInput puts the frame's tap, press and back commands into the
-/// services' input, after what the device reported; once the frame is drawn
-/// the run saves its shots and dumps, takes its quit, and moves on to the
-/// next frame. A command that fails (a press of a button that is not shown,
-/// a file that cannot be written) is reported on standard error with its
-/// line and frame and stops the run with status 1.
+/// FeedInput puts the frame's input commands (tap, press, pointer, wheel,
+/// back) into the services' input, after what the device reported; once the
+/// frame is drawn the run saves its shots and dumps, takes its quit, and moves
+/// on to the next frame. A command that fails (a press of a button that is not
+/// shown or not in view, a file that cannot be written) is reported on
+/// standard error with its line and frame and stops the run with status 1.
 ///
 /// The run installs itself as the engine's afterFrame hook and removes
 /// itself when it goes; the engine must outlive it.
@@ -54,8 +54,9 @@ public:
 private:
     void AfterFrame();
     void Fail(const ScriptCommand& command, const std::string& why);
-    /// A tap at the centre of the shown button named `name`; false when none is shown.
-    bool Press(const std::string& name);
+    /// A tap at the centre of the shown button named `name`; what is wrong
+    /// when none is shown or its centre is not in view (empty on success).
+    std::string Press(const std::string& name);
     void Tap(platform::Vec2 at);
 
     std::vector<ScriptCommand> commands_;

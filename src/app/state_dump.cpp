@@ -85,6 +85,7 @@ Json ObjectsDump(platform::Scene& scene) {
         if (auto* b = o->GetComponent<platform::Button>()) {
             platform::Rect r = b->ScreenRect();
             entry["enabled"] = b->interactable;
+            entry["visible"] = platform::InView(*o);
             entry["rect"] = Json::array({r.x, r.y, r.w, r.h});
         }
         out.push_back(std::move(entry));

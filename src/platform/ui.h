@@ -241,6 +241,12 @@ private:
     bool dragMoved_ = false;
 };
 
+/// Whether the centre of a screen element lies in view: inside the 480x800
+/// reference frame and inside every scroll view that holds the element (a
+/// level button scrolled off the map is not in view). Covering elements
+/// above it are not considered.
+bool InView(const SceneObject& element);
+
 /// The topmost shown button whose rectangle holds the reference pixel (origin
 /// top left), or null; an element that blocks the pointer hides those below.
 Button* ButtonAt(Scene& scene, Vec2 pixel);

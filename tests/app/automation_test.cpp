@@ -68,6 +68,45 @@ TEST(ScriptTest, PointerCommandsMakeTheFramesInput) {
     EXPECT_EQ(in.pointerPosition, (platform::Vec2{100, 200}));
 }
 
+// A drag is the pointer going down where it starts, moving in even steps
+// while held and letting go where it ends; a wheel without a pixel turns
+// where the pointer is (the drag's end here). Other commands of those frames
+// keep their place.
+TEST(ScriptTest, DragIsAPressHeldAcrossFramesAndWheelTurnsAtThePointer) {
+    std::string error;
+    auto script = app::ParseScript("5 drag 100 600 100 200 4\n7 back\n20 wheel 1.5\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->size(), 7u);
+    platform::Input in;
+    in.pointerPosition = {240, 400};
+    struct Seen {
+        std::int64_t frame;
+        float y;
+        bool down, held, up, back;
+    };
+    const Seen expected[] = {
+        {5, 600, true, true, false, false},   {6, 500, false, true, false, false}, {7, 400, false, true, false, true},
+        {8, 300, false, true, false, false},  {9, 200, false, false, true, false},
+    };
+    std::size_t i = 0;
+    for (const Seen& e : expected) {
+        for (; i < script->size() && (*script)[i].frame == e.frame; ++i) app::ApplyInput((*script)[i], in);
+        EXPECT_FLOAT_EQ(in.pointerPosition.x, 100) << e.frame;
+        EXPECT_FLOAT_EQ(in.pointerPosition.y, e.y) << e.frame;
+        EXPECT_EQ(in.pointerDown, e.down) << e.frame;
+        EXPECT_EQ(in.pointerHeld, e.held) << e.frame;
+        EXPECT_EQ(in.pointerUp, e.up) << e.frame;
+        EXPECT_EQ(in.backPressed, e.back) << e.frame;
+        EXPECT_EQ((*script)[i - 1].line, e.back ? 2 : 1);
+        in.EndFrame();
+    }
+    ASSERT_EQ(i, 6u);
+    EXPECT_TRUE((*script)[6].atPointer);
+    app::ApplyInput((*script)[6], in);
+    EXPECT_FLOAT_EQ(in.wheel, 1.5f);
+    EXPECT_EQ(in.pointerPosition, (platform::Vec2{100, 200})) << "the wheel moved the pointer";
+}
+
 TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
     const struct {
         const char* text;
@@ -89,8 +128,18 @@ TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"4 jump", "script line 1: unknown command \"jump\""},
         {"4 down 10", "script line 1: down takes two pixel coordinates"},
         {"4 move 10 nan", "script line 1: move takes two pixel coordinates"},
-        {"4 wheel 10 20", "script line 1: wheel takes a pixel and the notches turned"},
-        {"4 wheel 10 20 0", "script line 1: wheel takes a pixel and the notches turned"},
+        {"4 wheel 10 20", "script line 1: wheel takes the notches turned"},
+        {"4 wheel 10 20 0", "script line 1: wheel takes the notches turned"},
+        {"4 wheel", "script line 1: wheel takes the notches turned"},
+        {"4 wheel 0", "script line 1: wheel takes the notches turned"},
+        {"4 wheel nan", "script line 1: wheel takes the notches turned"},
+        {"4 drag 10 10 100", "script line 1: drag takes two pixel positions and a number of frames"},
+        {"4 drag 10 10 100 100 x", "script line 1: drag takes two pixel positions and a number of frames"},
+        {"4 drag 10 10 100 900 5", "script line 1: drag positions must lie in the 480x800 frame"},
+        {"4 drag 10 10 100 100 0", "script line 1: a drag lasts a whole number of frames from 1 to 600"},
+        {"4 drag 10 10 100 100 2.5", "script line 1: a drag lasts a whole number of frames from 1 to 600"},
+        {"4 drag 10 10 100 100 601", "script line 1: a drag lasts a whole number of frames from 1 to 600"},
+        {"9223372036854775800 drag 10 10 100 100 60", "script line 1: the drag would end past the last frame"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -189,6 +189,17 @@ Script& Script::Press(std::int64_t frame, const std::string& name) {
     return *this;
 }
 
+Script& Script::Drag(std::int64_t frame, float x0, float y0, float x1, float y1, int frames) {
+    lines_.emplace_back(frame, FrameText(frame) + " drag " + FloatText(x0) + " " + FloatText(y0) + " " +
+                                   FloatText(x1) + " " + FloatText(y1) + " " + std::to_string(frames));
+    return *this;
+}
+
+Script& Script::Wheel(std::int64_t frame, float notches) {
+    lines_.emplace_back(frame, FrameText(frame) + " wheel " + FloatText(notches));
+    return *this;
+}
+
 Script& Script::Back(std::int64_t frame) {
     lines_.emplace_back(frame, FrameText(frame) + " back");
     return *this;

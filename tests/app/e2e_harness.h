@@ -99,6 +99,10 @@ public:
     Script& Tap(std::int64_t frame, float x, float y);
     Script& Press(std::int64_t frame, const std::string& name);
     Script& Back(std::int64_t frame);
+    /// A drag from (x0, y0) to (x1, y1) over `frames` frames.
+    Script& Drag(std::int64_t frame, float x0, float y0, float x1, float y1, int frames);
+    /// Wheel notches (positive scrolls up) where the pointer is.
+    Script& Wheel(std::int64_t frame, float notches);
     /// A dump of frame `frame`, read back with `GameRun::Dump(frame)`.
     Script& Dump(std::int64_t frame);
     /// A screenshot of frame `frame`, found at `GameRun::ShotPath(frame)`.

@@ -135,6 +135,41 @@ TEST(FoundationE2E, PressOfAMissingButtonFailsTheRun) {
     }
 }
 
+// A button scrolled off the world map is marked so in the dump and cannot be
+// pressed: the run fails with a line that names it. Scripts scroll to it as a
+// player does, by dragging the map or turning the wheel over it.
+TEST(FoundationE2E, PressNeedsTheButtonInViewAndScriptsScrollLikeAPlayer) {
+    Game game;
+    game.args = {"--size", "120x200"};
+    game.SeedStore({{"LEVEL49", 49}});  // the last level is open
+    Script script;
+    script.Back(2).Press(4, "GoMap").Dump(6).Press(8, "Level50").Dump(9).Quit(10);
+    GameRun run = game.Play(script);
+    EXPECT_EQ(run.exitCode(), 1) << run.outcome.Describe();
+    EXPECT_NE(run.outcome.stderrText.find("\"Level50\" is not in view"), std::string::npos) << run.outcome.Describe();
+    EXPECT_FALSE(run.HasDump(9)) << "the script went on after the failed press";
+    Json map = run.Dump(6);
+    EXPECT_TRUE(FindObject(map, "Level1")->at("visible").get<bool>());
+    EXPECT_FALSE(FindObject(map, "Level50")->at("visible").get<bool>());
+    EXPECT_TRUE(FindObject(map, "GoMap") == nullptr) << "the menu is hidden";
+
+    Script scroll;
+    scroll.Back(2).Press(4, "GoMap").Dump(6);
+    scroll.Drag(10, 240, 700, 240, 200, 20).Dump(40);   // half a thousand pixels up the road
+    scroll.Wheel(50, -60).Dump(51).Press(52, "Level50").Dump(54);  // on to its end
+    scroll.Wheel(55, 60).Dump(56);                                   // the shop stops the wheel
+    scroll.Press(57, "close").Wheel(60, 60).Dump(61).Quit(61);       // closed: back to the top
+    GameRun played = game.Play(scroll);
+    ASSERT_EQ(played.exitCode(), 0) << played.outcome.Describe();
+    const float top = RectOf(played.Dump(6), "Level1").y;
+    const float dragged = top - RectOf(played.Dump(40), "Level1").y;
+    EXPECT_GT(dragged, 400.0f) << "the drag did not scroll the map";
+    EXPECT_TRUE(FindObject(played.Dump(51), "Level50")->at("visible").get<bool>());
+    EXPECT_TRUE(Shown(played.Dump(54), "Shop")) << "the press of the level scrolled into view did nothing";
+    EXPECT_FALSE(FindObject(played.Dump(56), "Level1")->at("visible").get<bool>()) << "the wheel scrolled under the shop";
+    EXPECT_FLOAT_EQ(RectOf(played.Dump(61), "Level1").y, top) << "the wheel did not scroll back to the top";
+}
+
 // Every bad command-line value gets one clear line and exit status 2, before
 // anything starts.
 TEST(FoundationE2E, BadCommandLineValueGivesOneLineAndExitTwo) {

@@ -378,21 +378,17 @@ TEST(MapE2E, NextOpensTheWorldMapScrolledByTheBestLevel) {
     EXPECT_LE(level50.y + level50.h, 800.0f) << "the last level is not in view at the end of the road";
 }
 
-// Opening the final level's shop and closing it marks nothing: a level won
-// afterwards shows "completed" and saves its level, best score and BEST. (The
-// level played is 48, next to the final one, so that the arrow brings both
-// into view.)
+// Opening the final level's shop and closing it marks nothing: level 1 won
+// afterwards shows "completed" and saves its level, best score and BEST.
 TEST(MapE2E, FinalLevelChosenThenClosedLeavesTheNextWinSaved) {
-    Json levels = LevelSetWithFirst({{"level", 1}, {"mission", "score"}, {"target", 30}, {"time", 5}});
-    levels.at("levels").at(47) = {{"level", 48}, {"mission", "score"}, {"target", 30}, {"time", 5}};
+    const Json levels = LevelSetWithFirst({{"level", 1}, {"mission", "score"}, {"target", 30}, {"time", 5}});
     Game game = PlayingGame();
-    std::map<std::string, std::int32_t> progress{{"THE_FIRST", 1}, {"Gold", 5}, {"BEST", 49}, {"LEVEL49", 49}};
-    for (int n = 1; n <= 47; ++n) progress["LEVEL" + std::to_string(n)] = n;
-    game.SeedStore(progress);
+    game.SeedStore({{"THE_FIRST", 1}, {"Gold", 5}, {"LEVEL49", 49}});
     const std::vector<std::string> more = {"--assets", game.AssetsWithLevels(levels).string()};
+    // The wheel takes the map to the end of the road and back, as a player would.
     Script prefix;
-    prefix.Back(2).Press(4, "GoMap").Press(8, "MissionViewDown").Dump(12).Press(13, "Level50").Dump(14);
-    prefix.Press(16, "close").Press(20, "Level48").Press(24, "playButton");
+    prefix.Back(2).Press(4, "GoMap").Wheel(6, -60).Dump(8).Press(9, "Level50").Dump(10).Press(12, "close");
+    prefix.Wheel(14, 60).Press(16, "Level1").Press(20, "playButton");
     const FoundFrame ready = FirstReady(game, prefix, more);
     ReplayResult played = PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
     const std::int64_t results = ready.frame + 8 * 60 + 90;
@@ -401,18 +397,18 @@ TEST(MapE2E, FinalLevelChosenThenClosedLeavesTheNextWinSaved) {
     GameRun run = game.Play(script, more);
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
-    EXPECT_TRUE(EnabledOf(run.Dump(12), "Level50"));
-    Json shop = run.Dump(14);
+    EXPECT_TRUE(EnabledOf(run.Dump(8), "Level50"));
+    Json shop = run.Dump(10);
     EXPECT_EQ(TextOf(shop, "txtShopLevel"), "Level 50");
     EXPECT_FALSE(shop.at("store").contains("MyLevel")) << "choosing the final level marked the game as beaten";
     Json over = run.Dump(results);
-    EXPECT_EQ(TextOf(over, "ThongBao"), "Level 48  completed");
+    EXPECT_EQ(TextOf(over, "ThongBao"), "Level 1  completed");
     EXPECT_FALSE(Shown(over, "WinPanel"));
     const Json& store = over.at("store");
     EXPECT_FALSE(store.contains("MyLevel"));
-    EXPECT_EQ(store.value("LEVEL48", 0), 48);
-    EXPECT_GE(store.value("HIGH48", 0), 30);
-    EXPECT_EQ(store.value("BEST", 0), 49);
+    EXPECT_EQ(store.value("LEVEL1", 0), 1);
+    EXPECT_GE(store.value("HIGH1", 0), 30);
+    EXPECT_EQ(store.value("BEST", 0), 1);
 }
 
 // --- boosters ---------------------------------------------------------------------------

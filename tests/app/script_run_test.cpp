@@ -66,6 +66,7 @@ protected:
         platform::SceneObject& canvas = platform::build::CanvasRoot(s, "Canvas", 0);
         platform::build::ImageButton(s, canvas, "Play", {100, 200, 80, 40}, "").AddPressHandler([this] { ++presses; });
         platform::build::ImageButton(s, canvas, "Hidden", {0, 0, 80, 40}, "").object().SetActive(false);
+        platform::build::ImageButton(s, canvas, "PastTheEdge", {450, 760, 80, 40}, "").AddPressHandler([this] { ++presses; });
         dir = fs::temp_directory_path() / ("kb-script-run-" + std::to_string(::getpid()));
         fs::create_directories(dir);
     }
@@ -115,7 +116,7 @@ protected:
 };
 
 TEST_F(ScriptRunTest, EachInputCommandIsTheInputOfItsOwnFrameStep) {
-    auto run = Run("1 tap 10 20\n3 back\n3 press Play\n", 5);
+    auto run = Run("0 wheel 1\n1 tap 10 20\n3 back\n3 press Play\n", 5);
 
     ASSERT_EQ(inputs->frames.size(), 5u);
     EXPECT_EQ(run->frame(), 5);
@@ -126,6 +127,7 @@ TEST_F(ScriptRunTest, EachInputCommandIsTheInputOfItsOwnFrameStep) {
         EXPECT_EQ(inputs->frames[f].down, expected[f].down) << "frame " << f;
         EXPECT_EQ(inputs->frames[f].back, expected[f].back) << "frame " << f;
     }
+    EXPECT_EQ(inputs->frames[0].at, (platform::Vec2{240, 400})) << "the pointer starts at the frame's centre";
     EXPECT_EQ(inputs->frames[1].at, (platform::Vec2{10, 20}));
     EXPECT_EQ(inputs->frames[3].at, (platform::Vec2{140, 220})) << "a press taps the button's centre";
     EXPECT_EQ(presses, 1);
@@ -162,6 +164,7 @@ TEST_F(ScriptRunTest, AFailedCommandStopsTheRunWithItsLineAndStatusOne) {
     } cases[] = {
         {"0 tap 5 5\n1 press Hidden\n1 back\n", "script line 2 (frame 1): no shown button named", "\"Hidden\"", 1},
         {"2 press Nothing\n", "script line 1 (frame 2): no shown button named", "\"Nothing\"", 2},
+        {"1 press PastTheEdge\n", "script line 1 (frame 1): the button \"PastTheEdge\" is not in view", "(490, 780)", 1},
         {"1 shot /tmp/unwritable.png\n1 quit\n", "script line 1 (frame 1): cannot write", "/tmp/unwritable.png", 2},
         {"# comment\n0 dump " + badDump + "\n", "script line 2 (frame 0): ", badDump, 1},
     };
@@ -175,6 +178,7 @@ TEST_F(ScriptRunTest, AFailedCommandStopsTheRunWithItsLineAndStatusOne) {
         EXPECT_EQ(inputs->frames.size(), c.framesStepped) << c.script;
         for (const auto& seen : inputs->frames) EXPECT_FALSE(seen.back) << "nothing after the failure runs";
     }
+    EXPECT_EQ(presses, 0) << "a press out of view tapped the button";
 }
 
 }  // namespace
