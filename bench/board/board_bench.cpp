@@ -13,13 +13,7 @@
 namespace {
 
 using board::testing::BoardHarness;
-
-/// Nine rows of seven, top first, in which no two neighbours match.
-std::vector<std::string> DeadRows() {
-    std::vector<std::string> rows;
-    for (int r = 8; r >= 0; --r) rows.push_back(r % 2 == 0 ? "DUDUDUD" : "OHOHOHO");
-    return rows;
-}
+using board::testing::DeadRows;
 
 /// Puts every candy of the grid `height` units above its cell, so that all 63
 /// keep falling for many frames.

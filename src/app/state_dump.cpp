@@ -16,24 +16,13 @@
 #include "share/screen_shot.h"
 #include "platform/url_opener.h"
 #include "state/game_data.h"
+#include "state/level_def.h"
 
 namespace app {
 
 namespace {
 
 using platform::Json;
-
-const char* KindName(GameData::KEOCOLLECTION k) {
-    switch (k) {
-        case GameData::DAU: return "DAU";
-        case GameData::DUA: return "DUA";
-        case GameData::OT: return "OT";
-        case GameData::TAO: return "TAO";
-        case GameData::HANH: return "HANH";
-        case GameData::NGO: return "NGO";
-    }
-    return "DUA";
-}
 
 Json Vec(platform::Vec3 v) { return Json::array({v.x, v.y, v.z}); }
 
@@ -42,7 +31,7 @@ Json GameDataDump() {
     if (GameData::KeoCollection) {
         collections = Json::array();
         for (auto& c : *GameData::KeoCollection)
-            collections.push_back({{"KeoCollection", KindName(c.KeoCollection)}, {"Count", c.Count}});
+            collections.push_back({{"KeoCollection", std::string(KindName(c.KeoCollection))}, {"Count", c.Count}});
     }
     auto* target = GameData::TargetCombo.get();
     return {
@@ -159,7 +148,7 @@ Json BoardDump(platform::Scene& scene) {
             row.push_back({
                 {"type", keo->type},
                 {"name", candy->name},
-                {"collection", KindName(keo->NameCollection)},
+                {"collection", std::string(KindName(keo->NameCollection))},
                 {"world", Json::array({world.x, world.y})},
                 {"rest", Json::array({rest.x, rest.y})},
                 {"screen", pixel(world)},

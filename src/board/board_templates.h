@@ -8,6 +8,7 @@
 
 #include "platform/resources.h"
 #include "platform/scene.h"
+#include "state/game_data.h"
 
 /// Width and height of a candy's pick shape at scale 1, in world units. At
 /// the candies' scale of 0.38 a candy is 0.27267 units across, which centres
@@ -23,8 +24,6 @@ inline constexpr float kEffectPictureSize = 1.0f;
 inline constexpr float kScaleAnimationSeconds = 0.3f;
 inline constexpr float kBurstSeconds = 0.3f;
 
-/// The six candy kinds: template names, which are also their picture names.
-inline constexpr std::array<std::string_view, 6> kCandyKinds = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
 /// The four removal effects: template paths under "EF/" and their picture names.
 inline constexpr std::array<std::string_view, 4> kEffectNames = {"explosionRed", "explosionGreen", "explosionPink",
                                                                  "explosionYellow"};

@@ -52,8 +52,12 @@ SceneObject* GameControll::cell(int row, int column) const {
     return Keos.at(row, column).get();
 }
 
+platform::Vec2 GameControll::StandardCandySize() {
+    return {kCandyPickSize * GameData::KeoScale.x, kCandyPickSize * GameData::KeoScale.y};
+}
+
 platform::Vec3 GameControll::RestingPosition(int row, int column) const {
-    platform::Vec2 size{kCandyPickSize * GameData::KeoScale.x, kCandyPickSize * GameData::KeoScale.y};
+    platform::Vec2 size = StandardCandySize();
     if (Keo* keo = KeoOf(cell(row, column)); keo && keo->pickShape()) size = keo->PickSize();
     return board::rules::RestingPosition(geometry(), size, row, column);
 }
@@ -83,16 +87,29 @@ void GameControll::OnCreate() {
     isPause = false;
     isGameOver = false;
     timeplay = GameData::TimePlay;
-    Spacing = 0.085f;
+    Spacing = board::rules::kBoardGeometry.spacing;
     Row = 9;
     Column = 7;
     speedCandyFall = 9;
-    startPointX = -1.073f;
-    startPointY = -1.376f;
+    startPointX = board::rules::kBoardGeometry.startX;
+    startPointY = board::rules::kBoardGeometry.startY;
     time_Score_plus = 0.05f;
     Score = 0;
     StartRoutine(loadMission());
     click = true;
+}
+
+GameControll& GameControll::AddTo(SceneObject& host, const References& references) {
+    auto& board = host.AddComponent<GameControll>();
+    board.Target = references.Target;
+    board.Keo1 = references.Keo1;
+    board.Keo2 = references.Keo2;
+    board.txtTimer = references.txtTimer;
+    board.txtScore = references.txtScore;
+    board.PanelGameOver = references.PanelGameOver;
+    board.PanelPause = references.PanelPause;
+    board.PauseControl = references.PauseControl;
+    return board;
 }
 
 void GameControll::Start() { BuildBoard(); }
@@ -112,25 +129,26 @@ SceneObject* GameControll::SetUpKeo(int r, int c) {
     return &copy;
 }
 
-void GameControll::BuildBoard() {
+void GameControll::FillBoard(SpawnPosition spawn) {
     listKeos.clear();
     Keos.Reset(GameData::MaxRow, Column);
-    if (Keos.rows < Row)
-        services().log.Write("GameData.MaxRow is " + std::to_string(GameData::MaxRow) + ", fewer than the board's " +
-                             std::to_string(Row) + " rows; only " + std::to_string(Keos.rows) + " are filled");
     const int rows = std::min(Row, Keos.rows);
-    bool filled = true;
-    for (int r = 0; r < rows && filled; ++r) {
+    for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < Column; ++c) {
             SceneObject* candy = SetUpKeo(r, c);
-            if (!candy) {
-                filled = false;
-                break;
-            }
+            if (!candy) return;  // no candy template: getBean has logged it
             Keos.at(r, c) = candy;
-            candy->SetPosition(board::rules::BuildSpawnPosition(geometry(), KeoOf(candy)->PickSize(), r, c));
+            candy->SetPosition(spawn(geometry(), KeoOf(candy)->PickSize(), r, c));
         }
     }
+}
+
+void GameControll::BuildBoard() {
+    if (GameData::MaxRow < Row)
+        services().log.Write("GameData.MaxRow is " + std::to_string(GameData::MaxRow) + ", fewer than the board's " +
+                             std::to_string(Row) + " rows; only " + std::to_string(std::max(GameData::MaxRow, 0)) +
+                             " are filled");
+    FillBoard(board::rules::BuildSpawnPosition);
     if (SceneObject* gathering = cell(3, 3)) GameData::vecReset = gathering->position();
     StartRoutine(setOldTime());
 }
@@ -231,18 +249,22 @@ SceneObject* GameControll::CandyOfCellAt(platform::Vec2 world) const {
     // The pick boxes are smaller than the cells (the gaps between candies and
     // the rounded edges of their pictures pick nothing); a tap there belongs
     // to the candy of the cell it falls in.
-    const platform::Vec2 size{kCandyPickSize * GameData::KeoScale.x, kCandyPickSize * GameData::KeoScale.y};
-    const auto at = board::rules::CellAt(geometry(), size, std::min(Row, Keos.rows), Keos.columns, world);
+    const auto at = board::rules::CellAt(geometry(), StandardCandySize(), std::min(Row, Keos.rows), Keos.columns, world);
     return at ? cell(at->row, at->column) : nullptr;
 }
 
 void GameControll::checkKeo(SceneObject* keo, int x, int y, std::string_view type) {
+    FillGroup(keo, x, y, type, listKeos, &Keo::addtoList);
+}
+
+void GameControll::FillGroup(SceneObject* keo, int x, int y, std::string_view type,
+                             std::vector<SceneObject*>& group, bool Keo::*mark) {
     auto cellAt = [this](int r, int c) { return Keos.at(r, c).get(); };
-    auto take = [this, type](SceneObject* candy, int, int) {
+    auto take = [type, &group, mark](SceneObject* candy, int, int) {
         Keo* k = KeoOf(candy);
-        if (!k || k->type != type || k->addtoList) return false;
-        listKeos.push_back(candy);
-        k->addtoList = true;
+        if (!k || k->type != type || k->*mark) return false;
+        group.push_back(candy);
+        k->*mark = true;
         return true;
     };
     board::rules::FloodFill8(Keos.rows, Keos.columns, keo, x, y, cellAt, take);
@@ -355,15 +377,7 @@ void GameControll::updateKeo_Column(Grid& keos, int x, int y) {
 }
 
 void GameControll::CheckNull(SceneObject* keo, int x, int y, std::string_view type) {
-    auto cellAt = [this](int r, int c) { return Keos.at(r, c).get(); };
-    auto take = [this, type](SceneObject* candy, int, int) {
-        Keo* k = KeoOf(candy);
-        if (!k || k->type != type || k->isCheck) return false;
-        checkList.push_back(candy);
-        k->isCheck = true;
-        return true;
-    };
-    board::rules::FloodFill8(Keos.rows, Keos.columns, keo, x, y, cellAt, take);
+    FillGroup(keo, x, y, type, checkList, &Keo::isCheck);
 }
 
 void GameControll::CheckAfterUpdateList() {
@@ -403,21 +417,7 @@ platform::Routine GameControll::resetList() {
     if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLEAR);
     co_await platform::WaitSeconds(0.3f);
 
-    listKeos.clear();
-    Keos.Reset(GameData::MaxRow, Column);
-    const int rows = std::min(Row, Keos.rows);
-    bool filled = true;
-    for (int r = 0; r < rows && filled; ++r) {
-        for (int c = 0; c < Column; ++c) {
-            SceneObject* candy = SetUpKeo(r, c);
-            if (!candy) {
-                filled = false;
-                break;
-            }
-            Keos.at(r, c) = candy;
-            candy->SetPosition(board::rules::ResetSpawnPosition(geometry(), KeoOf(candy)->PickSize(), r, c));
-        }
-    }
+    FillBoard(board::rules::ResetSpawnPosition);
     // A new board without a group of three would leave the player nothing to
     // do: check it as well, and reset again when it has no move.
     CheckAfterUpdateList();

@@ -17,12 +17,10 @@ class Keo;
 
 /// Runs one match on the board screen. The match start adds it to its own
 /// scene object when the countdown ends and then sets, in this order,
-/// Target, Keo1, Keo2, txtTimer, txtScore, PanelGameOver and PanelPause:
+/// Target, Keo1, Keo2, txtTimer, txtScore, PanelGameOver and PanelPause
+/// (then PauseControl), all through AddTo:
 ///
-///     auto& board = object().AddComponent<GameControll>();  // on creation runs here
-///     board.Target = target;
-///     ...
-///     board.PanelPause = panelPause;
+///     GameControll::AddTo(object(), references);  // on creation runs in here
 ///
 /// The board is built before its first frame step. The references are
 /// borrowed from the board screen and must outlive the controller (they are
@@ -35,12 +33,12 @@ class GameControll : public platform::Component {
 public:
     // --- static values (set again by every controller's on-creation step) --------
     /// Gap between neighbouring cells, world units.
-    static inline float Spacing = 0.085f;
+    static inline float Spacing = board::rules::kBoardGeometry.spacing;
     /// Candy speed, world units per second of scaled time.
     static inline std::int32_t speedCandyFall = 9;
     /// Resting x of column 0 and resting y of row 0, world units.
-    static inline float startPointX = -1.073f;
-    static inline float startPointY = -1.376f;
+    static inline float startPointX = board::rules::kBoardGeometry.startX;
+    static inline float startPointY = board::rules::kBoardGeometry.startY;
     /// The match is over (read by the results panel).
     static inline bool isGameOver = false;
     /// The match is paused (read and cleared by the pause panel).
@@ -57,6 +55,21 @@ public:
     /// The on-screen pause control (optional, set after the seven above):
     /// shown while the match runs, for phones without a back key.
     platform::SceneObject* PauseControl = nullptr;
+
+    /// The screen references above, as the board screen holds them.
+    struct References {
+        platform::SceneObject* Target = nullptr;
+        platform::SceneObject* Keo1 = nullptr;
+        platform::SceneObject* Keo2 = nullptr;
+        platform::TextElement* txtTimer = nullptr;
+        platform::TextElement* txtScore = nullptr;
+        platform::SceneObject* PanelGameOver = nullptr;
+        platform::SceneObject* PanelPause = nullptr;
+        platform::SceneObject* PauseControl = nullptr;
+    };
+    /// Adds a controller to `host` (its on-creation step runs at once) and
+    /// hands it the references in the order above.
+    static GameControll& AddTo(platform::SceneObject& host, const References& references);
 
     void OnCreate() override;
     void Start() override;
@@ -118,7 +131,7 @@ private:
 
     static inline std::int32_t Row = 9;
     static inline std::int32_t Column = 7;
-    static inline std::string checkKeoType;  // kept for completeness; nothing uses it
+    static inline std::string checkKeoType;  // one of the controller's declared fields; no operation uses it
     static inline std::int32_t Score = 0;    // the pending score
 
     Grid Keos;
@@ -136,6 +149,13 @@ private:
 
     // Board build (before the first frame and by restart).
     void BuildBoard();
+    /// Where a candy made by FillBoard first appears (the board's rules).
+    using SpawnPosition = platform::Vec3 (*)(const board::rules::Geometry&, platform::Vec2 size, int r, int c);
+    /// Empties the grid and fills rows 0 to 8 with new candies placed by
+    /// `spawn`, stopping early when there is no candy template.
+    void FillBoard(SpawnPosition spawn);
+    /// The pick size of a candy of the standard scale.
+    static platform::Vec2 StandardCandySize();
     /// Makes one candy for (r, c) from a random template, without placing
     /// it; null when no candy template exists.
     platform::SceneObject* SetUpKeo(int r, int c);
@@ -146,6 +166,10 @@ private:
     /// The candy of the cell whose box holds the world point, or null.
     platform::SceneObject* CandyOfCellAt(platform::Vec2 world) const;
     void checkKeo(platform::SceneObject* keo, int x, int y, std::string_view type);
+    /// Adds to `group` the candies of `type` joined to (x, y) through any of
+    /// the eight neighbours that are not yet marked by `mark`, marking them.
+    void FillGroup(platform::SceneObject* keo, int x, int y, std::string_view type,
+                   std::vector<platform::SceneObject*>& group, bool Keo::*mark);
     void WhenCheckSuccess();
     void UpDateCollection();
     platform::Routine ReturnClick(float time);

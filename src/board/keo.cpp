@@ -55,6 +55,6 @@ void Keo::OnDestroy() {
     const platform::Template* effect = GameData::loadEF(type);
     if (!effect) return;  // loadEF has logged the missing effect
     platform::SceneObject& copy = scene().Instantiate(*effect, object().position());
-    copy.localScale = object().localScale * 1.0f;
+    copy.localScale = object().localScale;
     copy.AddComponent<AutoDestroy>();
 }

@@ -10,7 +10,7 @@ namespace board::rules {
 KindGrid::KindGrid(int rowCount, int columnCount)
     : rows(rowCount), columns(columnCount), cells(static_cast<std::size_t>(rowCount * columnCount), kEmpty) {}
 
-KindGrid KindGrid::FromRows(std::initializer_list<std::string_view> topRowFirst) {
+KindGrid KindGrid::FromRows(const std::vector<std::string>& topRowFirst) {
     const int rowCount = static_cast<int>(topRowFirst.size());
     const int columnCount = rowCount > 0 ? static_cast<int>(topRowFirst.begin()->size()) : 0;
     KindGrid grid(rowCount, columnCount);

@@ -102,7 +102,7 @@ struct KindGrid {
     /// A grid drawn as text, top row first, one character per cell; '.' is an
     /// empty cell and every other character is its own kind. All rows must
     /// have the same length.
-    static KindGrid FromRows(std::initializer_list<std::string_view> topRowFirst);
+    static KindGrid FromRows(const std::vector<std::string>& topRowFirst);
 
     int rows = 0;
     int columns = 0;
@@ -178,6 +178,8 @@ struct Geometry {
     float startY = -1.376f;
     float spacing = 0.085f;
 };
+/// The board of every match.
+inline constexpr Geometry kBoardGeometry{};
 
 // Each position below is in world units for a candy whose pick shape measures
 // `size` (width, height at the candy's scale) in cell (r, c). Every step is a

@@ -62,15 +62,14 @@ void MainGame::Update() {
         if (txtStart) txtStart->text = std::to_string(static_cast<int>(timer));
     }
     if (timer <= 1) {
-        auto& board = object().AddComponent<GameControll>();
-        board.Target = target;
-        board.Keo1 = keo1;
-        board.Keo2 = keo2;
-        board.txtTimer = Timer;
-        board.txtScore = txtScore;
-        board.PanelGameOver = panelGameOver;
-        board.PanelPause = panelPause;
-        board.PauseControl = pauseControl;
+        GameControll::AddTo(object(), {.Target = target,
+                                       .Keo1 = keo1,
+                                       .Keo2 = keo2,
+                                       .txtTimer = Timer,
+                                       .txtScore = txtScore,
+                                       .PanelGameOver = panelGameOver,
+                                       .PanelPause = panelPause,
+                                       .PauseControl = pauseControl});
         if (txtStart) txtStart->text.clear();
         notAdd = false;
         enabled = false;

@@ -22,9 +22,9 @@ void LeaderboardTable::Put(std::string board, LeaderboardEntry entry) {
 
 std::vector<LeaderboardEntry> LeaderboardTable::Entries(std::string_view board) const {
     std::vector<LeaderboardEntry> out;
-    auto b = boards_.find(board);
-    if (b == boards_.end()) return out;
-    for (const auto& [player, entry] : b->second) out.push_back(entry);
+    auto found = boards_.find(board);
+    if (found == boards_.end()) return out;
+    for (const auto& [player, entry] : found->second) out.push_back(entry);
     std::stable_sort(out.begin(), out.end(),
                      [](const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.reportedAt > b.reportedAt; });
     return out;

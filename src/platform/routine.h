@@ -39,7 +39,6 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;  ///< set when started
         Component* owner = nullptr;             ///< null once cancelled
-        bool queuedToResume = false;            ///< sits in this frame's resume list
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));

@@ -1,6 +1,7 @@
 // The values every screen shares for the whole run, and the candy lookups.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "platform/math.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
+
+/// The six candy kinds in KEOCOLLECTION order: their template names under
+/// "Prefabs/KEO", which are also their picture names.
+inline constexpr std::array<std::string_view, 6> kCandyKinds = {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
 
 /// Process-wide static values; never instantiated. Values start as listed
 /// when the program starts and are never reset as a whole. The lookups draw

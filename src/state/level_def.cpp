@@ -17,7 +17,6 @@ using platform::Json;
 constexpr std::int64_t kMaxWhole = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::array<std::string_view, 6> kKindNames{"DAU", "DUA", "OT", "TAO", "HANH", "NGO"};
-constexpr std::array<std::string_view, 6> kKindPictures{"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"};
 
 // ---------------------------------------------------------------------------
 // Lines of the JSON tokens.
@@ -370,8 +369,8 @@ void ApplyLevelPictures(const LevelDef& def) {
 
 platform::Picture KindPicture(GameData::KEOCOLLECTION kind) {
     const auto index = static_cast<std::size_t>(kind);
-    if (kind < 0 || index >= kKindPictures.size()) return {};
-    return platform::Picture{std::string(kKindPictures[index])};
+    if (kind < 0 || index >= kCandyKinds.size()) return {};
+    return platform::Picture{std::string(kCandyKinds[index])};
 }
 
 std::string_view KindName(GameData::KEOCOLLECTION kind) {

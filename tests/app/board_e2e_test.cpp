@@ -409,10 +409,6 @@ TEST(BoardE2E, ReplayAcross1900SwitchesTheMusicTrack) {
     EXPECT_FALSE(playing(kReplay + 5, "background_morning")) << "both tracks play at once";
 }
 
-}  // namespace
-
-namespace {
-
 struct RenderStats {
     long long steps = -1, drawn = -1, rasters = -1, again = -1;
 };

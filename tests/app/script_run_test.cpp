@@ -74,9 +74,9 @@ protected:
 
     /// Parses `text` and runs it as main does, for at most `frames` frame steps.
     std::unique_ptr<ScriptRun> Run(const std::string& text, int frames = 10) {
-        std::string error;
-        auto commands = app::ParseScript(text, error);
-        EXPECT_TRUE(commands) << error;
+        std::string parseError;
+        auto commands = app::ParseScript(text, parseError);
+        EXPECT_TRUE(commands) << parseError;
         auto run = std::make_unique<ScriptRun>(commands ? *commands : std::vector<app::ScriptCommand>{}, *engine,
                                                [this](const platform::RgbImage& image, const std::string& path,
                                                       std::string* error) {

@@ -47,11 +47,11 @@ TEST_F(BoardBuild, CandiesStartAboveTheBoardAtTheirBuildSpawn) {
     BoardHarness harness;
     GameControll& board = harness.StartMatch();  // built; no candy has moved yet
     auto spawnOffset = [&](int r, int c) { return board.cell(r, c)->position() - board.RestingPosition(r, c); };
-    const float h = kCandyPickSize * 0.38f;
+    const float height = kCandyPickSize * 0.38f;
 
     EXPECT_EQ(board.cell(0, 0)->position().x, board.RestingPosition(0, 0).x);
     EXPECT_EQ(board.cell(0, 0)->position().y, board.RestingPosition(0, 0).y + 5.0f);
-    EXPECT_NEAR(spawnOffset(0, 1).y, 5 + h / 2, 1e-5f);
+    EXPECT_NEAR(spawnOffset(0, 1).y, 5 + height / 2, 1e-5f);
     EXPECT_NEAR(spawnOffset(0, 1).x, 0, 1e-6f);
     EXPECT_NEAR(spawnOffset(8, 6).x, 2.55f, 1e-5f);
     EXPECT_NEAR(spawnOffset(8, 6).y, 15.2f, 1e-5f);

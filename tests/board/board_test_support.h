@@ -12,15 +12,6 @@
 
 namespace board::testing {
 
-/// Nine rows of seven (top row first) where no two neighbours, corners
-/// included, share a kind; only Tao (T) and Ngo (N) are missing from it, so
-/// groups of those can be drawn in anywhere.
-inline std::vector<std::string> DeadRows() {
-    std::vector<std::string> rows;
-    for (int r = 8; r >= 0; --r) rows.push_back(r % 2 == 0 ? "DUDUDUD" : "OHOHOHO");
-    return rows;
-}
-
 /// DeadRows() with `letter` drawn at the given cells.
 inline std::vector<std::string> DeadRowsWith(char letter, std::initializer_list<std::pair<int, int>> cells) {
     auto rows = DeadRows();

@@ -1,6 +1,7 @@
 // The board's pure rules over plain grids: group search, score, refill order,
 // dead-board scan and positions.
 #include "board/rules.h"
+#include "board/testing/board_scenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -177,20 +178,8 @@ TEST(Refill, FullGridChangesNothing) {
 
 // --- dead-board scan ----------------------------------------------------------------
 
-/// Nine rows of seven where no two neighbours (corners included) share a kind.
-KindGrid DeadBoard() {
-    return KindGrid::FromRows({
-        "DUDUDUD",
-        "OHOHOHO",
-        "DUDUDUD",
-        "OHOHOHO",
-        "DUDUDUD",
-        "OHOHOHO",
-        "DUDUDUD",
-        "OHOHOHO",
-        "DUDUDUD",
-    });
-}
+/// The dead board of the board scenarios as a grid of kinds.
+KindGrid DeadBoard() { return KindGrid::FromRows(board::testing::DeadRows()); }
 
 TEST(DeadBoardScan, NoGroupOfThreeMeansNoMove) {
     auto scan = FindMove(DeadBoard());

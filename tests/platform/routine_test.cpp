@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, DestroyInResumeListTest,
                          ::testing::Values(VictimCase{"timed", false, false}, VictimCase{"timedSameOwner", false, true},
                                            VictimCase{"endOfFrame", true, false},
                                            VictimCase{"endOfFrameSameOwner", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RoutineTest, RoutineThatDestroysItsOwnObjectEndsAtItsNextWait) {
     Step();

@@ -93,24 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"notInteractable", [](UiTest&, Button& b) { b.interactable = false; }, {240, 500}, false},
         ButtonCase{"componentDisabled", [](UiTest&, Button& b) { b.enabled = false; }, {240, 500}, false},
         ButtonCase{"hidden", [](UiTest&, Button& b) { b.object().SetActive(false); }, {240, 500}, false},
-        ButtonCase{"blockingImageAbove", [](UiTest& t, Button&) { t.Cover("popup", true); }, {240, 500}, false},
-        ButtonCase{"plainImageAbove", [](UiTest& t, Button&) { t.Cover("glow", false); }, {240, 500}, true},
-        ButtonCase{"disabledBlockerAbove", [](UiTest& t, Button&) { t.Cover("popup", true).enabled = false; },
+        ButtonCase{"blockingImageAbove", [](UiTest& ui, Button&) { ui.Cover("popup", true); }, {240, 500}, false},
+        ButtonCase{"plainImageAbove", [](UiTest& ui, Button&) { ui.Cover("glow", false); }, {240, 500}, true},
+        ButtonCase{"disabledBlockerAbove", [](UiTest& ui, Button&) { ui.Cover("popup", true).enabled = false; },
                    {240, 500}, true},
         ButtonCase{"blockerHiddenAbove",
-                   [](UiTest& t, Button&) { t.Cover("popup", true).object().SetActive(false); }, {240, 500}, true},
+                   [](UiTest& ui, Button&) { ui.Cover("popup", true).object().SetActive(false); }, {240, 500}, true},
         ButtonCase{"blockerOnALaterCanvas",
-                   [](UiTest& t, Button&) {
-                       SceneObject& top = t.scene().CreateObject("Popup Canvas");
+                   [](UiTest& ui, Button&) {
+                       SceneObject& top = ui.scene().CreateObject("Popup Canvas");
                        top.AddComponent<Canvas>().order = 1;
-                       t.Cover("popup", true, &top);
+                       ui.Cover("popup", true, &top);
                    },
                    {240, 500}, false},
         ButtonCase{"blockerOnAnEarlierCanvasCreatedLater",
-                   [](UiTest& t, Button&) {
-                       SceneObject& back = t.scene().CreateObject("Back Canvas");
+                   [](UiTest& ui, Button&) {
+                       SceneObject& back = ui.scene().CreateObject("Back Canvas");
                        back.AddComponent<Canvas>().order = -1;
-                       t.Cover("backdrop", true, &back);
+                       ui.Cover("backdrop", true, &back);
                    },
                    {240, 500}, true},
         ButtonCase{"scaledUp",
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                        b.object().localScale = {2, 2, 1};  // pixels 40..440 x 420..580
                    },
                    {60, 570}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UiTest, PressRunsWhenReleasedOverTheSameButton) {
     Button& ok = NewButton("ok", {0, 0}, {100, 100});

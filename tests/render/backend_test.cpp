@@ -100,12 +100,6 @@ TEST_F(RenderTest, HeadlessAudioTracksPlayAndEndsClipsAfterTheirLength) {
     EXPECT_TRUE(click.isPlaying());
 }
 
-}  // namespace
-}  // namespace render_test
-
-namespace render_test {
-namespace {
-
 TEST(DrawingChoiceTest, CpuRasterisersAreToldFromGpus) {
     const std::pair<const char*, bool> cases[] = {
         {"llvmpipe (LLVM 15.0.6, 256 bits)", true},

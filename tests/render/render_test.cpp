@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"VerticalPicture", FillMethod::Vertical, 0.5f, true, {240, 400}, {240, 399}},
                       FillCase{"FullIgnoresAmountWithoutMethod", FillMethod::None, 0.1f, true, {339, 449}, {340, 449}},
                       FillCase{"OverOneCountsAsOne", FillMethod::Horizontal, 3.0f, false, {339, 400}, {340, 400}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(RenderTest, ZeroFillDrawsNothing) {
     Open();

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"PlainText", "just text", ""},
         RootCase{"UnterminatedRoot", "<svg width=\"10", ""},
         RootCase{"NearMissElementName", "<svgx/>", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SvgRasterTest, RewrittenPictureFillsAnySizeExactly) {
     const std::string svg =

@@ -81,7 +81,7 @@ TEST_P(TextAlignTest, InkSitsInsideTheRectangleOnItsSide) {
 INSTANTIATE_TEST_SUITE_P(Aligns, TextAlignTest,
                          ::testing::Values(AlignCase{"Left", TextAlign::Left}, AlignCase{"Center", TextAlign::Center},
                                            AlignCase{"Right", TextAlign::Right}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TextTest, FontSizeIsInReferencePixelsAndScalesWithTheOutput) {
     Open();

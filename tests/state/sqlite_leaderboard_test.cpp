@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  std::function<std::int64_t()> now) -> std::unique_ptr<Leaderboard> {
                                   return SqliteLeaderboard::Open({db, std::move(player), std::move(now)}, c, log);
                               }}),
-    [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Backend>& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The table in the progress database.

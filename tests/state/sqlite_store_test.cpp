@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](const fs::path& folder, Log& log) -> std::unique_ptr<KeyValueStore> {
                                   return SqliteStore::Open(folder / "prefs.db", log);
                               }}),
-    [](const ::testing::TestParamInfo<Backend>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Backend>& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The SQLite file.
@@ -360,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                    sqlite3_exec(db, "UPDATE kv SET value = 4294967296 WHERE key = 'Gold'", nullptr, nullptr, nullptr);
                    sqlite3_close(db);
                }}),
-    [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Damage>& test) { return std::string(test.param.name); });
 
 TEST_F(SqliteStoreTest, SideFilesMoveWithTheDamagedFile) {
     WriteBytes(path_, std::string(4096, 'x'));

@@ -32,6 +32,12 @@ platform::SceneObject& CollectionDisplay(platform::Scene& scene, const char* nam
 
 }  // namespace
 
+std::vector<std::string> DeadRows() {
+    std::vector<std::string> rows;
+    for (int r = 8; r >= 0; --r) rows.push_back(r % 2 == 0 ? "DUDUDUD" : "OHOHOHO");
+    return rows;
+}
+
 std::string_view KindOfLetter(char letter) {
     for (const auto& l : kLetters)
         if (l.letter == letter) return l.kind;
@@ -120,17 +126,16 @@ GameControll& BoardHarness::StartMatch() {
     ApplyLevel(level);
     ApplyLevelPictures(level);
 
-    GameControll& b = host->AddComponent<GameControll>();
-    b.Target = target;
-    b.Keo1 = keo1;
-    b.Keo2 = keo2;
-    b.txtTimer = timer;
-    b.txtScore = score;
-    b.PanelGameOver = panelGameOver;
-    b.PanelPause = panelPause;
-    board_ = &b;
+    board_ = &GameControll::AddTo(*host, {.Target = target,
+                                          .Keo1 = keo1,
+                                          .Keo2 = keo2,
+                                          .txtTimer = timer,
+                                          .txtScore = score,
+                                          .PanelGameOver = panelGameOver,
+                                          .PanelPause = panelPause,
+                                          .PauseControl = nullptr});
     Step();
-    return b;
+    return *board_;
 }
 
 void BoardHarness::Step(int frames) {

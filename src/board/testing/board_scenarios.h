@@ -37,6 +37,11 @@ std::string_view KindOfLetter(char letter);
 /// The letter of a kind name, '?' for a kind that has none.
 char LetterOfKind(std::string_view kind);
 
+/// Nine rows of seven (top row first) where no two neighbours, corners
+/// included, share a kind; only Tao (T) and Ngo (N) are missing from it, so
+/// groups of those can be drawn in anywhere.
+std::vector<std::string> DeadRows();
+
 /// How a scenario's match is set up (what a level button and the match start
 /// would have put into GameData).
 struct MatchSettings {
