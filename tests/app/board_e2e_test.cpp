@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "board/rules.h"
 #include "e2e_harness.h"
 
 namespace {
 
 using namespace e2e;
+using board::rules::GroupScore;
 
 constexpr const char* kScoreLevel = R"({"level": 1, "mission": "score", "target": 500, "time": 60})";
 constexpr const char* kCollectionLevel =
@@ -178,7 +180,7 @@ TEST(BoardE2E, TapOnAGroupScoresByTheTableAndARefusedTapChangesNothing) {
     ASSERT_TRUE(lone);
 
     const std::int64_t refusedAt = kSettledFrame + 1, tapAt = kSettledFrame + 10;
-    const int points = Points(static_cast<int>(group.size()), 10);
+    const int points = GroupScore(10, static_cast<int>(group.size()));
     const std::int64_t counted = tapAt + TickFrames(points) + 2;
     Script script;
     script.Tap(refusedAt, lone->screenX, lone->screenY).Dump(refusedAt + 2);
@@ -247,7 +249,7 @@ TEST(BoardE2E, QuickSecondRemovalKeepsThePendingPoints) {
 
         // The second tap comes as soon as taps are accepted again (0.15 s
         // after a removal, 0.3 s after a combo).
-        const int points = Points(static_cast<int>(first.size()), 10) + Points(static_cast<int>(second.size()), 10);
+        const int points = GroupScore(10, static_cast<int>(first.size())) + GroupScore(10, static_cast<int>(second.size()));
         const std::int64_t a = kSettledFrame + 1, b = a + (first.size() >= 6 ? 19 : 10);
         const std::int64_t counted = b + TickFrames(points) + 10;
         Script script;
@@ -255,7 +257,7 @@ TEST(BoardE2E, QuickSecondRemovalKeepsThePendingPoints) {
         script.Tap(b, second.front().screenX, second.front().screenY).Dump(b).Dump(counted).Quit(counted);
         GameRun run = game.Play(script);
         ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
-        EXPECT_GT(run.Dump(b).at("board").at("Score").get<int>(), Points(static_cast<int>(second.size()), 10))
+        EXPECT_GT(run.Dump(b).at("board").at("Score").get<int>(), GroupScore(10, static_cast<int>(second.size())))
             << "the first removal's points were all counted already, so the check below means nothing";
         EXPECT_EQ(run.Dump(counted).at("game_data").at("Score"), points);
         return;

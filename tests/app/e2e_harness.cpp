@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "board/rules.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_store.h"
 
@@ -430,37 +431,27 @@ std::vector<Cell> LargestRestingGroup(const Json& dump) {
 }
 
 std::vector<std::vector<Cell>> Groups(const Json& dump) {
+    // The game's own group search, run over the kinds the dump shows.
     const std::vector<Cell> cells = Cells(dump);
-    std::map<std::pair<int, int>, std::size_t> at;
-    for (std::size_t i = 0; i < cells.size(); ++i) at[{cells[i].row, cells[i].column}] = i;
-    std::vector<bool> seen(cells.size(), false);
+    if (cells.empty()) return {};
+    int columns = 0;
+    for (const Json& row : dump.at("board").at("cells")) columns = std::max(columns, static_cast<int>(row.size()));
+    board::rules::KindGrid grid(static_cast<int>(dump.at("board").at("cells").size()), columns);
+    std::map<std::string, int> kinds;
+    std::map<std::pair<int, int>, const Cell*> at;
+    for (const Cell& c : cells) {
+        grid.at(c.row, c.column) = kinds.emplace(c.type, static_cast<int>(kinds.size())).first->second;
+        at[{c.row, c.column}] = &c;
+    }
+    board::rules::Marks marks;
     std::vector<std::vector<Cell>> groups;
-    for (std::size_t start = 0; start < cells.size(); ++start) {
-        if (seen[start]) continue;
+    for (const Cell& start : cells) {
         std::vector<Cell> group;
-        std::vector<std::size_t> queue{start};
-        seen[start] = true;
-        for (std::size_t q = 0; q < queue.size(); ++q) {
-            const Cell& here = cells[queue[q]];
-            group.push_back(here);
-            for (int dr = -1; dr <= 1; ++dr) {
-                for (int dc = -1; dc <= 1; ++dc) {
-                    auto it = at.find({here.row + dr, here.column + dc});
-                    if (it == at.end() || seen[it->second] || cells[it->second].type != here.type) continue;
-                    seen[it->second] = true;
-                    queue.push_back(it->second);
-                }
-            }
-        }
-        groups.push_back(std::move(group));
+        for (board::rules::Cell c : board::rules::FindGroup(grid, {start.row, start.column}, marks))
+            group.push_back(*at.at({c.row, c.column}));
+        if (!group.empty()) groups.push_back(std::move(group));
     }
     return groups;
-}
-
-int Points(int n, int base) {
-    if (n < 3) return 0;
-    if (n < 6) return base * n;
-    return base * (n + 2 * (n % 6));
 }
 
 ReplayResult PlayByReplay(Game& game, const Script& prefix, const FoundFrame& first,

@@ -232,14 +232,14 @@ struct Cell {
 
 /// Every candy on the board, row by row from the bottom; empty without a board.
 std::vector<Cell> Cells(const Json& dump);
-/// The groups of the board: candies of one `type` joined through any of their
-/// eight neighbours. Each group lists its cells in flood-fill order.
+/// The groups of the board as the game's group search finds them: candies of
+/// one `type` joined through any of their eight neighbours, in its search
+/// order (the candy searched from first). Groups come in the order of their
+/// first candy in `Cells`.
 std::vector<std::vector<Cell>> Groups(const Json& dump);
 /// The largest group of three or more whose candies all stand in their cells
 /// (empty when there is none).
 std::vector<Cell> LargestRestingGroup(const Json& dump);
-/// Points of a removed group of `n` candies at base score `base` (the score table).
-int Points(int n, int base);
 
 /// A frame found by `FirstFrameWhere`, with its dump.
 struct FoundFrame {

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "board/rules.h"
 #include "e2e_harness.h"
 
 namespace {
 
 using namespace e2e;
+using board::rules::GroupScore;
 
 /// The loading view lasts 3 s; by this frame the main menu is shown.
 constexpr std::int64_t kMenu = 200;
@@ -499,7 +501,7 @@ TEST(MapE2E, DoubleScoreServesOneMatchAndPauseMenuLeavesForTheMap) {
     EXPECT_EQ(doubled.at("scene"), "MainGame");
     EXPECT_EQ(doubled.at("game_data").at("BaseScore"), 20);
     EXPECT_EQ(doubled.at("game_data").at("X2"), false) << "the booster is used up at the match start";
-    EXPECT_EQ(ScoreWithPending(doubled), Points(static_cast<int>(group.size()), 20));
+    EXPECT_EQ(ScoreWithPending(doubled), GroupScore(20, static_cast<int>(group.size())));
 
     Json paused = run.Dump(pause + 1);
     EXPECT_TRUE(paused.at("board").at("isPause").get<bool>());
@@ -517,7 +519,7 @@ TEST(MapE2E, DoubleScoreServesOneMatchAndPauseMenuLeavesForTheMap) {
     EXPECT_EQ(plain.at("scene"), "MainGame");
     EXPECT_FALSE(plain.at("board").at("isPause").get<bool>()) << "the new match starts unpaused";
     EXPECT_EQ(plain.at("game_data").at("BaseScore"), 10);
-    EXPECT_EQ(ScoreWithPending(plain), Points(static_cast<int>(group2.size()), 10));
+    EXPECT_EQ(ScoreWithPending(plain), GroupScore(10, static_cast<int>(group2.size())));
 }
 
 // --- main menu ---------------------------------------------------------------------------
