@@ -5,18 +5,9 @@
 #include <memory>
 
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
+#include "platform/memory_services.h"
 #include "platform/routine.h"
 #include "platform/routine_scheduler.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
 
 namespace {
 
@@ -27,30 +18,11 @@ using platform::Routine;
 constexpr float kFrame = 1.0f / 60.0f;
 
 /// Services and a logic-only engine, as the tests use them.
-struct Bench {
+struct Bench : platform::MemoryServices {
     Bench() {
-        services.clock = &clock;
-        services.audio = &audio;
-        services.store = &store;
-        services.display = &display;
-        services.http = &http;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
-        services.urls = &urls;
-        services.adverts = &adverts;
         services.log.SetQuiet(true);
         engine = std::make_unique<Engine>(services, nullptr);
     }
-    platform::SimulatedClock clock{12 * 3600.0};
-    platform::TrackedAudio audio;
-    platform::MemoryStore store;
-    platform::MemoryDisplay display;
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
     std::unique_ptr<Engine> engine;
 };
 

@@ -13,17 +13,11 @@
 
 #include "candy_scene.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/memory_store.h"
+#include "platform/memory_services.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/services.h"
-#include "platform/time.h"
 #include "share/screen_shot.h"
+#include "support/temp_folder.h"
 
 namespace render_bench {
 namespace {
@@ -32,36 +26,22 @@ using namespace platform;
 
 std::string g_saveDir;
 
-/// A temporary asset folder for the whole run.
+/// A temporary asset folder for the whole run, removed at exit.
 const std::filesystem::path& AssetDir() {
-    static const std::filesystem::path dir = [] {
-        char pattern[] = "/tmp/kb-render-bench-XXXXXX";
-        std::filesystem::path d = mkdtemp(pattern);
-        WriteAssets(d, KEOBURST_ASSET_DIR);
-        return d;
-    }();
-    return dir;
+    static const struct Assets {
+        Assets() { WriteAssets(folder.Path(), KEOBURST_ASSET_DIR); }
+        test_support::TempFolder folder{"kb-render-bench"};
+    } assets;
+    return assets.folder.Path();
 }
 
 enum class Kind { Software, Window };
 enum class Change { None, OneTextPerFrame, GrowingCandies, StillSteps, ScreenCapture };
 
 void RunFrames(benchmark::State& state, Kind kind, Change change) {
-    SimulatedClock clock;
-    MemoryStore store;
-    FakeHttp http;
-    MemoryAdverts adverts;
-    RecordingUrlOpener urls;
-    Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
-    services.clock = &clock;
-    services.store = &store;
-    services.http = &http;
-    services.leaderboard = &leaderboard;
-    services.photos = &photos;
-    services.urls = &urls;
-    services.adverts = &adverts;
+    // The backend brings the display and the audio; the rest stays in memory.
+    MemoryServices memory;
+    Services& services = memory.services;
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);
     BackendOptions options;

@@ -2,10 +2,8 @@
 // the progress database, as the leaderboard button does it inside a frame.
 // The file goes under $TMPDIR (or /tmp); point TMPDIR at the disk to measure.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,18 +11,13 @@
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_leaderboard.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void BM_ReportOneScore(benchmark::State& state) {
-    std::string pattern = (fs::temp_directory_path() / "kb-board-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path folder = pattern;
+    const test_support::TempFolder temp("kb-board-bench");
+    const auto& folder = temp.Path();
     platform::Log log;
     log.SetQuiet(true);
     platform::Completions completions;
@@ -47,8 +40,6 @@ void BM_ReportOneScore(benchmark::State& state) {
         }
         if (board->LastReportedScore() != score) state.SkipWithError("a report was not stored");
     }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 BENCHMARK(BM_ReportOneScore)->Unit(benchmark::kMicrosecond);
 

@@ -1,39 +1,27 @@
 // Benchmarks of flushing the saved-progress store to its SQLite file.
 // The file goes under $TMPDIR (or /tmp); point TMPDIR at the disk to measure.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
 #include "platform/kv_store.h"
-#include "platform/memory_display.h"
 #include "platform/log.h"
+#include "platform/memory_services.h"
 #include "platform/sqlite/sqlite_store.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
 #include "state/prefs_controll.h"
+#include "support/temp_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 /// A store on a fresh file holding the progress of a player 60 levels in.
 class BenchStore {
 public:
     BenchStore() {
-        std::string pattern = (fs::temp_directory_path() / "kb-store-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
         log_.SetQuiet(true);
-        store_ = platform::SqliteStore::Open(folder_ / "prefs.db", log_);
+        store_ = platform::SqliteStore::Open(folder_.Path() / "prefs.db", log_);
         store_->SetInt("THE_FIRST", 1);
         store_->SetInt("Gold", 5);
         for (int level = 1; level <= 60; ++level) {
@@ -43,18 +31,13 @@ public:
         store_->SetInt("BEST", 60);
         store_->Flush();
     }
-    ~BenchStore() {
-        store_.reset();
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
 
     bool Ready() const { return store_->Persistent(); }
     platform::KeyValueStore& Store() { return *store_; }
     std::uint64_t Commits() const { return store_->Commits(); }
 
 private:
-    fs::path folder_;
+    test_support::TempFolder folder_{"kb-store-bench"};  // outlives the store
     platform::Log log_;
     std::unique_ptr<platform::SqliteStore> store_;
 };
@@ -95,25 +78,9 @@ BENCHMARK(BM_FlushNothingChanged)->Unit(benchmark::kNanosecond);
 void BM_ResultsPanelFrame(benchmark::State& state) {
     BenchStore bench;
     // The operations reach the store through the running engine's services.
-    platform::SimulatedClock clock;
-    platform::TrackedAudio audio;
-    platform::MemoryDisplay display;
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
-    services.clock = &clock;
-    services.audio = &audio;
-    services.store = &bench.Store();
-    services.display = &display;
-    services.http = &http;
-    services.leaderboard = &leaderboard;
-    services.photos = &photos;
-    services.urls = &urls;
-    services.adverts = &adverts;
-    platform::Engine engine(services, nullptr);
+    platform::MemoryServices memory;
+    memory.services.store = &bench.Store();
+    platform::Engine engine(memory.services, nullptr);
     for (auto _ : state) {
         PrefsControll::SaveHigh(42, 900);
         PrefsControll::SetBest(42);

@@ -29,7 +29,8 @@ class Adverts;
 /// null once the engine runs (the engine checks them when it is made, so no
 /// one else tests them); the objects they point to outlive the engine. Tests
 /// give it small real implementations: SimulatedClock, TrackedAudio,
-/// MemoryStore, MemoryDisplay, FakeHttp, MemoryLeaderboard, MemoryPhotos.
+/// MemoryStore, MemoryDisplay, FakeHttp, MemoryLeaderboard, MemoryPhotos
+/// (MemoryServices in platform/memory_services.h holds one of each).
 ///
 /// A new service follows the same pattern: its interface in
 /// platform/NAME.h with a small in-memory implementation beside it (as

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 #include "app/config.h"
 #include "app/data_paths.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -257,8 +257,8 @@ TEST(OptionsTest, RendererIsOneOfThreeKinds) {
 // exists (installed, even when damaged), and from the build tree otherwise.
 TEST(DataPathsTest, InstalledLayoutWinsOverTheBuildTree) {
     namespace fs = std::filesystem;
-    const fs::path root = fs::temp_directory_path() / ("keoburst-paths-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const test_support::TempFolder temp("keoburst-paths");
+    const fs::path root = temp.Path();
     fs::create_directories(root / "usr/bin");
     std::ofstream(root / "usr/bin/keoburst") << "";
     const app::DataPaths buildTree{"/src/assets", "/build/generated/sounds"};
@@ -272,5 +272,4 @@ TEST(DataPathsTest, InstalledLayoutWinsOverTheBuildTree) {
     app::DataPaths installed = app::FindDataPaths(exe, "../share/keoburst", buildTree);
     EXPECT_EQ(installed.assets, (root / "usr/share/keoburst").string());
     EXPECT_EQ(installed.sounds, (root / "usr/share/keoburst/sounds").string());
-    fs::remove_all(root);
 }

@@ -11,21 +11,12 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/leaderboard.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/photos.h"
+#include "platform/memory_services.h"
 #include "platform/scene_builder.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -47,18 +38,10 @@ public:
     std::vector<Seen> frames;
 };
 
-class ScriptRunTest : public ::testing::Test {
+class ScriptRunTest : public ::testing::Test, protected platform::MemoryServices {
 protected:
     ScriptRunTest() {
-        services.clock = &clock;
-        services.audio = &audio;
-        services.store = &store;
-        services.display = &display;
-        services.http = &http;
-        services.urls = &urls;
-        services.adverts = &adverts;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
+        display = platform::MemoryDisplay(48, 80);
         services.log.SetQuiet(true);
         engine = std::make_unique<platform::Engine>(services, nullptr);
         platform::Scene& s = engine->scene();
@@ -67,10 +50,7 @@ protected:
         platform::build::ImageButton(s, canvas, "Play", {100, 200, 80, 40}, "").AddPressHandler([this] { ++presses; });
         platform::build::ImageButton(s, canvas, "Hidden", {0, 0, 80, 40}, "").object().SetActive(false);
         platform::build::ImageButton(s, canvas, "PastTheEdge", {450, 760, 80, 40}, "").AddPressHandler([this] { ++presses; });
-        dir = fs::temp_directory_path() / ("kb-script-run-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
     }
-    ~ScriptRunTest() override { fs::remove_all(dir); }
 
     /// Parses `text` and runs it as main does, for at most `frames` frame steps.
     std::unique_ptr<ScriptRun> Run(const std::string& text, int frames = 10) {
@@ -98,21 +78,11 @@ protected:
         int width, height;
     };
 
-    platform::SimulatedClock clock;
-    platform::TrackedAudio audio;
-    platform::MemoryStore store;
-    platform::MemoryDisplay display{48, 80};
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
     std::unique_ptr<platform::Engine> engine;
     InputLog* inputs = nullptr;
     int presses = 0;
     std::vector<Shot> shots;
-    fs::path dir;
+    test_support::TempFolder dir{"kb-script-run"};
 };
 
 TEST_F(ScriptRunTest, EachInputCommandIsTheInputOfItsOwnFrameStep) {
@@ -136,7 +106,7 @@ TEST_F(ScriptRunTest, EachInputCommandIsTheInputOfItsOwnFrameStep) {
 }
 
 TEST_F(ScriptRunTest, CapturesRunAfterTheirFrameIsDrawnAndQuitStopsAfterItsFrame) {
-    const fs::path dump = dir / "two.json";
+    const fs::path dump = dir.Path() / "two.json";
     auto run = Run("2 dump " + dump.string() + "\n2 shot /tmp/two.png\n3 quit\n5 tap 1 1\n");
 
     EXPECT_TRUE(run->stopped());
@@ -155,7 +125,7 @@ TEST_F(ScriptRunTest, CapturesRunAfterTheirFrameIsDrawnAndQuitStopsAfterItsFrame
 }
 
 TEST_F(ScriptRunTest, AFailedCommandStopsTheRunWithItsLineAndStatusOne) {
-    const std::string badDump = (dir / "missing" / "d.json").string();
+    const std::string badDump = (dir.Path() / "missing" / "d.json").string();
     const struct {
         std::string script;
         std::string error;  ///< how the message starts

@@ -6,6 +6,7 @@
 
 #include "map_fixture.h"
 #include "menu/map_layout.h"
+#include "support/temp_folder.h"
 
 namespace menu_test {
 namespace {
@@ -190,16 +191,12 @@ TEST_F(LevelCardTest, GameLevelSetGivesFiftyButtonsOnTheRoadFromTheTop) {
 class BrokenLevelSetTest : public MapScreenTest {
 protected:
     BrokenLevelSetTest() {
-        dir = std::filesystem::temp_directory_path() /
-              ("kb_menu_levels_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
         services.texts = platform::TextAssets(dir.string());
         options.levels.reset();
     }
-    ~BrokenLevelSetTest() override { std::filesystem::remove_all(dir); }
     void Write(const std::string& text) { std::ofstream(dir / "levels.json") << text; }
-    std::filesystem::path dir;
+    test_support::TempFolder temp{"kb-menu-levels"};
+    const std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(BrokenLevelSetTest, MalformedSetIsLoggedOnceAndMapHasNoLevels) {

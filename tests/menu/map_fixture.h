@@ -16,16 +16,7 @@
 #include "menu/main_menu.h"
 #include "menu/map_screen.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/photos.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
+#include "platform/memory_services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
@@ -57,19 +48,10 @@ inline std::vector<LevelDef> SampleLevels() {
     };
 }
 
-class MapScreenTest : public ::testing::Test {
+class MapScreenTest : public ::testing::Test, protected platform::MemoryServices {
 protected:
-    MapScreenTest() {
+    MapScreenTest() : MemoryServices({.player = "alice", .reportTime = [this] { return reportTime++; }}) {
         GameData::ResetForTests();
-        services.clock = &clock;
-        services.audio = &audio;
-        services.store = &store;
-        services.display = &display;
-        services.http = &http;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
-        services.urls = &urls;
-        services.adverts = &adverts;
         services.texts = platform::TextAssets(KEOBURST_TEST_ASSET_DIR);
         services.random.Seed(7);
         services.log.SetKeepLines(true);
@@ -167,18 +149,9 @@ protected:
         o.levels = SampleLevels();
         return o;
     }();
-    platform::SimulatedClock clock{12 * 3600.0};
-    platform::TrackedAudio audio;
-    platform::MemoryStore store;
-    platform::MemoryDisplay display;
-    platform::FakeHttp http;
-    platform::MemoryPhotos photos;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
+    /// The leaderboard signs in as "alice"; its report times count up from
+    /// 2027-01-15 08:00 UTC.
     std::int64_t reportTime = 1'800'000'000;
-    /// Signs in as "alice"; report times count up from 2027-01-15 08:00 UTC.
-    platform::MemoryLeaderboard leaderboard{services.completions, "alice", [this] { return reportTime++; }};
     std::unique_ptr<platform::Engine> engine;
 };
 

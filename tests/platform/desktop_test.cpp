@@ -6,36 +6,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include "platform/desktop/folder_photos.h"
 #include "platform/desktop/user_folders.h"
 #include "platform/log.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::desktop::FolderPhotos;
 using platform::desktop::PicturesFolder;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kb-desktop-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using test_support::ReadBytes;
+using test_support::TempFolder;
 
 /// Sets an environment variable for the length of a test.
 class ScopedEnv {
@@ -55,11 +40,6 @@ private:
     std::optional<std::string> old_;
 };
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class PicturesFolderTest : public ::testing::Test {
 protected:
     PicturesFolderTest() : path_("PATH", (folder.Path() / "bin").string()), home_("HOME", home.string()) {
@@ -74,7 +54,7 @@ protected:
         fs::permissions(tool, fs::perms::owner_all);
     }
 
-    TempFolder folder;
+    TempFolder folder{"kb-desktop"};
     fs::path home = folder.Path() / "home";
     ScopedEnv path_, home_;
     platform::Log log;
@@ -134,7 +114,7 @@ protected:
             return t;
         });
     }
-    TempFolder folder;
+    TempFolder folder{"kb-desktop"};
     fs::path target = folder.Path() / "Pictures" / "Keo Burst";
     platform::RgbImage image{2, 1, {1, 2, 3, 4, 5, 6}};
 };

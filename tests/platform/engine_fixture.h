@@ -11,16 +11,7 @@
 #include <vector>
 
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
+#include "platform/memory_services.h"
 
 namespace platform::test {
 
@@ -64,18 +55,9 @@ private:
 /// A component with nothing of its own: an owner for routines.
 class Host : public Component {};
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, public MemoryServices {
 public:
-    EngineTest() {
-        services.clock = &clock;
-        services.audio = &audio;
-        services.store = &store;
-        services.display = &display;
-        services.http = &http;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
-        services.urls = &urls;
-        services.adverts = &adverts;
+    EngineTest() : MemoryServices({.secondsOfDay = 8 * 3600.0}) {
         services.random.Seed(12345);
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -108,16 +90,6 @@ public:
     }
 
     std::vector<std::string> calls;
-    SimulatedClock clock{8 * 3600.0};
-    TrackedAudio audio;
-    MemoryStore store;
-    MemoryDisplay display;
-    FakeHttp http;
-    MemoryAdverts adverts;
-    RecordingUrlOpener urls;
-    Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
     std::unique_ptr<RecordingRenderer> renderer;
     std::unique_ptr<Engine> engine;
 };

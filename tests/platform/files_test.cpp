@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/kb-files-XXXXXX";
-        ASSERT_NE(::mkdtemp(name), nullptr);
-        dir_ = name;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     static void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
     static std::string Get(const std::string& path) {
@@ -44,7 +38,8 @@ protected:
         return out;
     }
 
-    fs::path dir_;
+    test_support::TempFolder temp_{"kb-files"};
+    const fs::path dir_ = temp_.Path();
 };
 
 TEST_F(FilesTest, ReadsRegularFilesUpToTheLimit) {

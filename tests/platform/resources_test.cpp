@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "support/temp_folder.h"
 
 namespace platform::test {
 namespace {
@@ -83,14 +83,14 @@ TEST_F(TemplateTest, InstantiateBuildsTheWholeCopyBeforeCreatingItsComponents) {
 
 class TextAssetsTest : public ::testing::Test {
 protected:
-    TextAssetsTest() : dir(std::filesystem::temp_directory_path() / ("kb_assets_" + std::to_string(::getpid()))) {
+    TextAssetsTest() {
         std::filesystem::create_directories(dir / "pictures");
         std::ofstream(dir / "levels.json") << R"({"levels": []})";
         std::ofstream(dir / "New.txt") << "1 2 3\n4 5 6\n";
         std::ofstream(dir / "exact") << "no extension";
     }
-    ~TextAssetsTest() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    test_support::TempFolder temp{"kb-assets"};
+    const std::filesystem::path dir = temp.Path();
 };
 
 TEST_F(TextAssetsTest, LoadsByNameWithOrWithoutExtension) {

@@ -249,69 +249,33 @@ TEST_F(EngineTest, InputEdgesReachExactlyOneFrame) {
 TEST_F(EngineTest, StaticCodeReachesTheRunningEnginesServices) {
     EXPECT_EQ(&platform::services(), &services);
     {
-        Services inner;
-        inner.clock = &clock;
-        inner.audio = &audio;
-        inner.store = &store;
-        inner.display = &display;
-        inner.http = &http;
-        inner.leaderboard = &leaderboard;
-        inner.photos = &photos;
-        inner.urls = &urls;
-        inner.adverts = &adverts;
-        Engine second(inner, nullptr);
-        EXPECT_EQ(&platform::services(), &inner);
+        MemoryServices inner;
+        Engine second(inner.services, nullptr);
+        EXPECT_EQ(&platform::services(), &inner.services);
     }
     EXPECT_EQ(&platform::services(), &services) << "the outer engine's services are back";
 }
 
 TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
-    SimulatedClock clock;
-    TrackedAudio audio;
-    MemoryStore store;
-    MemoryDisplay display;
-    FakeHttp http;
-    Completions completions;
-    MemoryLeaderboard leaderboard(completions, "player");
-    MemoryPhotos photos;
-    MemoryAdverts adverts;
-    RecordingUrlOpener urls;
     struct Case {
         const char* missing;
-        Services services;
+        void (*drop)(Services&);
     };
-    Case cases[9];
-    for (auto& c : cases) {
-        c.services.clock = &clock;
-        c.services.audio = &audio;
-        c.services.store = &store;
-        c.services.display = &display;
-        c.services.http = &http;
-        c.services.leaderboard = &leaderboard;
-        c.services.photos = &photos;
-        c.services.urls = &urls;
-        c.services.adverts = &adverts;
-    }
-    cases[0].missing = "clock";
-    cases[0].services.clock = nullptr;
-    cases[1].missing = "store";
-    cases[1].services.store = nullptr;
-    cases[2].missing = "audio";
-    cases[2].services.audio = nullptr;
-    cases[3].missing = "display";
-    cases[3].services.display = nullptr;
-    cases[4].missing = "http";
-    cases[4].services.http = nullptr;
-    cases[5].missing = "leaderboard";
-    cases[5].services.leaderboard = nullptr;
-    cases[6].missing = "photos";
-    cases[6].services.photos = nullptr;
-    cases[7].missing = "URL opener";
-    cases[7].services.urls = nullptr;
-    cases[8].missing = "advertising";
-    cases[8].services.adverts = nullptr;
-    for (auto& c : cases) {
-        EXPECT_DEATH(Engine(c.services, nullptr), std::string("without a ") + c.missing + " service") << c.missing;
+    const Case cases[] = {
+        {"clock", [](Services& s) { s.clock = nullptr; }},
+        {"store", [](Services& s) { s.store = nullptr; }},
+        {"audio", [](Services& s) { s.audio = nullptr; }},
+        {"display", [](Services& s) { s.display = nullptr; }},
+        {"http", [](Services& s) { s.http = nullptr; }},
+        {"leaderboard", [](Services& s) { s.leaderboard = nullptr; }},
+        {"photos", [](Services& s) { s.photos = nullptr; }},
+        {"URL opener", [](Services& s) { s.urls = nullptr; }},
+        {"advertising", [](Services& s) { s.adverts = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        MemoryServices memory;
+        c.drop(memory.services);
+        EXPECT_DEATH(Engine(memory.services, nullptr), std::string("without a ") + c.missing + " service") << c.missing;
     }
 }
 

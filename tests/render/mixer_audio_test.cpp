@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/sdl/sdl_audio.h"
+#include "support/temp_folder.h"
 #include "test_wav.h"
 
 namespace {
@@ -32,9 +33,6 @@ bool WaitUntil(F done, std::chrono::milliseconds limit) {
 class MixerAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kb-mixer-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         render_test::WriteTestWav(dir_ / "Short.wav", 0.15f, 22050, 2000);
         log_.SetKeepLines(true);
         log_.SetQuiet(true);
@@ -46,9 +44,9 @@ protected:
     void TearDown() override {
         audio_.reset();
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-        std::filesystem::remove_all(dir_);
     }
-    std::filesystem::path dir_;
+    test_support::TempFolder temp_{"kb-mixer-test"};
+    const std::filesystem::path dir_ = temp_.Path();
     Log log_;
     std::unique_ptr<SdlAudio> audio_;
 };

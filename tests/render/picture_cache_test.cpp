@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/sdl/sdl_pictures.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ using namespace platform;
 class PictureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kb-pictures-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_RGB888));
         renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
         ASSERT_TRUE(renderer_);
@@ -30,7 +28,6 @@ protected:
     void TearDown() override {
         cache_.reset();
         renderer_.reset();
-        std::filesystem::remove_all(dir_);
     }
 
     /// Picture `i` is a solid square of a colour of its own.
@@ -57,7 +54,8 @@ protected:
         return reinterpret_cast<const Uint32*>(row)[side / 2] | 0xff000000u;
     }
 
-    std::filesystem::path dir_;
+    test_support::TempFolder temp_{"kb-pictures-test"};
+    const std::filesystem::path dir_ = temp_.Path();
     SdlPtr<SDL_Surface> surface_;
     SdlPtr<SDL_Renderer> renderer_;
     std::unique_ptr<PictureCache> cache_;

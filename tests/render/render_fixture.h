@@ -23,6 +23,7 @@
 #include "platform/services.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "support/temp_folder.h"
 
 namespace render_test {
 
@@ -74,9 +75,6 @@ protected:
     static constexpr Rgb kBlack{0, 0, 0};
 
     void SetUp() override {
-        char pattern[] = "/tmp/kb-render-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         std::filesystem::create_directories(dir_ / "pictures");
         std::filesystem::create_directories(dir_ / "sounds");
         services_.log.SetKeepLines(true);
@@ -93,8 +91,6 @@ protected:
     void TearDown() override {
         engine_.reset();
         backend_.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
 
     /// Starts the headless backend and the engine at the given output size.
@@ -165,7 +161,8 @@ protected:
     SdlRenderer& renderer() { return backend_->sceneRenderer(); }
     const std::deque<std::string>& logLines() const { return services_.log.Lines(); }
 
-    std::filesystem::path dir_;
+    test_support::TempFolder temp_{"kb-render-test"};
+    const std::filesystem::path dir_ = temp_.Path();
     SimulatedClock clock_;
     MemoryStore store_;
     FakeHttp http_;

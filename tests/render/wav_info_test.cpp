@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/sdl/wav_info.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -52,18 +53,13 @@ std::string Wav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, 
 
 class WavInfoTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kb-wav-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = (dir_ / name).string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::filesystem::path dir_;
+    test_support::TempFolder temp_{"kb-wav-test"};
+    const std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(WavInfoTest, LengthComesFromTheDataChunkAndByteRate) {

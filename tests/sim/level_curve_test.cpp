@@ -13,7 +13,8 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -54,8 +55,6 @@ std::map<int, double> WinRates(const fs::path& csv) {
     return rates;
 }
 
-fs::path Scratch(const char* name) { return fs::temp_directory_path() / ("keoburst-sim-test-" + std::to_string(getpid()) + "-" + name); }
-
 constexpr int kLevels = 50;
 /// Sampling error of a short run on top of the curve's own tolerance.
 constexpr double kBand = sim::kCurveTolerance + 0.05;
@@ -63,7 +62,8 @@ constexpr double kBand = sim::kCurveTolerance + 0.05;
 TEST(LevelCurve, CasualWinRatesFollowTheIntendedCurve) {
     // Short levels along the curve: the first, a dip and its breather, the
     // middle and the end.
-    const fs::path out = Scratch("curve");
+    const test_support::TempFolder scratch("keoburst-sim-test");
+    const fs::path out = scratch.Path() / "curve";
     std::string errors;
     ASSERT_EQ(RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE +
                          "' --only 1,10,11,22,46 --runs 80 --jobs 2 --player casual --seed 99",
@@ -76,11 +76,11 @@ TEST(LevelCurve, CasualWinRatesFollowTheIntendedCurve) {
         SCOPED_TRACE("level " + std::to_string(level));
         EXPECT_NEAR(rate, sim::IntendedWinRate(level, kLevels), kBand);
     }
-    fs::remove_all(out);
 }
 
 TEST(LevelCurve, DoubleScoreLiftsTheLastLevelAboveSixtyPercent) {
-    const fs::path out = Scratch("x2");
+    const test_support::TempFolder scratch("keoburst-sim-test");
+    const fs::path out = scratch.Path() / "x2";
     std::string errors;
     ASSERT_EQ(RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 50 --runs 40 --jobs 2 --player casual --x2",
                      out, &errors),
@@ -89,11 +89,11 @@ TEST(LevelCurve, DoubleScoreLiftsTheLastLevelAboveSixtyPercent) {
     const auto rates = WinRates(out / "balance.csv");
     ASSERT_EQ(rates.count(50), 1u) << errors;
     EXPECT_GT(rates.at(50), 0.60);
-    fs::remove_all(out);
 }
 
 TEST(LevelCurve, BadArgumentsAreNamed) {
-    const fs::path out = Scratch("bad");
+    const test_support::TempFolder scratch("keoburst-sim-test");
+    const fs::path out = scratch.Path() / "bad";
     const struct {
         std::string args;
         std::string message;
@@ -109,8 +109,6 @@ TEST(LevelCurve, BadArgumentsAreNamed) {
         EXPECT_EQ(RunSim(c.args, out, &errors), 2);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
     }
-    fs::remove_all(out);
-    fs::remove(out.string() + ".log");
 }
 
 }  // namespace

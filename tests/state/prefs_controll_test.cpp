@@ -8,15 +8,7 @@
 #include <string>
 
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
+#include "platform/memory_services.h"
 #include "state/game_data.h"
 
 namespace {
@@ -27,15 +19,6 @@ using Values = platform::MemoryStore::Values;
 class PrefsControllTest : public ::testing::Test {
 protected:
     PrefsControllTest() {
-        services_.clock = &clock_;
-        services_.audio = &audio_;
-        services_.store = &store_;
-        services_.display = &display_;
-        services_.http = &http_;
-        services_.leaderboard = &leaderboard_;
-        services_.photos = &photos_;
-        services_.urls = &urls_;
-        services_.adverts = &adverts_;
         services_.log.SetQuiet(true);
         engine_ = std::make_unique<platform::Engine>(services_, nullptr);
     }
@@ -47,16 +30,9 @@ protected:
         GameData::Gold = -1;
     }
 
-    platform::SimulatedClock clock_;
-    platform::TrackedAudio audio_;
-    platform::MemoryStore store_;
-    platform::MemoryDisplay display_;
-    platform::FakeHttp http_;
-    platform::MemoryAdverts adverts_;
-    platform::RecordingUrlOpener urls_;
-    platform::Services services_;
-    platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
-    platform::MemoryPhotos photos_;
+    platform::MemoryServices memory_;
+    platform::MemoryStore& store_ = memory_.store;
+    platform::Services& services_ = memory_.services;
     std::unique_ptr<platform::Engine> engine_;
 };
 

@@ -5,13 +5,10 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -21,6 +18,7 @@
 #include "platform/leaderboard.h"
 #include "platform/log.h"
 #include "platform/sqlite/sqlite_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,24 +28,8 @@ using platform::Leaderboard;
 using platform::LeaderboardEntry;
 using platform::Log;
 using platform::SqliteLeaderboard;
+using test_support::TempFolder;
 using Entries = std::vector<LeaderboardEntry>;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kb-board-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 /// What a completion was told, if it ran.
 struct Answer {
@@ -87,7 +69,7 @@ protected:
         ASSERT_TRUE(board.IsAuthenticated());
     }
 
-    TempFolder folder_;
+    TempFolder folder_{"kb-board"};
     fs::path db_ = folder_.Path() / "progress.db";
     Log log_;
     Completions completions_;
@@ -192,7 +174,7 @@ protected:
         return answer.ok.value_or(false);
     }
 
-    TempFolder folder_;
+    TempFolder folder_{"kb-board"};
     fs::path db_ = folder_.Path() / "progress.db";
     Log log_;
     Completions completions_;

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -29,6 +28,7 @@
 
 #include "platform/log.h"
 #include "platform/memory_store.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -36,35 +36,10 @@ namespace fs = std::filesystem;
 using platform::KeyValueStore;
 using platform::Log;
 using platform::SqliteStore;
+using test_support::ReadBytes;
+using test_support::TempFolder;
+using test_support::WriteBytes;
 using Values = std::map<std::string, std::int32_t, std::less<>>;
-
-/// A fresh folder per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "kb-store-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 /// The files in `folder` whose names start with `prefix`, sorted.
 std::vector<fs::path> FilesStartingWith(const fs::path& folder, const std::string& prefix) {
@@ -94,7 +69,7 @@ protected:
         store_ = GetParam().open(folder_.Path(), log_);
     }
 
-    TempFolder folder_;
+    TempFolder folder_{"kb-store"};
     Log log_;
     std::unique_ptr<KeyValueStore> store_;
 };
@@ -173,7 +148,7 @@ protected:
         ASSERT_TRUE(store->Persistent());
     }
 
-    TempFolder folder_;
+    TempFolder folder_{"kb-store"};
     fs::path path_ = folder_.Path() / "prefs.db";
     Log log_;
 };

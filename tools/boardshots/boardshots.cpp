@@ -12,13 +12,8 @@
 #include "match/board_screen.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_store.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/memory_services.h"
 #include "platform/sdl/sdl_backend.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
@@ -40,24 +35,9 @@ void Retype(Keo& keo, const char* kind) {
 
 /// Plays one match up to a reset; true when the reset happened and was saved.
 bool Attempt(std::uint64_t seed, const std::string& outDir) {
-    platform::Services services;
-    platform::SimulatedClock clock(10 * 3600.0);
-    platform::MemoryStore store;
-    platform::FakeHttp http;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
-    services.clock = &clock;
-    services.store = &store;
-    services.http = &http;
-    services.leaderboard = &leaderboard;
-    services.photos = &photos;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    services.clock = &clock;
-    services.store = &store;
-    services.http = &http;
-    services.urls = &urls;
-    services.adverts = &adverts;
+    // The backend brings the display and the audio; the rest stays in memory.
+    platform::MemoryServices memory({.secondsOfDay = 10 * 3600.0});
+    platform::Services& services = memory.services;
     services.random.Seed(seed);
     services.log.SetQuiet(true);
     services.texts = platform::TextAssets(KEOBURST_ASSET_DIR);

@@ -12,16 +12,7 @@
 #include "match/panel_game_over.h"
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/leaderboard.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/photos.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
+#include "platform/memory_services.h"
 #include "state/game_data.h"
 
 namespace sim {
@@ -76,27 +67,11 @@ std::uint64_t MatchSeed(std::uint64_t baseSeed, int level, int run) {
 }
 
 MatchResult PlayMatch(const MatchSetup& setup) {
-    platform::SimulatedClock clock(12 * 3600.0);
-    platform::TrackedAudio audio;
-    platform::MemoryStore store;
-    platform::MemoryDisplay display;
     // The board screen makes no request, reports no score and keeps no
-    // picture; the engine wants every service all the same.
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
-    services.clock = &clock;
-    services.audio = &audio;
-    services.store = &store;
-    services.display = &display;
-    services.http = &http;
-    services.urls = &urls;
-    services.adverts = &adverts;
-    services.leaderboard = &leaderboard;
-    services.photos = &photos;
+    // picture; the engine wants every service all the same. The clock
+    // stands at noon.
+    platform::MemoryServices memory;
+    platform::Services& services = memory.services;
     services.random.Seed(setup.seed);
     services.log.SetQuiet(true);
     RegisterBoardTemplates(services.templates);

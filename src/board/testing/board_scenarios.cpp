@@ -50,16 +50,9 @@ char LetterOfKind(std::string_view kind) {
     return '?';
 }
 
-BoardHarness::BoardHarness(MatchSettings settings) : clock(settings.secondsOfDay), settings_(std::move(settings)) {
-    services.clock = &clock;
-    services.audio = &audio;
-    services.store = &store;
-    services.display = &display;
-    services.http = &http;
-    services.leaderboard = &leaderboard;
-    services.photos = &photos;
-    services.urls = &urls;
-    services.adverts = &adverts;
+BoardHarness::BoardHarness(MatchSettings settings)
+    : MemoryServices({.secondsOfDay = settings.secondsOfDay}), settings_(std::move(settings)) {
+    services.audio = &countingAudio;
     services.random.Seed(settings_.seed);
     services.log.SetKeepLines(true);
     services.log.SetQuiet(true);

@@ -15,15 +15,7 @@
 #include "board/keo.h"
 #include "board/testing/counting_audio.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/services.h"
-#include "platform/time.h"
+#include "platform/memory_services.h"
 #include "state/game_data.h"
 
 namespace board::testing {
@@ -61,10 +53,11 @@ struct MatchSettings {
     Candies candies = Candies::Standard;
 };
 
-/// One board screen with its controller. Resets GameData on construction and
+/// One board screen with its controller, on in-memory services whose audio
+/// counts the clips started. Resets GameData on construction and
 /// destruction; only one harness may live at a time (the game's state is
 /// process-wide).
-class BoardHarness {
+class BoardHarness : public platform::MemoryServices {
 public:
     explicit BoardHarness(MatchSettings settings = {});
     ~BoardHarness();
@@ -107,7 +100,7 @@ public:
     /// The grid as a table of letters, top row first ('.' for an empty cell).
     std::vector<std::string> Kinds() const;
     /// Times a clip ("eat", "combo", "clear", ...) was started.
-    int Plays(std::string_view clip) const { return audio.PlayCount(clip); }
+    int Plays(std::string_view clip) const { return countingAudio.PlayCount(clip); }
     /// Whether a kept log line contains `fragment`.
     bool Logged(std::string_view fragment) const;
     /// Live objects with this name.
@@ -119,17 +112,8 @@ public:
     /// on shows this picture instead of one of its own.
     std::string uniformPicture;
 
-    // Services and the engine (declared in the order they must be built).
-    platform::SimulatedClock clock;
-    CountingAudio audio;
-    platform::MemoryStore store;
-    platform::MemoryDisplay display;
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
+    /// The audio device `services` leads to.
+    CountingAudio countingAudio;
     std::unique_ptr<platform::Engine> engine;
 
     // The board screen's objects (owned by the scene).

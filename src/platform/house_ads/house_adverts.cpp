@@ -88,6 +88,17 @@ public:
     }
     int kind() const { return kind_; }
 
+    /// Puts the loaded advert up full screen; nothing happens when none is
+    /// loaded or another full-screen advert is up.
+    void ShowFullScreen() {
+        if (!loaded() || owner_.fullScreen_) return;
+        showing = TakeCreative();
+        owner_.fullScreen_ = this;
+        owner_.fullScreenTime_ = 0;
+        owner_.Refresh();
+    }
+    bool ShowingFullScreen() const { return owner_.fullScreen_ == this; }
+
     /// What the full-screen view shows while this slot's advert is up.
     HouseCreative showing;
     bool onScreen = false;
@@ -175,43 +186,25 @@ private:
 
 class HouseAdverts::Interstitial final : public InterstitialAd, public Slot {
 public:
-    Interstitial(HouseAdverts& owner, std::string unit) : Slot(owner, kInterstitial, std::move(unit)), owner_(owner) {}
+    Interstitial(HouseAdverts& owner, std::string unit) : Slot(owner, kInterstitial, std::move(unit)) {}
     void Load() override { RequestLoad(); }
     bool IsLoaded() const override { return loaded(); }
-    void Show() override {
-        if (!loaded() || owner_.fullScreen_) return;
-        showing = TakeCreative();
-        owner_.fullScreen_ = this;
-        owner_.fullScreenTime_ = 0;
-        owner_.Refresh();
-    }
-    bool IsShowing() const override { return owner_.fullScreen_ == this; }
+    void Show() override { ShowFullScreen(); }
+    bool IsShowing() const override { return ShowingFullScreen(); }
     const std::string& unitId() const override { return unit(); }
-
-private:
-    HouseAdverts& owner_;
 };
 
 class HouseAdverts::Video final : public RewardedVideo, public Slot {
 public:
-    explicit Video(HouseAdverts& owner) : Slot(owner, kRewarded, {}), owner_(owner) {}
+    explicit Video(HouseAdverts& owner) : Slot(owner, kRewarded, {}) {}
     void Load(const std::string& unitId) override {
         if (!loaded()) SetUnit(unitId);
         RequestLoad();
     }
     bool IsLoaded() const override { return loaded(); }
-    void Show() override {
-        if (!loaded() || owner_.fullScreen_) return;
-        showing = TakeCreative();
-        owner_.fullScreen_ = this;
-        owner_.fullScreenTime_ = 0;
-        owner_.Refresh();
-    }
-    bool IsShowing() const override { return owner_.fullScreen_ == this; }
+    void Show() override { ShowFullScreen(); }
+    bool IsShowing() const override { return ShowingFullScreen(); }
     const std::string& unitId() const override { return unit(); }
-
-private:
-    HouseAdverts& owner_;
 };
 
 // --- the service ----------------------------------------------------------------------------
