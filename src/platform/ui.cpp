@@ -44,16 +44,15 @@ void Button::AddLook(FrameHash& hash) const {
 
 void ScrollView::AddLook(FrameHash& hash) const { hash.Add(enabled); }
 
-namespace {
-
-/// The rectangle of a screen element in reference pixels, origin top left.
-Rect ElementRect(const SceneObject& o) {
-    Vec3 p = o.position();
-    Vec3 s = o.worldScale();
-    float w = o.rectSize.x * std::fabs(s.x);
-    float h = o.rectSize.y * std::fabs(s.y);
+Rect ElementRect(const SceneObject& element) {
+    Vec3 p = element.position();
+    Vec3 s = element.worldScale();
+    float w = element.rectSize.x * std::fabs(s.x);
+    float h = element.rectSize.y * std::fabs(s.y);
     return {240.0f + p.x - w / 2, 400.0f - p.y - h / 2, w, h};
 }
+
+namespace {
 
 Rect Intersect(Rect a, Rect b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -288,34 +287,36 @@ void Animator::Update() {
     Apply(clip, time_);
 }
 
+namespace {
+
+/// A track's value at time `t`: the first key's up to its time, the last
+/// key's after its time, and between two keys `mix(a, b, u)` with u from 0
+/// to 1. `keys` is not empty.
+template <typename Key, typename Value, typename Mix>
+Value Sample(const std::vector<Key>& keys, Value Key::*value, float t, Mix mix) {
+    if (t <= keys.front().time) return keys.front().*value;
+    for (std::size_t i = 0; i + 1 < keys.size(); ++i) {
+        const Key &a = keys[i], &b = keys[i + 1];
+        if (t <= b.time) {
+            float span = b.time - a.time;
+            float u = span > 0 ? std::clamp((t - a.time) / span, 0.0f, 1.0f) : 1.0f;
+            return mix(a.*value, b.*value, u);
+        }
+    }
+    return keys.back().*value;
+}
+
+}  // namespace
+
 void Animator::Apply(const AnimationClip& clip, float t) {
     if (!clip.scale.empty()) {
-        const auto& k = clip.scale;
-        Vec3 v = k.back().scale;
-        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
-            if (t <= k[i + 1].time) {
-                float span = k[i + 1].time - k[i].time;
-                float u = span > 0 ? std::clamp((t - k[i].time) / span, 0.0f, 1.0f) : 1.0f;
-                v = k[i].scale + (k[i + 1].scale - k[i].scale) * u;
-                break;
-            }
-        }
-        if (t <= k.front().time) v = k.front().scale;
-        object().localScale = v;
+        object().localScale = Sample(clip.scale, &AnimationClip::ScaleKey::scale, t,
+                                     [](Vec3 a, Vec3 b, float u) { return a + (b - a) * u; });
     }
     if (!clip.color.empty()) {
-        const auto& k = clip.color;
-        Color c = k.back().color;
-        for (std::size_t i = 0; i + 1 < k.size(); ++i) {
-            if (t <= k[i + 1].time) {
-                float span = k[i + 1].time - k[i].time;
-                float u = span > 0 ? std::clamp((t - k[i].time) / span, 0.0f, 1.0f) : 1.0f;
-                const Color &a = k[i].color, &b = k[i + 1].color;
-                c = {Lerp(a.r, b.r, u), Lerp(a.g, b.g, u), Lerp(a.b, b.b, u), Lerp(a.a, b.a, u)};
-                break;
-            }
-        }
-        if (t <= k.front().time) c = k.front().color;
+        const Color c = Sample(clip.color, &AnimationClip::ColorKey::color, t, [](Color a, Color b, float u) {
+            return Color{Lerp(a.r, b.r, u), Lerp(a.g, b.g, u), Lerp(a.b, b.b, u), Lerp(a.a, b.a, u)};
+        });
         if (auto* d = object().GetComponent<PictureDrawer>()) d->color = c;
         if (auto* img = object().GetComponent<ImageElement>()) img->color = c;
     }

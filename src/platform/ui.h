@@ -247,6 +247,11 @@ private:
 /// above it are not considered.
 bool InView(const SceneObject& element);
 
+/// A screen element's rectangle in reference pixels, origin top left: its
+/// rectSize times its world scale, centred on its position. Where it is
+/// pressed and where it is drawn.
+Rect ElementRect(const SceneObject& element);
+
 /// The topmost shown button whose rectangle holds the reference pixel (origin
 /// top left), or null; an element that blocks the pointer hides those below.
 Button* ButtonAt(Scene& scene, Vec2 pixel);

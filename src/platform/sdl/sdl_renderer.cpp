@@ -53,15 +53,6 @@ bool UnderCanvas(const SceneObject* o) {
     return false;
 }
 
-/// A screen element's rectangle in reference pixels, origin top left.
-SDL_FRect ElementRect(const SceneObject& o) {
-    Vec3 p = o.position();
-    Vec3 s = o.worldScale();
-    float w = o.rectSize.x * std::fabs(s.x);
-    float h = o.rectSize.y * std::fabs(s.y);
-    return {240.0f + p.x - w / 2, 400.0f - p.y - h / 2, w, h};
-}
-
 SDL_RendererFlip FlipOf(Vec3 scale) {
     int flip = SDL_FLIP_NONE;
     if (scale.x < 0) flip |= SDL_FLIP_HORIZONTAL;
@@ -283,7 +274,7 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
 
 void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log) {
     if (!object.activeSelf() || object.destroyed()) return;
-    const SDL_FRect ref = ElementRect(object);
+    const Rect ref = ElementRect(object);
     const float sx = box_.w / Letterbox::kReferenceWidth, sy = box_.h / Letterbox::kReferenceHeight;
     const SDL_FRect base{box_.x + ref.x * sx, box_.y + ref.y * sy, ref.w * sx, ref.h * sy};
 
