@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/script.h"
+#include "platform/math.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c.frame < frame) std::abort();  // sorted by frame
         frame = c.frame;
         if (c.kind == app::ScriptCommand::Kind::Tap &&
-            !(std::isfinite(c.x) && std::isfinite(c.y) && c.x >= 0 && c.x < 480 && c.y >= 0 && c.y < 800))
+            !(std::isfinite(c.x) && std::isfinite(c.y) && platform::kReferenceFrame.rect().Contains({c.x, c.y})))
             std::abort();
     }
     return 0;

@@ -47,7 +47,7 @@ CandyScene BuildCandyScene(Scene& scene, const std::vector<std::string>& candyNa
     SceneObject& back = scene.CreateObject("Background Canvas");
     back.AddComponent<Canvas>().order = -1;
     SceneObject& bg = scene.CreateObject("Background", &back);
-    bg.rectSize = {480, 800};
+    bg.rectSize = {kReferenceFrame.width, kReferenceFrame.height};
     bg.AddComponent<ImageElement>().picture.name = "Background";
 
     // 7 columns x 9 rows, 0.6 units (48 px) apart; each candy 1.45 units at

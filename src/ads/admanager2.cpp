@@ -267,8 +267,8 @@ void BuildAdManager(SceneObject& root, const AdManagerSettings& settings) {
     // Above every screen's canvases; clear of the banner band at the bottom.
     auto& canvas = CanvasRoot(scene, "PopUpCanvas", 50);
     canvas.SetParent(&root);
-    auto& panel = Element(scene, canvas, "PopUpPanel", {0, 0, 480, 800});
-    Image(scene, panel, "PopUpDim", {0, 0, 480, 800}, "", Color::Black(0.6f)).blocksPointer = true;
+    auto& panel = Element(scene, canvas, "PopUpPanel", kReferenceFrame.rect());
+    Image(scene, panel, "PopUpDim", kReferenceFrame.rect(), "", Color::Black(0.6f)).blocksPointer = true;
     Image(scene, panel, "PopUpBox", {36, 120, 408, 580}, "panel");
     auto& title = Text(scene, panel, "TitlePopUp", {56, 146, 368, 84}, "", 30, kGold);
     title.outline = 3;

@@ -70,12 +70,12 @@ void BuildDemoScreen(Scene& scene) {
     }
 
     auto& canvas = build::CanvasRoot(scene, "Canvas", 0);
-    auto& title = build::Text(scene, canvas, "Title", {0, 40, 480, 80}, "Keo Burst", 56, {1, 0.85f, 0.3f, 1});
+    auto& title = build::Text(scene, canvas, "Title", {0, 40, kReferenceFrame.width, 80}, "Keo Burst", 56, {1, 0.85f, 0.3f, 1});
     title.outline = 4;
-    auto& hint = build::Text(scene, canvas, "Hint", {0, 600, 480, 40}, "engine demo", 24);
+    auto& hint = build::Text(scene, canvas, "Hint", {0, 600, kReferenceFrame.width, 40}, "engine demo", 24);
     hint.object().AddComponent<Blink>();
     auto& button = build::ImageButton(scene, canvas, "DemoButton", {120, 660, 240, 80}, "btn_wide", "Press me");
-    auto& label = build::Text(scene, canvas, "DemoLabel", {0, 560, 480, 40}, "Pressed 0 times", 26);
+    auto& label = build::Text(scene, canvas, "DemoLabel", {0, 560, kReferenceFrame.width, 40}, "Pressed 0 times", 26);
     auto& counter = button.object().AddComponent<Counter>();
     counter.label = &label;
 }

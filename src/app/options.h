@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/math.h"
+
 namespace app {
 
 struct Options {
@@ -17,8 +19,8 @@ struct Options {
     std::int64_t frames = -1;                ///< --frames; -1 runs until quit
     std::string scriptPath;
     std::string recordPath;                  ///< --record, the run's input as a script
-    int width = 480;
-    int height = 800;
+    int width = platform::kReferenceFrame.width;
+    int height = platform::kReferenceFrame.height;
     std::string configPath;
     std::string scene;                       ///< empty: the default first screen
     std::string levelJson;                   ///< --level, one level to play

@@ -1,5 +1,6 @@
 // The input recorder.
 #include "app/recorder.h"
+#include "platform/math.h"
 
 #include <cstdio>
 
@@ -16,7 +17,7 @@ std::string Number(float v) {
 
 std::string At(platform::Vec2 p) { return Number(p.x) + " " + Number(p.y); }
 
-bool InFrame(platform::Vec2 p) { return p.x >= 0 && p.x < 480 && p.y >= 0 && p.y < 800; }
+bool InFrame(platform::Vec2 p) { return platform::kReferenceFrame.rect().Contains(p); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // Script parsing: "FRAME COMMAND [ARGS]" per line, '#' starts a comment.
 #include "app/script.h"
+#include "platform/math.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +23,7 @@ bool ToFloat(const std::string& s, float& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
-bool InFrame(const ScriptCommand& c) { return c.x >= 0 && c.x < 480 && c.y >= 0 && c.y < 800; }
+bool InFrame(const ScriptCommand& c) { return platform::kReferenceFrame.rect().Contains({c.x, c.y}); }
 
 }  // namespace
 

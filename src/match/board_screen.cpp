@@ -35,11 +35,11 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     // Behind the candies: the sky and the plate the grid stands on. The grid
     // spans x -1.21..1.21 and y -1.51..1.62 world units (160 px per unit).
     auto& back = CanvasRoot(scene, "BackCanvas", -1);
-    Image(scene, back, "Background", {0, 0, 480, 800}, "bg_board");
+    Image(scene, back, "Background", kReferenceFrame.rect(), "bg_board");
     Image(scene, back, "BoardBackdrop", {32, 126, 416, 530}, "board_backdrop");
 
     auto& hud = CanvasRoot(scene, "Canvas", 1);
-    Image(scene, hud, "HudBar", {0, 0, 480, 120}, "hud_bar");
+    Image(scene, hud, "HudBar", {0, 0, kReferenceFrame.width, 120}, "hud_bar");
     auto& score = Text(scene, hud, "txtScore", {18, 14, 250, 44}, "Score 0", 30, Color::White(), TextAlign::Left);
     score.outline = 2;
     Image(scene, hud, "ClockIcon", {292, 16, 40, 40}, "clock");
@@ -69,9 +69,9 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     SceneObject& keo1 = makeCollection("Keo1", 60);
     SceneObject& keo2 = makeCollection("Keo2", 256);
 
-    auto& gray = Image(scene, hud, "panelGray", {0, 0, 480, 800}, "", {0.25f, 0.22f, 0.32f, 0.55f});
+    auto& gray = Image(scene, hud, "panelGray", kReferenceFrame.rect(), "", {0.25f, 0.22f, 0.32f, 0.55f});
     gray.blocksPointer = true;
-    auto& start = Text(scene, hud, "txtStart", {0, 280, 480, 240}, "", 170, {1.0f, 0.9f, 0.35f, 1});
+    auto& start = Text(scene, hud, "txtStart", {0, 280, kReferenceFrame.width, 240}, "", 170, {1.0f, 0.9f, 0.35f, 1});
     start.outline = 6;
 
     // The capture button sits in the top bar, clear of the board.

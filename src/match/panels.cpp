@@ -14,7 +14,7 @@ using namespace platform;
 using namespace platform::build;
 
 SceneObject& BuildPausePanel(Scene& scene, SceneObject& canvas) {
-    auto& dim = Image(scene, canvas, "PanelPause", {0, 0, 480, 800}, "", Color::Black(0.6f));
+    auto& dim = Image(scene, canvas, "PanelPause", kReferenceFrame.rect(), "", Color::Black(0.6f));
     dim.blocksPointer = true;
     dim.fillMethod = FillMethod::Vertical;
     SceneObject& panel = dim.object();
@@ -32,7 +32,7 @@ SceneObject& BuildPausePanel(Scene& scene, SceneObject& canvas) {
 
 SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     // The panel's own image dims the board; the panel starts it transparent.
-    auto& dim = Image(scene, canvas, "PanelGameOver", {0, 0, 480, 800}, "", Color::Black(0.0f));
+    auto& dim = Image(scene, canvas, "PanelGameOver", kReferenceFrame.rect(), "", Color::Black(0.0f));
     dim.blocksPointer = true;
     SceneObject& panel = dim.object();
 
@@ -60,7 +60,7 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& keo2 = collection("keo2", 250, keo2Done);
     // Until the verdict (the panel's first second) the outcome line stands on
     // a plate of its own over the dimmed board.
-    auto& waiting = Image(scene, panel, "TimesUpDim", {0, 0, 480, 800}, "", Color::Black(0.45f));
+    auto& waiting = Image(scene, panel, "TimesUpDim", kReferenceFrame.rect(), "", Color::Black(0.45f));
     Image(scene, waiting.object(), "TimesUpPlate", {70, 150, 340, 92}, "panel_small");
     auto& thongBao = Text(scene, panel, "ThongBao", {60, 166, 360, 60}, "Time's up!", 32);
     thongBao.outline = 3;

@@ -11,7 +11,7 @@
 /// t = (y − 80) / 2240, for y from 80 to 2320.
 namespace map_layout {
 
-inline constexpr float kContentWidth = 480;
+inline constexpr float kContentWidth = platform::kReferenceFrame.width;
 inline constexpr float kContentHeight = 2400;
 inline constexpr float kPathTop = 80;
 inline constexpr float kPathBottom = 2320;

@@ -91,7 +91,7 @@ TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, R
 
 /// A full-screen dark veil that keeps presses from the views below.
 void Veil(Scene& scene, SceneObject& parent, std::string name, float alpha) {
-    Image(scene, parent, std::move(name), {0, 0, 480, 800}, "", Color::Black(alpha)).blocksPointer = true;
+    Image(scene, parent, std::move(name), kReferenceFrame.rect(), "", Color::Black(alpha)).blocksPointer = true;
 }
 
 // --- loading view ----------------------------------------------------------------
@@ -100,9 +100,9 @@ SceneObject& BuildLoading(Scene& scene) {
     auto& loading = scene.CreateObject("loading");
     auto& canvas = CanvasRoot(scene, "LoadingCanvas", -1);
     canvas.SetParent(&loading);
-    Image(scene, canvas, "loading_bg", {0, 0, 480, 800}, "loading_bg");
-    OutlinedText(scene, canvas, "title", {0, 190, 480, 100}, "Keo Burst", 60, 4, kGold);
-    OutlinedText(scene, canvas, "txtLoading", {0, 500, 480, 44}, "Loading...", 28, 2);
+    Image(scene, canvas, "loading_bg", kReferenceFrame.rect(), "loading_bg");
+    OutlinedText(scene, canvas, "title", {0, 190, kReferenceFrame.width, 100}, "Keo Burst", 60, 4, kGold);
+    OutlinedText(scene, canvas, "txtLoading", {0, 500, kReferenceFrame.width, 44}, "Loading...", 28, 2);
 
     // Three pieces in a row, each circling 0.2 units below where it starts
     // (the circles' centres lie on the screen's middle line).
@@ -133,9 +133,9 @@ struct MenuParts {
 
 MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
     MenuParts m;
-    m.view = &Element(scene, canvas, "Menu", {0, 0, 480, 800});
+    m.view = &Element(scene, canvas, "Menu", kReferenceFrame.rect());
     SceneObject& v = *m.view;
-    Image(scene, v, "bg_menu", {0, 0, 480, 800}, "bg_menu");
+    Image(scene, v, "bg_menu", kReferenceFrame.rect(), "bg_menu");
     Image(scene, v, "logo", {30, 96, 420, 160}, "logo");
     OutlinedText(scene, v, "title", {100, 146, 280, 65}, "Keo Burst", 44, 3);
 
@@ -145,7 +145,7 @@ MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
 
     m.goMap = &ImageButton(scene, v, "GoMap", {120, 392, 240, 100}, "btn_play");
     m.play = &m.goMap->object();
-    OutlinedText(scene, v, "txtPlay", {0, 500, 480, 40}, "Tap to play", 24, 2);
+    OutlinedText(scene, v, "txtPlay", {0, 500, kReferenceFrame.width, 40}, "Tap to play", 24, 2);
 
     // A centred row of round buttons above the bottom strip; the video
     // channel's only when the settings name one. The sound switch's face is
@@ -170,7 +170,7 @@ struct QuitParts {
 
 QuitParts BuildQuit(Scene& scene, SceneObject& canvas) {
     QuitParts q;
-    q.view = &Element(scene, canvas, "Quit", {0, 0, 480, 800});
+    q.view = &Element(scene, canvas, "Quit", kReferenceFrame.rect());
     Veil(scene, *q.view, "QuitDim", 0.55f);
     Image(scene, *q.view, "QuitPanel", {40, 270, 400, 260}, "panel_small");
     OutlinedText(scene, *q.view, "txtQuit", {40, 286, 400, 50}, "Quit the game?", 30, 2.5f);
@@ -288,13 +288,13 @@ struct MapParts {
 
 MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     MapParts m;
-    m.view = &Element(scene, canvas, "worldMap", {0, 0, 480, 800});
+    m.view = &Element(scene, canvas, "worldMap", kReferenceFrame.rect());
     SceneObject& v = *m.view;
 
     // The map ends above the bottom band, where the banner advert appears,
     // so that no level button ever lies under it.
-    const float mapBottom = 800 - kBannerBandHeight;
-    auto& viewport = Element(scene, v, "MapView", {0, kMapTop, 480, mapBottom - kMapTop});
+    const float mapBottom = kReferenceFrame.height - kBannerBandHeight;
+    auto& viewport = Element(scene, v, "MapView", {0, kMapTop, kReferenceFrame.width, mapBottom - kMapTop});
     m.scrollView = &viewport.AddComponent<ScrollView>();
     m.content = &scene.CreateObject("MapContent", &viewport);
     m.content->rectSize = {map_layout::kContentWidth, map_layout::kContentHeight};
@@ -303,10 +303,10 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     AddImage(Within(scene, *m.content, "bg_map", whole, {0, 0, whole.x, whole.y}), "bg_map");
     AddImage(Within(scene, *m.content, "map_path", whole, {0, 0, whole.x, whole.y}), "map_path");
 
-    Image(scene, v, "MapBar", {0, 0, 480, kMapTop + 8}, "hud_bar");
-    OutlinedText(scene, v, "txtWorldMap", {0, 6, 480, kMapTop - 12}, "World Map", 34, 3, kGold);
+    Image(scene, v, "MapBar", {0, 0, kReferenceFrame.width, kMapTop + 8}, "hud_bar");
+    OutlinedText(scene, v, "txtWorldMap", {0, 6, kReferenceFrame.width, kMapTop - 12}, "World Map", 34, 3, kGold);
 
-    Image(scene, v, "BannerBand", {0, mapBottom - 4, 480, kBannerBandHeight + 4}, "hud_bar");
+    Image(scene, v, "BannerBand", {0, mapBottom - 4, kReferenceFrame.width, kBannerBandHeight + 4}, "hud_bar");
     auto& bar = Element(scene, v, "Scrollbar", {470, kMapTop + 6, 6, mapBottom - kMapTop - 12});
     m.scrollbar = &bar.AddComponent<ScrollBar>();
     m.scrollbar->view = m.scrollView;
@@ -361,7 +361,7 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
 
 ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
     ShopParts s;
-    s.view = &Element(scene, overlay, "Shop", {0, 0, 480, 800});
+    s.view = &Element(scene, overlay, "Shop", kReferenceFrame.rect());
     SceneObject& v = *s.view;
     Veil(scene, v, "ShopDim", 0.55f);
     Image(scene, v, "ShopPanel", {30, 108, 420, 584}, "panel");
@@ -407,7 +407,7 @@ struct BoardParts {
 
 BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::string& board) {
     constexpr int kRows = 5;
-    auto& root = Element(scene, overlay, "LeaderboardView", {0, 0, 480, 800});
+    auto& root = Element(scene, overlay, "LeaderboardView", kReferenceFrame.rect());
     Veil(scene, root, "LeaderboardDim", 0.55f);
     Image(scene, root, "LeaderboardPanel", {30, 128, 420, 544}, "panel");
     OutlinedText(scene, root, "txtLeaderboard", {30, 146, 420, 64}, "Leaderboard", 38, 3);
@@ -483,9 +483,9 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     auto& overlay = CanvasRoot(scene, "Overlay", 1);
     ShopParts shop = BuildShop(scene, overlay);
     BoardParts board = BuildLeaderboardView(scene, overlay, options.leaderboardId);
-    auto& gray = Image(scene, overlay, "panelGray", {0, 0, 480, 800}, "", {0.2f, 0.17f, 0.3f, 0.62f});
+    auto& gray = Image(scene, overlay, "panelGray", kReferenceFrame.rect(), "", {0.2f, 0.17f, 0.3f, 0.62f});
     gray.blocksPointer = true;
-    OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, 480, 60}, "Get ready!", 40, 3, kGold);
+    OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, kReferenceFrame.width, 60}, "Get ready!", 40, 3, kGold);
     // On the overlay's root rather than the shop panel: the back key may hide
     // the panel while play waits, and that must not end the wait.
     auto& shopControl = overlay.AddComponent<Shop>();

@@ -6,8 +6,9 @@
 #include "platform/display.h"
 #include "platform/services.h"
 #include "platform/url_opener.h"
+#include "platform/math.h"
 
-void FixScreen::Start() { services().display->RequestResolution(480, 800, true); }
+void FixScreen::Start() { services().display->RequestResolution(platform::kReferenceFrame.width, platform::kReferenceFrame.height, true); }
 
 void YtChannelBtn::YoutubeBtn() {
     platform::Services& s = services();

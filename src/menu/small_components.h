@@ -6,9 +6,9 @@
 
 #include "platform/scene.h"
 
-/// Before its first frame, asks the display for a 480 x 800 portrait frame,
+/// Before its first frame, asks the display for the reference frame's size,
 /// full screen (Display::RequestResolution: a desktop window stays as the
-/// player has it, showing the letterboxed 480:800 frame).
+/// player has it, showing the letterboxed reference frame).
 class FixScreen : public platform::Component {
 public:
     void Start() override;

@@ -27,6 +27,7 @@
 #include "platform/display.h"
 #include "platform/engine.h"
 #include "platform/input.h"
+#include "platform/math.h"
 
 namespace platform {
 
@@ -36,8 +37,8 @@ struct BackendOptions {
     /// coordinates (pixels, except on high-DPI displays, where the frame is
     /// drawn at the finer pixel size). The window is shrunk, keeping its
     /// aspect, when the display is smaller.
-    int width = 480;
-    int height = 800;
+    int width = kReferenceFrame.width;
+    int height = kReferenceFrame.height;
     bool fullscreen = false;  ///< window only: fullscreen at the desktop's size
     bool vsync = true;        ///< window only: present at the display's rate
     /// Window only: how frames are drawn. Auto draws with the GPU when there

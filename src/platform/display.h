@@ -22,7 +22,7 @@ public:
     virtual int height() const = 0;
     /// Asks for a screen resolution in pixels. A window is resized to it; a
     /// full-screen request on a desktop leaves the window as it is (the
-    /// picture keeps its letterboxed 480:800 frame, the desktop's video mode
+    /// picture keeps its letterboxed reference frame, the desktop's video mode
     /// never changes). Backends that cannot resize ignore it.
     virtual void RequestResolution(int width, int height, bool fullscreen) = 0;
     /// The last finished frame, at the drawable size. Call from a routine

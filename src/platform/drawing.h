@@ -11,13 +11,13 @@ namespace platform {
 class Camera : public Component {
 public:
     /// Half the visible height, in world units. The visible width follows
-    /// from the 480:800 reference aspect.
+    /// from the reference frame's aspect.
     float orthographicSize = 2.5f;
     Color background{0.12f, 0.10f, 0.20f, 1};
     void AddLook(FrameHash& hash) const override;
 
     /// World units per reference pixel.
-    float UnitsPerPixel() const { return orthographicSize * 2 / 800.0f; }
+    float UnitsPerPixel() const { return orthographicSize * 2 / static_cast<float>(kReferenceFrame.height); }
     /// A reference-frame pixel (origin top left) to a world point, depth dropped.
     Vec2 ScreenToWorld(Vec2 pixel) const;
     /// A world point to a reference-frame pixel (origin top left).

@@ -1,4 +1,5 @@
-// Small value types of the 2D scene: vectors, colours, rectangles.
+// Small value types of the 2D scene: vectors, colours, rectangles, and the
+// reference frame the screens are laid out in.
 #pragma once
 
 #include <cmath>
@@ -73,5 +74,18 @@ struct Rect {
     float h = 0;
     constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
 };
+
+/// A width and height in whole pixels.
+struct FrameSize {
+    int width = 0;
+    int height = 0;
+    /// The frame as a rectangle with its top-left corner at the origin.
+    constexpr Rect rect() const { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+};
+
+/// The reference frame: every screen is laid out, and every tap and dump
+/// position given, in its pixels (origin top left, y down). An output of any
+/// other size shows it scaled uniformly and letterboxed.
+inline constexpr FrameSize kReferenceFrame{480, 800};
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/display.h"
+#include "platform/math.h"
 
 namespace platform {
 
@@ -11,7 +12,7 @@ namespace platform {
 /// capture is a black frame of that size (nothing is drawn on it).
 class MemoryDisplay final : public Display {
 public:
-    explicit MemoryDisplay(int width = 480, int height = 800) : width_(width), height_(height) {}
+    explicit MemoryDisplay(int width = kReferenceFrame.width, int height = kReferenceFrame.height) : width_(width), height_(height) {}
 
     int width() const override { return width_; }
     int height() const override { return height_; }

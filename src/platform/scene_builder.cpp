@@ -7,7 +7,7 @@ namespace platform::build {
 
 SceneObject& CanvasRoot(Scene& scene, std::string name, int order) {
     auto& root = scene.CreateObject(std::move(name));
-    root.rectSize = {480, 800};
+    root.rectSize = {kReferenceFrame.width, kReferenceFrame.height};
     root.AddComponent<Canvas>().order = order;
     return root;
 }

@@ -142,7 +142,7 @@ Button* ButtonAt(Scene& scene, Vec2 pixel) {
 bool InView(const SceneObject& element) {
     const Rect r = ElementRect(element);
     const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
-    if (!Rect{0, 0, 480, 800}.Contains(centre)) return false;
+    if (!kReferenceFrame.rect().Contains(centre)) return false;
     for (const SceneObject* o = element.parent(); o; o = o->parent())
         if (o->GetComponent<ScrollView>() && !ElementRect(*o).Contains(centre)) return false;
     return true;

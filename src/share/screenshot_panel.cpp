@@ -12,7 +12,7 @@ using namespace platform::build;
 ScreenShot& BuildScreenShotPanel(Scene& scene, SceneObject& captureButton) {
     // Above every other canvas of both screens, so the panel covers any view.
     auto& canvas = CanvasRoot(scene, "ScreenShotCanvas", 10);
-    auto& veil = Image(scene, canvas, "panelScreenshot", {0, 0, 480, 800}, "", {0.08f, 0.05f, 0.14f, 0.82f});
+    auto& veil = Image(scene, canvas, "panelScreenshot", kReferenceFrame.rect(), "", {0.08f, 0.05f, 0.14f, 0.82f});
     veil.blocksPointer = true;
     SceneObject& panel = veil.object();
 

@@ -118,7 +118,7 @@ TEST_F(House, TheBannerSitsInTheBottomBandOnceLoadedAndShown) {
     EXPECT_TRUE(banner->shown());
     ASSERT_TRUE(Shown("AdBanner"));
     platform::Rect r = platform::build::FrameRect(*adverts->overlay()->Find("AdBanner"));
-    EXPECT_EQ(r.y + r.h, 800);
+    EXPECT_EQ(r.y + r.h, platform::kReferenceFrame.height);
     EXPECT_EQ(r.h, platform::kBannerBandHeight);
     banner->Hide();
     Step();

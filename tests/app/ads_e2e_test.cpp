@@ -7,13 +7,15 @@
 #include <string>
 
 #include "e2e_harness.h"
+#include "platform/adverts.h"
+#include "platform/math.h"
 #include "support/http_server.h"
 
 namespace {
 
 using namespace e2e;
 
-constexpr float kBandTop = 800 - 56;
+constexpr float kBandTop = platform::kReferenceFrame.height - platform::kBannerBandHeight;
 
 /// The settings file of a run, in the game's folder.
 std::string Settings(const Game& game, const std::string& name, const Json& values) {

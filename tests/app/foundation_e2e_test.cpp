@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "platform/math.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(FoundationE2E, ScriptRunsEndToEndWithShotsDumpsAndPresses) {
         std::vector<std::string> size;
         std::uint32_t width, height;
     };
-    for (const Case& c : {Case{{}, 480, 800}, Case{{"--size", "240x400"}, 240, 400}}) {
+    for (const Case& c : {Case{{}, platform::kReferenceFrame.width, platform::kReferenceFrame.height}, Case{{"--size", "240x400"}, 240, 400}}) {
         SCOPED_TRACE(c.size.empty() ? "default size" : c.size[1]);
         Game game;
         game.args = {"--scene", "Demo"};

@@ -13,6 +13,7 @@
 
 #include "board/rules.h"
 #include "e2e_harness.h"
+#include "platform/math.h"
 
 namespace {
 
@@ -373,11 +374,11 @@ TEST(MapE2E, NextOpensTheWorldMapScrolledByTheBestLevel) {
     // Best 25 opens on the middle of the road, best 60 on its far end.
     const Rect level25 = RectOf(seen[25].map, "Level25");
     EXPECT_GT(level25.CentreY(), kMapViewTop);
-    EXPECT_LT(level25.CentreY(), 800.0f);
+    EXPECT_LT(level25.CentreY(), platform::kReferenceFrame.height);
     EXPECT_LT(RectOf(seen[25].map, "Level1").y + 64, kMapViewTop) << "level 1 should be above the view";
     const Rect level50 = RectOf(seen[60].map, "Level50");
     EXPECT_GE(level50.y, kMapViewTop);
-    EXPECT_LE(level50.y + level50.h, 800.0f) << "the last level is not in view at the end of the road";
+    EXPECT_LE(level50.y + level50.h, platform::kReferenceFrame.height) << "the last level is not in view at the end of the road";
 }
 
 // Opening the final level's shop and closing it marks nothing: level 1 won

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "platform/math.h"
 #include "platform/display.h"
 #include "platform/sdl/sdl_image_decoder.h"
 
@@ -44,14 +45,14 @@ TEST(ShareE2E, CaptureMatchesItsFrameAndSharedPictureLandsInThePlayersPictures) 
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
     const Json panel = run.Dump(kMenu + 1);
-    EXPECT_EQ(panel.at("screenshot"), (Json{{"panel_shown", true}, {"buttons_shown", false}, {"capture_size", {480, 800}}}));
+    EXPECT_EQ(panel.at("screenshot"), (Json{{"panel_shown", true}, {"buttons_shown", false}, {"capture_size", {platform::kReferenceFrame.width, platform::kReferenceFrame.height}}}));
     EXPECT_TRUE(Shown(panel, "panelScreenshot"));
     EXPECT_FALSE(Shown(panel, "facebookShare"));
     EXPECT_TRUE(run.Dump(kMenu + 61).at("screenshot").at("buttons_shown").get<bool>());
 
     const Json shared = run.Dump(kMenu + 62);
     EXPECT_EQ(shared.at("screenshot").at("panel_shown"), false);
-    EXPECT_EQ(shared.at("screenshot").at("capture_size"), Json({480, 800})) << "the capture stays";
+    EXPECT_EQ(shared.at("screenshot").at("capture_size"), Json({platform::kReferenceFrame.width, platform::kReferenceFrame.height})) << "the capture stays";
     const auto kept = KeptPictures(game);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename().string().rfind("Keo Burst ", 0), 0u) << kept[0];

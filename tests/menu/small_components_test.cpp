@@ -13,8 +13,8 @@ namespace {
 /// A display that notes the resolution requests it gets.
 class RequestDisplay final : public platform::Display {
 public:
-    int width() const override { return 480; }
-    int height() const override { return 800; }
+    int width() const override { return platform::kReferenceFrame.width; }
+    int height() const override { return platform::kReferenceFrame.height; }
     void RequestResolution(int w, int h, bool full) override { requests.push_back({w, h, full}); }
     platform::RgbImage Capture() override { return {}; }
     struct Request {
@@ -33,7 +33,7 @@ TEST_F(SmallComponentsTest, MapScreenAsksForThePortraitFrameOnceBeforeItsFirstFr
     OpenAgain();
     EXPECT_TRUE(requests.requests.empty()) << "before the first frame, not at creation";
     Step(30);
-    EXPECT_EQ(requests.requests, (std::vector<RequestDisplay::Request>{{480, 800, true}}));
+    EXPECT_EQ(requests.requests, (std::vector<RequestDisplay::Request>{{platform::kReferenceFrame.width, platform::kReferenceFrame.height, true}}));
 }
 
 TEST_F(SmallComponentsTest, VideoButtonOpensTheChannelSetInTheSettings) {
@@ -46,7 +46,7 @@ TEST_F(SmallComponentsTest, VideoButtonOpensTheChannelSetInTheSettings) {
     EXPECT_EQ(LogCount("is this working?"), 1);
     // The row of four stays centred on the frame.
     const platform::Rect sound = ButtonOf("soundClick").ScreenRect(), video = ButtonOf("YoutubeBtn").ScreenRect();
-    EXPECT_FLOAT_EQ(sound.x + (video.x + video.w), 480);
+    EXPECT_FLOAT_EQ(sound.x + (video.x + video.w), platform::kReferenceFrame.width);
 }
 
 TEST_F(SmallComponentsTest, WithoutAChannelTheMenuHasNoVideoButton) {
@@ -54,7 +54,7 @@ TEST_F(SmallComponentsTest, WithoutAChannelTheMenuHasNoVideoButton) {
     Step();
     EXPECT_EQ(Find("YoutubeBtn"), nullptr);
     const platform::Rect sound = ButtonOf("soundClick").ScreenRect(), camera = ButtonOf("ScreenShot").ScreenRect();
-    EXPECT_FLOAT_EQ(sound.x + (camera.x + camera.w), 480) << "the three left are centred";
+    EXPECT_FLOAT_EQ(sound.x + (camera.x + camera.w), platform::kReferenceFrame.width) << "the three left are centred";
 }
 
 TEST_F(SmallComponentsTest, VideoButtonWithNoAddressStillLogs) {

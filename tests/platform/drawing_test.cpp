@@ -87,7 +87,7 @@ TEST_F(CameraTest, ScreenToWorldMapsTheReferenceFrame) {
     } cases[] = {
         {{240, 400}, {1, -2}},
         {{0, 0}, {1 - 3, -2 + 5}},
-        {{480, 800}, {1 + 3, -2 - 5}},
+        {{kReferenceFrame.width, kReferenceFrame.height}, {1 + 3, -2 - 5}},
         {{320, 480}, {2, -3}},
     };
     for (const auto& c : cases) {

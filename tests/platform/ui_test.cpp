@@ -31,7 +31,7 @@ public:
         return b;
     }
     ImageElement& Cover(const char* name, bool blocks, SceneObject* parent = nullptr) {
-        ImageElement& img = Element(name, {0, 0}, {480, 800}, parent).AddComponent<ImageElement>();
+        ImageElement& img = Element(name, {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, parent).AddComponent<ImageElement>();
         img.blocksPointer = blocks;
         return img;
     }

@@ -77,7 +77,7 @@ TEST_F(RenderTest, CaptureInAnEndOfFrameRoutineSeesTheFinishedFrame) {
     };
     auto& shooter = scene().CreateObject("Shooter").AddComponent<Shooter>();
     engine_->Step(1.0f / 60);
-    ASSERT_EQ(shooter.shot.width, 480);
+    ASSERT_EQ(shooter.shot.width, kReferenceFrame.width);
     EXPECT_TRUE(HasColor(shooter.shot, 240, 400, {0, 255, 0}, 0));
 }
 
@@ -179,7 +179,7 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
                 << "a wider window letterboxes the frame";
 
             // The game asking for fullscreen leaves a window opened as a window alone.
-            services_.display->RequestResolution(480, 800, true);
+            services_.display->RequestResolution(kReferenceFrame.width, kReferenceFrame.height, true);
             backend->WaitForEvents(services_.input, 0.05);
             EXPECT_EQ(services_.display->width(), 600);
         }

@@ -94,7 +94,7 @@ protected:
     }
 
     /// Starts the headless backend and the engine at the given output size.
-    void Open(int width = 480, int height = 800) {
+    void Open(int width = kReferenceFrame.width, int height = kReferenceFrame.height) {
         BackendOptions options;
         options.headless = true;
         options.width = width;

@@ -21,8 +21,8 @@ TEST_F(RenderTest, ImageElementFillsItsRectangleAndNothingElse) {
     // 100 x 60 reference pixels, centred 40 px right of and 100 px above the centre.
     AddImage(canvas, {40, 100}, {100, 60}, {1, 0, 0, 1});
     RgbImage frame = Frame();
-    ASSERT_EQ(frame.width, 480);
-    ASSERT_EQ(frame.height, 800);
+    ASSERT_EQ(frame.width, kReferenceFrame.width);
+    ASSERT_EQ(frame.height, kReferenceFrame.height);
     // The rectangle spans x 230..329 and y 270..329 of the frame.
     EXPECT_TRUE(HasColor(frame, 280, 300, kRed));
     EXPECT_TRUE(HasColor(frame, 230, 270, kRed, 0));
@@ -174,7 +174,7 @@ TEST_F(RenderTest, CanvasesBehindAndInFrontOfTheWorld) {
     AddCamera(4);
     AddSprite("Blue", {0, 0}, {2, 2});               // 200 px square at the centre
     AddImage(AddCanvas(5), {0, 0}, {40, 40}, {1, 0, 0, 1});   // drawn last
-    AddImage(AddCanvas(-1), {0, 0}, {480, 800}, {0, 1, 0, 1});  // drawn first
+    AddImage(AddCanvas(-1), {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, {0, 1, 0, 1});  // drawn first
     AddImage(AddCanvas(0), {0, 0}, {80, 80}, {1, 1, 1, 1});    // between world and order 5
     RgbImage frame = Frame();
     EXPECT_TRUE(HasColor(frame, 20, 20, kGreen, 0));
@@ -222,7 +222,7 @@ TEST_F(RenderTest, OpaqueBackgroundPictureKeepsItsGradient) {
                  "</linearGradient></defs><rect width=\"480\" height=\"800\" fill=\"url(#g)\"/></svg>");
     AddCamera(4);
     SceneObject& back = AddCanvas(-1);
-    AddImage(back, {0, 0}, {480, 800}, Color::White(), "Sky");
+    AddImage(back, {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, Color::White(), "Sky");
     RgbImage frame = Frame();
     EXPECT_TRUE(HasColor(frame, 10, 0, kRed, 3));
     EXPECT_TRUE(HasColor(frame, 10, 400, {128, 0, 128}, 3));

@@ -297,7 +297,7 @@ void HouseAdverts::BuildOverlay() {
     Scene& s = overlay_;
     auto& canvas = CanvasRoot(s, "AdvertCanvas", 100);
 
-    const Rect band{40, 800 - kBannerBandHeight, 400, kBannerBandHeight};
+    const Rect band{40, kReferenceFrame.height - kBannerBandHeight, 400, kBannerBandHeight};
     bannerView_ = &Element(s, canvas, "AdBanner", band);
     bannerArt_ = &Image(s, *bannerView_, "AdBannerArt", band, kArt[kBanner]);
     bannerImage_ = &Element(s, *bannerView_, "AdBannerImage", band).AddComponent<TextureElement>();
@@ -308,13 +308,13 @@ void HouseAdverts::BuildOverlay() {
     bannerTest.outline = 1.5f;
     bannerTest_ = &bannerTest.object();
 
-    screenView_ = &Element(s, canvas, "AdScreen", {0, 0, 480, 800});
-    Image(s, *screenView_, "AdScreenBack", {0, 0, 480, 800}, "", Color::Black()).blocksPointer = true;
-    screenArt_ = &Image(s, *screenView_, "AdScreenArt", {0, 0, 480, 800}, kArt[kInterstitial]);
-    screenImage_ = &Element(s, *screenView_, "AdScreenImage", {0, 0, 480, 800}).AddComponent<TextureElement>();
+    screenView_ = &Element(s, canvas, "AdScreen", kReferenceFrame.rect());
+    Image(s, *screenView_, "AdScreenBack", kReferenceFrame.rect(), "", Color::Black()).blocksPointer = true;
+    screenArt_ = &Image(s, *screenView_, "AdScreenArt", kReferenceFrame.rect(), kArt[kInterstitial]);
+    screenImage_ = &Element(s, *screenView_, "AdScreenImage", kReferenceFrame.rect()).AddComponent<TextureElement>();
     screenImage_->preserveAspect = true;
 
-    videoParts_ = &Element(s, *screenView_, "AdVideo", {0, 0, 480, 800});
+    videoParts_ = &Element(s, *screenView_, "AdVideo", kReferenceFrame.rect());
     const char* candies[] = {"Dau", "Ot", "Tao", "Hanh"};
     for (int i = 0; i < 4; ++i)
         dancers_.push_back(&Image(s, *videoParts_, "AdDancer", {60.0f + i * 96, 250, 72, 72}, candies[i]).object());

@@ -1,4 +1,4 @@
-// Where the 480x800 reference frame sits in an output of any size.
+// Where the reference frame sits in an output of any size.
 #pragma once
 
 #include <algorithm>
@@ -11,13 +11,13 @@ namespace platform {
 /// The reference frame scaled uniformly into an output and centred, with
 /// bars on the sides or top and bottom. All fields are output pixels.
 struct Letterbox {
-    static constexpr float kReferenceWidth = 480;
-    static constexpr float kReferenceHeight = 800;
+    static constexpr float kReferenceWidth = kReferenceFrame.width;
+    static constexpr float kReferenceHeight = kReferenceFrame.height;
 
     int x = 0;  ///< left edge of the frame
     int y = 0;  ///< top edge of the frame
-    int w = 480;
-    int h = 800;
+    int w = kReferenceFrame.width;
+    int h = kReferenceFrame.height;
     float scale = 1;  ///< output pixels per reference pixel
 
     /// The frame inside an output of `outW` x `outH` pixels.
@@ -35,7 +35,7 @@ struct Letterbox {
     /// A reference pixel (origin top left) to an output pixel.
     Vec2 ToOutput(Vec2 ref) const { return {x + ref.x * (w / kReferenceWidth), y + ref.y * (h / kReferenceHeight)}; }
     /// An output pixel to a reference pixel (origin top left); points in the
-    /// bars map outside 0..480 x 0..800.
+    /// bars map outside the reference frame.
     Vec2 ToReference(Vec2 out) const {
         return {(out.x - x) * (kReferenceWidth / w), (out.y - y) * (kReferenceHeight / h)};
     }

@@ -19,7 +19,7 @@ namespace platform {
 /// fallbacks (software drawing, no sound).
 ///
 /// Implemented features: resizable window titled "Keo Burst" that keeps the
-/// 480:800 frame letterboxed, high-DPI aware (drawn at the output's pixel
+/// reference frame letterboxed, high-DPI aware (drawn at the output's pixel
 /// size), vsync, software fallback; pointer from mouse and first finger; back
 /// key from Escape and the Android back key; captures of the drawn frame.
 /// Events pushed with SDL_PushEvent count like real ones.

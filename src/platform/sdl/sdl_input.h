@@ -5,6 +5,7 @@
 
 #include "platform/input.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/math.h"
 
 namespace platform {
 
@@ -19,8 +20,8 @@ public:
         Letterbox box;          ///< the frame in output pixels
         float pixelsPerPointX = 1;  ///< output pixels per window coordinate
         float pixelsPerPointY = 1;
-        int outputW = 480;  ///< output pixels, for normalised touch positions
-        int outputH = 800;
+        int outputW = kReferenceFrame.width;  ///< output pixels, for normalised touch positions
+        int outputH = kReferenceFrame.height;
     };
 
     /// Applies one event to `input`. Returns false when the event asks the

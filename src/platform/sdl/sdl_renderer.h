@@ -1,7 +1,7 @@
 // Draws a scene onto any SDL_Renderer (a window's or a software surface's).
 //
 // Implemented features:
-//  - the camera's view of the world letterboxed into the output at 480:800,
+//  - the camera's view of the world letterboxed into the output (the reference frame),
 //    dark bars around it, everything clipped to the frame;
 //  - picture drawers (SVG rasterised at drawn size, PNG), tint with alpha,
 //    rotation, flips for negative scale, drawing order then creation order;
