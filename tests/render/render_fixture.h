@@ -12,16 +12,9 @@
 
 #include "platform/drawing.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/leaderboard.h"
-#include "platform/photos.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/memory_store.h"
+#include "platform/memory_services.h"
 #include "platform/sdl/sdl_renderer.h"
-#include "platform/services.h"
-#include "platform/time.h"
 #include "platform/ui.h"
 #include "support/temp_folder.h"
 
@@ -79,13 +72,6 @@ protected:
         std::filesystem::create_directories(dir_ / "sounds");
         services_.log.SetKeepLines(true);
         services_.log.SetQuiet(true);
-        services_.clock = &clock_;
-        services_.store = &store_;
-        services_.http = &http_;
-        services_.leaderboard = &leaderboard_;
-        services_.photos = &photos_;
-        services_.urls = &urls_;
-        services_.adverts = &adverts_;
     }
 
     void TearDown() override {
@@ -163,14 +149,9 @@ protected:
 
     test_support::TempFolder temp_{"kb-render-test"};
     const std::filesystem::path dir_ = temp_.Path();
-    SimulatedClock clock_;
-    MemoryStore store_;
-    FakeHttp http_;
-    MemoryAdverts adverts_;
-    RecordingUrlOpener urls_;
-    Services services_;
-    platform::MemoryLeaderboard leaderboard_{services_.completions, "player"};
-    platform::MemoryPhotos photos_;
+    // The backend brings the display and the audio (Open); the rest stays in memory.
+    MemoryServices memory_;
+    Services& services_ = memory_.services;
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Engine> engine_;
 };

@@ -9,16 +9,8 @@
 
 #include "platform/display.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
-#include "platform/memory_adverts.h"
-#include "platform/url_opener.h"
-#include "platform/leaderboard.h"
-#include "platform/memory_store.h"
-#include "platform/photos.h"
+#include "platform/memory_services.h"
 #include "platform/scene_builder.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/tracked_audio.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
@@ -47,19 +39,11 @@ public:
     std::function<void()> onCapture;
 };
 
-class ScreenShotTest : public ::testing::Test {
+class ScreenShotTest : public ::testing::Test, protected platform::MemoryServices {
 protected:
     ScreenShotTest() {
         GameData::ResetForTests();
-        services.clock = &clock;
-        services.audio = &audio;
-        services.display = &display;
-        services.store = &store;
-        services.http = &http;
-        services.urls = &urls;
-        services.adverts = &adverts;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
+        services.display = &screen;
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
         engine = std::make_unique<platform::Engine>(services, nullptr);
@@ -76,7 +60,7 @@ protected:
     }
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            display.frame = services.time.stepCount() + 1;  // the frame about to be drawn
+            screen.frame = services.time.stepCount() + 1;  // the frame about to be drawn
             engine->Step(1.0f / 60);
         }
     }
@@ -92,16 +76,8 @@ protected:
     std::uint8_t CapturedValue() const { return GameData::ScreenShot->pixels.at(0); }
     bool ClickPlaying() { return SoundController::Intance->GetClip(CLIP::CLICK)->isPlaying(); }
 
-    platform::SimulatedClock clock;
-    platform::TrackedAudio audio;
-    FrameDisplay display;
-    platform::MemoryPhotos photos;
-    platform::MemoryStore store;
-    platform::FakeHttp http;
-    platform::MemoryAdverts adverts;
-    platform::RecordingUrlOpener urls;
-    platform::Services services;
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
+    /// The display `services` leads to.
+    FrameDisplay screen;
     std::unique_ptr<platform::Engine> engine;
     platform::Button* button = nullptr;
     ScreenShot* shot = nullptr;
@@ -121,9 +97,9 @@ TEST_F(ScreenShotTest, StartsIdleWithTheScreenSizeAndTheWholeScreenAsItsArea) {
 
 TEST_F(ScreenShotTest, CapturesThePressFrameBeforeThePanelShowsThenButtonsAfterOneSecond) {
     bool panelInCapture = true;
-    display.onCapture = [&] { panelInCapture = PanelShown(); };
+    screen.onCapture = [&] { panelInCapture = PanelShown(); };
     PressInNextFrame(*button);
-    const std::uint64_t pressFrame = display.frame;
+    const std::uint64_t pressFrame = screen.frame;
     EXPECT_TRUE(ClickPlaying());
     ASSERT_NE(GameData::ScreenShot, nullptr);
     EXPECT_EQ(CapturedValue(), pressFrame % 256) << "the frame the press was drawn in";
@@ -141,7 +117,7 @@ TEST_F(ScreenShotTest, CapturesThePressFrameBeforeThePanelShowsThenButtonsAfterO
     Step(2);
     EXPECT_TRUE(Shown(shot->facebookShare));
     EXPECT_TRUE(Shown(shot->cancel));
-    EXPECT_EQ(display.captures, 1) << "nothing is captured at any other time";
+    EXPECT_EQ(screen.captures, 1) << "nothing is captured at any other time";
 }
 
 TEST_F(ScreenShotTest, ShareAndCancelCloseEverythingAndKeepTheCapture) {
@@ -191,7 +167,7 @@ TEST_F(ScreenShotTest, TwoPressesEndWithTheLastCapture) {
     shot->OnClick();  // the panel is open: a second capture in flight
     Step();
     ASSERT_NE(GameData::ScreenShot, first);
-    EXPECT_EQ(CapturedValue(), display.frame % 256);
+    EXPECT_EQ(CapturedValue(), screen.frame % 256);
     EXPECT_EQ(shot->img->texture(), GameData::ScreenShot);
     Step(60);
     EXPECT_TRUE(Shown(shot->cancel)) << "the first press's wait shows the buttons";
@@ -202,7 +178,7 @@ TEST_F(ScreenShotTest, PanelKeepsPressesFromTheScreenBelow) {
     EXPECT_EQ(platform::ButtonAt(engine->scene(), {430, 50}), nullptr) << "the capture button is under the panel";
     PressInNextFrame(*button);  // a tap where the capture button is, under the panel
     Step();
-    EXPECT_EQ(display.captures, 1) << "the panel takes the press";
+    EXPECT_EQ(screen.captures, 1) << "the panel takes the press";
 }
 
 TEST(ScreenShotFit, CaptureKeepsItsSizeAndShowsTheWholeFrame) {
