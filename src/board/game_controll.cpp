@@ -181,21 +181,7 @@ void GameControll::Update() {
     }
 
     if (isGameOver) {
-        // A clock that runs out during a pause ends the match like any other
-        // end: the pause panel goes and the clock shows what is left.
-        if (isPause) {
-            isPause = false;
-            Show(PanelPause, false);
-        }
-        if (txtTimer) SetNumberText(txtTimer->text, "", timeplay);
-        Show(PauseControl, false);
-        pausePressed_ = false;
-        Show(PanelGameOver, true);
-        if (temp) {  // once per match
-            services().log.Write("Level Completed");
-            ChooseEndOfMatchAdvert();
-            temp = false;
-        }
+        ShowMatchEnd();
         return;
     }
     if (isPause) {
@@ -423,12 +409,33 @@ platform::Routine GameControll::resetList() {
     CheckAfterUpdateList();
 }
 
+void GameControll::ShowMatchEnd() {
+    // A clock that runs out during a pause ends the match like any other
+    // end: the pause panel goes and the clock shows what is left.
+    if (isPause) {
+        isPause = false;
+        Show(PanelPause, false);
+    }
+    if (txtTimer) SetNumberText(txtTimer->text, "", timeplay);
+    Show(PauseControl, false);
+    pausePressed_ = false;
+    Show(PanelGameOver, true);
+    if (temp) {  // once per match
+        services().log.Write("Level Completed");
+        ChooseEndOfMatchAdvert();
+        temp = false;
+    }
+}
+
 // --- clock and mission ------------------------------------------------------------------
 platform::Routine GameControll::UpDateTimePlay() {
     if (txtTimer) SetNumberText(txtTimer->text, "", timeplay);
     co_await platform::WaitSeconds(1.5f);
     if (timeplay < 1) {
         isGameOver = true;
+        // The results panel shows in this very frame step: its judging must
+        // see a quit or a change of screen that comes before the next one.
+        ShowMatchEnd();
     } else {
         newTime = services().clock->Second();
         if (newTime != oldTime) {

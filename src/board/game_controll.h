@@ -184,6 +184,9 @@ private:
 
     // Clock, score and mission displays.
     platform::Routine UpDateTimePlay();
+    /// The match is over: the results panel shows alone (the pause panel and
+    /// control go); once per match the end is logged and an advert chosen.
+    void ShowMatchEnd();
     platform::Routine setOldTime();
     platform::Routine loadMission();
     void ChooseEndOfMatchAdvert();

@@ -37,8 +37,13 @@ protected:
         h->services.screens.Register("Map", [](platform::Scene& scene) { scene.CreateObject("MapScreen"); });
         platform::Scene& scene = h->scene();
         platform::SceneObject& canvas = *scene.Find("Canvas");
-        h->panelPause = &BuildPausePanel(scene, canvas);
-        h->panelGameOver = &BuildResultsPanel(scene, canvas);
+        {
+            // Built as the screen builds them: in one batch, so that the
+            // hidden results panel's components are created when it shows.
+            platform::Scene::Batch batch(scene);
+            h->panelPause = &BuildPausePanel(scene, canvas);
+            h->panelGameOver = &BuildResultsPanel(scene, canvas);
+        }
         pauseControl = &platform::build::ImageButton(scene, canvas, "PauseControl", {418, 8, 56, 56}, "btn_pause");
         pauseControl->AddPressHandler([this] { h->board().PressPause(); });
         GameData::Level = level;

@@ -72,18 +72,25 @@ TEST_F(ResultsPanel, HomeAtAnyFrameOfTheFirstThreeSecondsKeepsTheWin) {
 }
 
 // Leaving the board screen by any other way after the end (the program
-// quits) still judges and saves; a failed match saves nothing.
+// quits) still judges and saves, from the very frame step in which the
+// clock ran out; a failed match saves nothing.
 TEST_F(ResultsPanel, LeavingBeforeTheVerdictStillSaves) {
     struct Case {
         int target;
+        int framesAfterTheEnd;
         bool saved;
     };
-    for (Case c : {Case{kFullBoard, true}, Case{3 * kFullBoard, false}}) {
-        SCOPED_TRACE("target " + std::to_string(c.target));
+    const Case cases[] = {
+        {kFullBoard, 0, true}, {kFullBoard, 1, true}, {kFullBoard, 20, true}, {3 * kFullBoard, 0, false},
+        {3 * kFullBoard, 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("target " + std::to_string(c.target) + ", quit " + std::to_string(c.framesAfterTheEnd) +
+                     " frames after the end");
         Start({.timePlay = 1, .targetScore = c.target});
         ScoreTwoFullBoards();
         ASSERT_TRUE(RunToTheEnd());
-        h->Step(20);
+        h->Step(c.framesAfterTheEnd);
         ASSERT_EQ(panel().outcome(), Outcome::None);
         h->engine->Shutdown();
         EXPECT_EQ(h->store.HasKey("LEVEL1"), c.saved);
@@ -177,12 +184,17 @@ TEST_F(ResultsPanel, FailedPanelCentresItsButtonsAndChecksMetCounts) {
 // after any other end.
 TEST_F(ResultsPanel, MatchEndingWhilePausedShowsTheResultsAlone) {
     Start({.timePlay = 1, .targetScore = 10});
-    // The clock reads 0; the check that ends the match is on its way.
-    for (int i = 0; i < 180 && h->board().timeplayValue() > 0; ++i) h->Step();
-    ASSERT_FALSE(GameControll::isGameOver);
-    ASSERT_EQ(h->board().timeplayValue(), 0);
+    int steps = 0;  // until the clock reads 0
+    for (; steps < 180 && h->board().timeplayValue() > 0; ++steps) h->Step();
+    // The same match again, paused a few frames before that: the clock
+    // checks already on their way take it to 0 and end the match.
+    Start({.timePlay = 1, .targetScore = 10});
+    h->Step(steps - 5);
     h->PressBack();
     ASSERT_TRUE(GameControll::isPause);
+    ASSERT_EQ(h->board().timeplayValue(), 1);
+    h->Step();
+    ASSERT_TRUE(h->panelPause->activeSelf());
     ASSERT_TRUE(RunToTheEnd(2));
     h->Step();
     EXPECT_FALSE(GameControll::isPause);
