@@ -4,6 +4,7 @@
 //
 //   keoburst-boardshots OUTDIR   (writes reset-*.png)
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "board/board_templates.h"
@@ -57,8 +58,15 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     SoundController::Intance = nullptr;
     RegisterBoardTemplates(services.templates);
     services.screens.Register("MainGame", BuildMainGameScreen);
+    // Level 7 of the shipped set (a score level), as the map would start it.
     std::string levelError;
-    ApplyLevel(*ParseLevel(R"({"level": 7, "mission": "score", "target": 900, "time": 60})", &levelError));
+    const auto text = services.texts.Load("levels", &levelError);
+    const auto levels = text ? ParseLevelSet(*text, &levelError) : std::nullopt;
+    if (!levels || levels->size() < 7) {
+        std::fprintf(stderr, "keoburst-boardshots: the level set has no level 7 (%s)\n", levelError.c_str());
+        return false;
+    }
+    ApplyLevel((*levels)[6]);
 
     platform::Engine engine(services, &backend->renderer());
     engine.LoadFirstScreen("MainGame");
