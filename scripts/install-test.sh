@@ -17,7 +17,7 @@ echo "install-test: $deb, $(du -k "$deb" | cut -f1) KiB"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "install-test: Depends: $depends"
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 fonts-dejavu-core; do
+for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsqlite3-0 libcurl4 fonts-dejavu-core; do
   [[ $depends == *"$lib"* ]] || { echo "install-test: $lib is missing from Depends" >&2; exit 1; }
 done
 # Every dependency is one the archive can satisfy (nothing is installed).

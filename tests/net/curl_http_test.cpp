@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "platform/curl/curl_http.h"
@@ -197,6 +200,39 @@ TEST_F(CurlHttpTest, DroppingARequestCancelsItsTransfer) {
     Run(kept);
     EXPECT_TRUE(kept->succeeded());
     EXPECT_EQ(http.inFlight(), 0u);
+}
+
+/// Whether this process has libcurl mapped.
+bool LibcurlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("/libcurl.so") != std::string::npos) return true;
+    return false;
+}
+
+// The game is not linked with libcurl: a run that makes no request never
+// maps it (nor the TLS libraries behind it), and the first request opens it.
+// A fresh process, since other tests here have opened it already.
+TEST(CurlHttpLibrary, IsOpenedByTheFirstRequestOnly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            HttpServer server;
+            server.server().Get("/text", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content("hello", "text/plain");
+            });
+            server.Start();
+            CurlHttp http;
+            http.Poll();  // polling with nothing to do opens nothing
+            const bool before = LibcurlMapped();
+            auto request = http.GetText(server.Url("/text"));
+            const bool after = LibcurlMapped();
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (!request->IsDone() && std::chrono::steady_clock::now() < until) http.Poll();
+            std::fprintf(stderr, "mapped before %d, after %d, body \"%s\"\n", before, after, request->body().c_str());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "mapped before 0, after 1, body \"hello\"");
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ public:
     void Poll() override;
     std::size_t inFlight() const override;
 
-    /// Whether libcurl came up (starting it if no request has yet); when it
-    /// did not, every request fails.
+    /// Whether libcurl opened and came up (trying if no request has yet);
+    /// when it did not, every request fails, saying why.
     bool ready() { return Started(); }
 
     /// Most redirects followed for one request.
@@ -43,8 +43,13 @@ public:
 
 private:
     struct Transfer;
-    /// Starts libcurl on the first request: its TLS library's start-up costs
-    /// time and memory that a run without requests does not pay.
+    struct Library;  // libcurl's functions, opened at run time
+    /// libcurl, opened and started once per process; null when that failed,
+    /// with the reason in `error`.
+    static const Library* Open(std::string& error);
+    /// Opens and starts libcurl on the first request: the library, its TLS
+    /// library and their start-up cost time and memory that a run without
+    /// requests does not pay.
     bool Started();
     std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes);
     void Finish(Transfer& transfer, int curlCode);
@@ -52,8 +57,10 @@ private:
 
     HttpSettings settings_;
     const ImageDecoder* decoder_;
+    const Library* curl_ = nullptr;
     void* multi_ = nullptr;  // CURLM*, kept out of this header
     bool tried_ = false;     // Started() ran
+    std::string startError_;  // why Started() failed
     std::vector<std::unique_ptr<Transfer>> transfers_;
     /// Requests refused before they started; they fail at the next poll.
     struct Refused {
