@@ -229,17 +229,21 @@ int main(int argc, char** argv) {
          .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
         services.completions, services.log);
     services.leaderboard = leaderboard.get();
-    // Shared screenshots go to the user's pictures, in a folder of the game's.
-    const fs::path pictures = platform::desktop::PicturesFolder(services.log);
-    platform::desktop::FolderPhotos photos(pictures.empty() ? fs::path() : pictures / "Keo Burst",
-                                           pictures.filename().string() + "/Keo Burst",
-                                           [](const platform::RgbImage& image) { return platform::EncodePng(image); },
-                                           [] {
-                                               const std::time_t now = std::time(nullptr);
-                                               std::tm local{};
-                                               localtime_r(&now, &local);
-                                               return local;
-                                           });
+    // Shared screenshots go to the user's pictures, in a folder of the game's,
+    // looked up when the first one is kept.
+    platform::desktop::FolderPhotos photos(
+        [&services] {
+            const fs::path pictures = platform::desktop::PicturesFolder(services.log);
+            return platform::desktop::FolderPhotos::Place{pictures.empty() ? fs::path() : pictures / "Keo Burst",
+                                                          pictures.filename().string() + "/Keo Burst"};
+        },
+        [](const platform::RgbImage& image) { return platform::EncodePng(image); },
+        [] {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            return local;
+        });
     services.photos = &photos;
 
     platform::BackendOptions backendOptions;

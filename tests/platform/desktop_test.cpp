@@ -130,6 +130,24 @@ TEST_F(FolderPhotosTest, WritesANewFileNamedAfterTheTimeInAFolderMadeForIt) {
     EXPECT_EQ(fs::status(kept.path).permissions() & fs::perms::others_write, fs::perms::none);
 }
 
+// Finding the pictures folder runs xdg-user-dir: not at start, once at the first picture.
+TEST_F(FolderPhotosTest, LooksForItsFolderOnceWhenTheFirstPictureIsKept) {
+    int asked = 0;
+    FolderPhotos album(
+        [&] {
+            ++asked;
+            return FolderPhotos::Place{target, "Pictures/Keo Burst"};
+        },
+        [](const platform::RgbImage&) { return std::optional<std::string>("PNG"); }, [] { return std::tm{}; });
+    EXPECT_EQ(asked, 0);
+    ASSERT_TRUE(album.Keep(image).ok);
+    const auto second = album.Keep(image);
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(fs::path(second.path).parent_path(), target);
+    EXPECT_EQ(second.folder, "Pictures/Keo Burst");
+}
+
 TEST_F(FolderPhotosTest, NeverReplacesAFileOrFollowsALink) {
     fs::create_directories(target);
     std::ofstream(target / "Keo Burst 2026-12-24 08-30-05.png") << "an earlier picture";

@@ -8,16 +8,19 @@
 
 namespace platform::desktop {
 
+FolderPhotos::FolderPhotos(std::function<Place()> locate, Encoder encode, std::function<std::tm()> localTime)
+    : locate_(std::move(locate)), encode_(std::move(encode)), localTime_(std::move(localTime)) {}
+
 FolderPhotos::FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
                            std::function<std::tm()> localTime)
-    : folder_(std::move(folder)),
-      shownFolder_(std::move(shownFolder)),
-      encode_(std::move(encode)),
-      localTime_(std::move(localTime)) {}
+    : FolderPhotos([place = Place{std::move(folder), std::move(shownFolder)}] { return place; }, std::move(encode),
+                   std::move(localTime)) {}
 
 Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
+    if (!place_) place_ = locate_();
+    const std::filesystem::path& folder = place_->folder;
     Kept kept;
-    if (folder_.empty()) {
+    if (folder.empty()) {
         kept.error = "there is no pictures folder";
         return kept;
     }
@@ -27,9 +30,9 @@ Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
         return kept;
     }
     std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    std::filesystem::create_directories(folder, ec);
     if (ec) {
-        kept.error = "cannot create the folder " + folder_.string() + ": " + ec.message();
+        kept.error = "cannot create the folder " + folder.string() + ": " + ec.message();
         return kept;
     }
     const std::tm now = localTime_();
@@ -38,19 +41,19 @@ Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
     const std::string base = "Keo Burst " + std::string(stamp, n);
     for (int copy = 1; copy <= 100; ++copy) {
         const std::string name = base + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".png";
-        const std::filesystem::path path = folder_ / name;
+        const std::filesystem::path path = folder / name;
         bool existed = false;
         if (WriteNewFile(path.string(), *png, kept.error, &existed)) {
             kept.ok = true;
             kept.path = path.string();
-            kept.folder = shownFolder_;
+            kept.folder = place_->shownFolder;
             kept.name = name;
             kept.error.clear();
             return kept;
         }
         if (!existed) return kept;
     }
-    kept.error = "too many pictures named " + base + " in " + folder_.string();
+    kept.error = "too many pictures named " + base + " in " + folder.string();
     return kept;
 }
 

@@ -20,19 +20,25 @@ class FolderPhotos final : public Photos {
 public:
     /// PNG bytes of an image, or nothing when it cannot be encoded.
     using Encoder = std::function<std::optional<std::string>(const RgbImage&)>;
-    /// `shownFolder` names the folder for the player ("Pictures/Keo Burst"); `localTime`
-    /// gives the time pictures are named after.
+    /// Where pictures go: `folder` on disk (empty: nowhere) and `shownFolder`
+    /// as the player knows it ("Pictures/Keo Burst").
+    struct Place {
+        std::filesystem::path folder;
+        std::string shownFolder;
+    };
+    /// `locate` is asked once, when the first picture is kept: finding the
+    /// desktop's pictures folder runs a program, which a start need not wait
+    /// for. `localTime` gives the time pictures are named after.
+    FolderPhotos(std::function<Place()> locate, Encoder encode, std::function<std::tm()> localTime);
+    /// Pictures go to `folder`, shown to the player as `shownFolder`.
     FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
                  std::function<std::tm()> localTime);
 
     Kept Keep(const RgbImage& image) override;
 
-    /// The folder pictures go to.
-    const std::filesystem::path& folder() const { return folder_; }
-
 private:
-    std::filesystem::path folder_;
-    std::string shownFolder_;
+    std::function<Place()> locate_;
+    std::optional<Place> place_;
     Encoder encode_;
     std::function<std::tm()> localTime_;
 };
