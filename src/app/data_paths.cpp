@@ -23,6 +23,12 @@ std::string UserDataDir() {
     return ".keoburst";
 }
 
+std::string UserCacheDir() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg) return std::string(xdg) + "/keoburst";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/keoburst";
+    return {};
+}
+
 bool PrepareDataDir(const std::string& dir, std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -24,6 +24,11 @@ DataPaths FindDataPaths(const std::string& exePath, const std::string& binToData
 /// ~/.local/share/keoburst (.keoburst when neither is set).
 std::string UserDataDir();
 
+/// The per-user folder of files the game can make again (pictures
+/// rasterised by an earlier start): $XDG_CACHE_HOME/keoburst, else
+/// ~/.cache/keoburst; empty when neither is set (nothing is kept).
+std::string UserCacheDir();
+
 /// Creates the data folder `dir` and checks that files can be made in it;
 /// false with a one-sentence error (naming --data-dir) when not.
 bool PrepareDataDir(const std::string& dir, std::string& error);

@@ -256,6 +256,12 @@ int main(int argc, char** argv) {
                                                              : Drawing::Auto;
     backendOptions.assetDir = assetDir;
     backendOptions.soundDir = data.sounds;
+    // A window keeps its pictures' rasters for the next start; a headless
+    // run (tests, scripts) leaves the user's folders alone.
+    if (!opt.headless) {
+        const std::string cache = app::UserCacheDir();
+        if (!cache.empty()) backendOptions.rasterDir = cache + "/pictures";
+    }
     std::string backendError;
     auto backend = opt.headless ? platform::CreateHeadlessBackend(backendOptions, services.log, &backendError)
                                 : platform::CreateSdlBackend(backendOptions, services.log, &backendError);

@@ -51,6 +51,9 @@ struct BackendOptions {
     std::string assetDir = "assets";
     /// Clips are read from `<soundDir>/<name>.wav`.
     std::string soundDir = "assets/sounds";
+    /// Window only: SVG rasters are kept in this folder between runs, so
+    /// later starts read them instead of rasterising; empty: not kept.
+    std::string rasterDir;
     /// The game's TrueType font; empty: the backend's default font.
     std::string fontPath;
     std::string title = "Keo Burst";

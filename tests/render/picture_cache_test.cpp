@@ -149,4 +149,33 @@ TEST_F(PictureCacheTest, GreyCopyIsDesaturatedAndKeptApart) {
     EXPECT_EQ(cache_->rasterCount(), 2u);
 }
 
+
+// Rasters kept on disk: a second cache (a later start) reads what the first
+// rasterised, and a changed picture is rasterised afresh.
+TEST_F(PictureCacheTest, ALaterStartReadsKeptRastersAndAChangedPictureMisses) {
+    const std::filesystem::path kept = dir_ / "kept";
+    WritePicture(2);
+    auto start = [&] {
+        auto cache = std::make_unique<PictureCache>(renderer_.get(), dir_.string());
+        cache->KeepRastersIn(std::make_unique<RasterStore>(kept, "test rasteriser 1"));
+        return cache;
+    };
+    WritePicture(1);
+    cache_ = start();
+    EXPECT_EQ(Drawn(1, 120), ColorOf(1));
+    EXPECT_EQ(cache_->rasterReadCount(), 0u);
+    EXPECT_EQ(cache_->rasterCount(), 1u);
+
+    cache_ = start();
+    EXPECT_EQ(Drawn(1, 120), ColorOf(1));
+    EXPECT_EQ(cache_->rasterReadCount(), 1u);
+
+    // The same name with other contents: rasterised, not read.
+    std::filesystem::copy_file(dir_ / "P2.svg", dir_ / "P1.svg", std::filesystem::copy_options::overwrite_existing);
+    cache_ = start();
+    EXPECT_EQ(Drawn(1, 120), ColorOf(2));
+    EXPECT_EQ(cache_->rasterReadCount(), 0u);
+    EXPECT_TRUE(log_.Lines().empty());
+}
+
 }  // namespace

@@ -221,11 +221,21 @@ const PictureCache::Sprite* PictureCache::Rasterise(Source& source, const Key& k
     }
     ++rasters_;
     if (!rasterised_.insert(key).second) ++repeats_;
+    SdlPtr<SDL_Surface> surface;
+    if (store_) {
+        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, key.w, key.h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (surface && store_->Read(sized, key.w, key.h, surface->pixels, surface->pitch)) {
+            ++rastersRead_;
+            return Upload(std::move(surface), key, key.grey);
+        }
+        surface.reset();
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(sized.data(), static_cast<int>(sized.size()));
     SdlPtr<SDL_Surface> raw(rw ? IMG_LoadSizedSVG_RW(rw, key.w, key.h) : nullptr);
     if (rw) SDL_RWclose(rw);
-    SdlPtr<SDL_Surface> surface;
     if (raw) surface.reset(SDL_ConvertSurfaceFormat(raw.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (surface && store_ && surface->w == key.w && surface->h == key.h)
+        store_->Write(sized, key.w, key.h, surface->pixels, surface->pitch, log);
     if (!surface) {
         log.Write("picture \"" + key.name + "\" could not be rasterised (" + SDL_GetError() + "); it is not drawn");
         source.kind = Source::Kind::Missing;

@@ -4,12 +4,14 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/sdl/raster_store.h"
 #include "platform/sdl/sdl_util.h"
 
 namespace platform {
@@ -52,14 +54,22 @@ public:
     /// The sprite stays valid until the next EndFrame().
     const Sprite* Get(const std::string& name, int w, int h, bool grey, Log& log);
 
+    /// Keeps SVG rasters in `store` too, and reads them from there before
+    /// rasterising: a window's first frames then need no rasterising after
+    /// the first start.
+    void KeepRastersIn(std::unique_ptr<RasterStore> store) { store_ = std::move(store); }
+
     /// Ends a frame; textures not drawn for a while are freed.
     void EndFrame();
     /// Pictures drawn from a raster of another size since the last EndFrame():
     /// drawing them again soon may bring rasters of their own size.
     std::uint32_t approximateCount() const { return approximate_; }
 
-    /// SVG rasterisations so far (tests and benchmarks).
+    /// SVG rasters made so far, rasterised or read from the store (tests and
+    /// benchmarks).
     std::uint64_t rasterCount() const { return rasters_; }
+    /// Of those, the ones read from the store.
+    std::uint64_t rasterReadCount() const { return rastersRead_; }
     /// Rasterisations of a picture at a size it had been rasterised at before
     /// (its raster was freed in between).
     std::uint64_t rasterRepeatCount() const { return repeats_; }
@@ -116,8 +126,10 @@ private:
     std::vector<Page> pages_;
     std::uint64_t frame_ = 1;
     bool packs_ = true;  // rasters share atlas pages (GPU renderers)
+    std::unique_ptr<RasterStore> store_;  // none: every raster is rasterised
     std::unordered_set<Key, KeyHash> rasterised_;  // every size ever rasterised
     std::uint64_t rasters_ = 0;
+    std::uint64_t rastersRead_ = 0;
     std::uint64_t repeats_ = 0;
     std::uint32_t approximate_ = 0;
 };

@@ -56,6 +56,8 @@ public:
     }
     /// Frames drawn so far.
     std::uint64_t framesDrawn() const { return frame_; }
+    /// SVG rasters are kept in (and read from) `store` between runs.
+    void KeepRastersIn(std::unique_ptr<RasterStore> store) { pictures_.KeepRastersIn(std::move(store)); }
 
     /// Where the reference frame sat in the output in the last frame drawn.
     const Letterbox& letterbox() const { return box_; }
@@ -66,6 +68,7 @@ public:
     std::uint64_t picturesRasterised() const override { return pictures_.rasterCount(); }
     std::uint64_t picturesRasterisedAgain() const override { return pictures_.rasterRepeatCount(); }
     std::uint64_t pictureRasterCount() const { return pictures_.rasterCount(); }
+    std::uint64_t pictureRasterReadCount() const { return pictures_.rasterReadCount(); }
     std::uint64_t textRenderCount() const { return texts_.renderCount(); }
     std::size_t textBlockCount() const { return texts_.blockCount(); }
 

@@ -1,6 +1,7 @@
 // The windowed backend: an SDL window with a GPU renderer, mouse and touch,
 // SDL audio (features listed at CreateSdlBackend).
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,12 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
         log.Write("drawing with " + b->rendererName() + (gl.empty() ? "" : " on " + gl));
     }
     b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
+    if (!options.rasterDir.empty()) {
+        const SDL_version* image = IMG_Linked_Version();
+        b->drawer_->KeepRastersIn(std::make_unique<RasterStore>(
+            options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) +
+                                   "." + std::to_string(image->patch)));
+    }
     b->audio_ = CreateMixerAudio(options.soundDir, log);
     return b;
 }
