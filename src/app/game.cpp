@@ -8,6 +8,25 @@
 
 namespace app {
 
+GameSettings GameSettingsFrom(const Config& config) {
+    GameSettings settings;
+    settings.testLevels = config.testLevels;
+    settings.leaderboardId = config.leaderboardId;
+    settings.videoChannelUrl = config.videoChannelUrl;
+    settings.moveHint = config.moveHint;
+    settings.ads = {
+        .AppID = config.appId,
+        .BannerAdID = config.bannerId,
+        .InterstitialAdID = config.interstitialId,
+        .RewardVideoAdID = config.rewardedId,
+        .Test_Mode = config.testAds,
+        .ServerAdUnits = config.serverAdUnits && !config.remoteConfigUrl.empty(),
+        .jsonURL = config.remoteConfigUrl,
+        .PrivacyPolicyURL = config.privacyPolicyUrl,
+    };
+    return settings;
+}
+
 void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
     RegisterAdManagerTemplate(services.templates, settings.ads);

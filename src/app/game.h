@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ads/admanager2.h"
+#include "app/config.h"
 #include "platform/services.h"
 
 namespace app {
@@ -22,6 +23,9 @@ struct GameSettings {
     /// The advertising manager's scene values.
     AdManagerSettings ads;
 };
+
+/// The settings the game's screens take from the settings file.
+GameSettings GameSettingsFrom(const Config& config);
 
 /// Registers every template and screen of the game with the services.
 void RegisterGame(platform::Services& services, const GameSettings& settings = {});

@@ -10,6 +10,7 @@
 
 #include "app/config.h"
 #include "app/data_paths.h"
+#include "app/frame_loop.h"
 #include "app/game.h"
 #include "app/options.h"
 #include "app/recorder.h"
@@ -67,41 +68,6 @@ std::string LocalNow(double& secondsOfDay) {
     return text;
 }
 
-/// The recording's opening comment: what a replay needs besides the input.
-std::vector<std::string> RecordingHeader(const app::Options& opt, std::uint64_t seed, const std::string& clock,
-                                         const std::string& dataDir, const platform::KeyValueStore& store) {
-    auto quoted = [](const std::string& s) {
-        std::string q = "'";
-        for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        return q + "'";
-    };
-    std::string settings, replay = "keoburst --headless --seed " + std::to_string(seed) + " --clock " + clock +
-                                   " --size " + std::to_string(opt.width) + "x" + std::to_string(opt.height);
-    auto add = [&](const char* flag, const std::string& value) {
-        if (value.empty()) return;
-        settings += std::string(settings.empty() ? "" : ", ") + flag + " " + value;
-        replay += std::string(" ") + flag + " " + quoted(value);
-    };
-    add("--scene", opt.scene);
-    add("--level", opt.levelJson);
-    add("--config", opt.configPath);
-    add("--assets", opt.assetDir);
-    std::string progress;
-    for (const auto& [key, value] : store.All()) progress += (progress.empty() ? "" : " ") + key + "=" + std::to_string(value);
-    std::vector<std::string> header = {
-        "Keo Burst input recording; every tap, pointer move, wheel turn and back key by frame step.",
-        "seed " + std::to_string(seed),
-        "clock " + clock,
-        "size " + std::to_string(opt.width) + "x" + std::to_string(opt.height),
-        "settings " + (settings.empty() ? std::string("(none)") : settings),
-        "window " + std::string(opt.headless ? "no (headless)" : "yes"),
-        "progress at start " + (progress.empty() ? std::string("(none)") : progress) +
-            (dataDir.empty() ? " (kept in memory)" : " (from " + dataDir + ")"),
-        "replay on a copy of that progress: " + replay + " --data-dir COPY --script THIS_FILE",
-    };
-    return header;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,22 +111,7 @@ int main(int argc, char** argv) {
 
     // --- services; the screens are known before anything touches the disk
     platform::Services services;
-    app::GameSettings settings;
-    settings.testLevels = config.testLevels;
-    settings.leaderboardId = config.leaderboardId;
-    settings.videoChannelUrl = config.videoChannelUrl;
-    settings.moveHint = config.moveHint;
-    settings.ads = {
-        .AppID = config.appId,
-        .BannerAdID = config.bannerId,
-        .InterstitialAdID = config.interstitialId,
-        .RewardVideoAdID = config.rewardedId,
-        .Test_Mode = config.testAds,
-        .ServerAdUnits = config.serverAdUnits && !config.remoteConfigUrl.empty(),
-        .jsonURL = config.remoteConfigUrl,
-        .PrivacyPolicyURL = config.privacyPolicyUrl,
-    };
-    app::RegisterGame(services, settings);
+    app::RegisterGame(services, app::GameSettingsFrom(config));
     services.app = {.identifier = config.storeAppId,
                     .version = config.appVersion.empty() ? KEOBURST_VERSION : config.appVersion,
                     .storeLink = config.storeLink};
@@ -296,7 +247,7 @@ int main(int argc, char** argv) {
     if (recording) {
         std::string error;
         recorder = app::InputRecorder::Create(
-            opt.recordPath, RecordingHeader(opt, seed, clockText, throwAwayStore ? "" : dataDir, *services.store), error);
+            opt.recordPath, app::RecordingHeader(opt, seed, clockText, throwAwayStore ? "" : dataDir, *services.store), error);
         if (!recorder) return Fail(error, 2);
     }
 
@@ -304,45 +255,7 @@ int main(int argc, char** argv) {
     platform::Engine engine(services, &backend->renderer());
     app::ScriptRun run(std::move(script), engine, platform::SavePng);
     engine.LoadFirstScreen(first);
-    // Every frame step is 1/60 s of game time. A window takes each step when
-    // its time has come and sleeps in between, waking for input: a press
-    // takes the coming step at once, so its frame starts without waiting for
-    // the step's time (at most one step ahead, so game time keeps pace with
-    // the clock). A loop that fell more than a tenth of a second behind drops
-    // the time (the game slows down instead of rushing to catch up). Frames
-    // are drawn and presented only when they changed. Headless steps as fast
-    // as it can.
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
-    auto due = Clock::now();
-    while (!run.stopped() && !(opt.frames >= 0 && run.frame() >= opt.frames)) {
-        const platform::Input before = services.input;
-        bool running = backend->PollEvents(services.input);
-        if (!opt.headless) {
-            auto now = Clock::now();
-            if (now - due > std::chrono::milliseconds(100)) due = now;
-            while (running && now < due) {
-                const platform::Input& in = services.input;
-                const bool arrived = in.pointerDown || in.pointerUp || in.backPressed ||
-                                     in.pointerHeld != before.pointerHeld || in.pointerPosition != before.pointerPosition;
-                if (arrived && due - now <= kStep) break;
-                // Events are read as they come; a step ahead already, none is taken earlier.
-                const auto until = arrived ? due - kStep : due;
-                running = backend->WaitForEvents(services.input, std::chrono::duration<double>(until - now).count());
-                now = Clock::now();
-            }
-            due += kStep;
-        }
-        if (!running) break;
-        run.FeedInput();  // after the device's own input
-        if (run.stopped()) break;
-        // What the engine gets this frame, device and script together.
-        if (recorder) recorder->Record(run.frame(), services.input);
-
-        engine.Step(1.0f / 60.0f);
-        if (engine.frameDrawn()) backend->Present();
-        if (engine.quitRequested()) break;
-    }
+    app::FrameLoop(*backend, engine, run, recorder.get(), {.paced = !opt.headless, .maxFrames = opt.frames}).Run();
     engine.Shutdown();  // the store flushes what is left when it closes
     if (opt.stats) {
         const platform::Renderer& r = backend->renderer();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "platform/input.h"
+#include "platform/kv_store.h"
 
 namespace app {
 
@@ -35,5 +37,11 @@ private:
     std::ofstream out_;
     platform::Vec2 last_{-1, -1};  // the position last written
 };
+
+/// The recording's opening comment lines: what a replay needs besides the
+/// input (seed, clock, size, settings, the progress it started from) and the
+/// command that replays it. `dataDir` is empty when progress is kept in memory.
+std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed, const std::string& clock,
+                                         const std::string& dataDir, const platform::KeyValueStore& store);
 
 }  // namespace app

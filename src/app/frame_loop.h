@@ -1,0 +1,69 @@
+// The program's frame loop: input in, one game step, the frame shown.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "platform/backend.h"
+#include "platform/engine.h"
+
+namespace app {
+
+class InputRecorder;
+class ScriptRun;
+
+/// Runs the engine frame step by frame step on a backend. Each step is 1/60 s
+/// of game time:
+///
+///     backend.PollEvents(input);   // paced: waits for the step's time, see below
+///     run.FeedInput();             // the script's input after the device's
+///     recorder->Record(...);       // what the engine gets, when recording
+///     engine.Step(1 / 60 s);
+///     backend.Present();           // only when the step drew a new frame
+///
+/// Paced (a window), the loop takes each step when its time has come and
+/// sleeps in between, waking for input: a press takes the coming step at
+/// once, so its frame starts without waiting for the step's time (at most one
+/// step ahead, so game time keeps pace with the clock). A loop that fell more
+/// than a tenth of a second behind drops the time: the game slows down
+/// instead of rushing to catch up. Unpaced (headless), it steps as fast as it
+/// can.
+class FrameLoop {
+public:
+    using Clock = std::chrono::steady_clock;
+    /// Game time of one frame step.
+    static constexpr float kStepSeconds = 1.0f / 60.0f;
+
+    struct Options {
+        /// Steps wait for their time (a window); false: as fast as possible.
+        bool paced = false;
+        /// Stop after this many frame steps; negative: no limit.
+        std::int64_t maxFrames = -1;
+    };
+
+    /// `recorder` may be null. `now` reads the clock the pacing follows.
+    /// Everything passed in must outlive the loop.
+    FrameLoop(platform::Backend& backend, platform::Engine& engine, ScriptRun& run, InputRecorder* recorder,
+              Options options, std::function<Clock::time_point()> now = Clock::now);
+
+    /// Steps until the window closes, the script stops, the game asks to
+    /// quit or the frame limit is reached.
+    void Run();
+
+private:
+    /// Waits, reading events as they come, until the coming step is due or
+    /// input lets it start early. False once the window closed.
+    bool WaitForStep(const platform::Input& before, bool running);
+
+    platform::Backend& backend_;
+    platform::Engine& engine_;
+    platform::Input& input_;
+    ScriptRun& run_;
+    InputRecorder* recorder_;
+    Options options_;
+    std::function<Clock::time_point()> now_;
+    Clock::time_point due_;  // when the coming step's time comes (paced)
+};
+
+}  // namespace app

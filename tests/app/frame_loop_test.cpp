@@ -1,0 +1,213 @@
+// The frame loop on a backend of the test's own, with a clock the test moves:
+// when a window takes its steps (still, after a press, after a slow frame),
+// and what ends a loop.
+#include "app/frame_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "app/script_run.h"
+#include "platform/engine_fixture.h"
+
+namespace {
+
+using app::FrameLoop;
+using Clock = FrameLoop::Clock;
+
+/// Clock readings in frame steps (1/60 s) from the start.
+double Steps(Clock::duration d) { return std::chrono::duration<double>(d).count() * 60.0; }
+Clock::duration StepsToDuration(double steps) {
+    return std::chrono::round<Clock::duration>(std::chrono::duration<double>(steps / 60.0));
+}
+
+/// A window that is only a clock: waiting moves the clock on by the time
+/// asked for, or up to the next press when one comes sooner. A press sets
+/// the press flags of the input the moment the clock reaches it.
+class ClockBackend final : public platform::Backend {
+public:
+    explicit ClockBackend(Clock::time_point& now) : now_(now) {}
+
+    platform::Renderer& renderer() override { return renderer_; }
+    platform::Display& display() override { return display_; }
+    platform::AudioDevice& audio() override { return audio_; }
+    bool PollEvents(platform::Input& input) override {
+        ++polls;
+        Deliver(input);
+        return !(closeAtPoll && polls >= *closeAtPoll);
+    }
+    void Present() override { ++presented; }
+    bool WaitForEvents(platform::Input& input, double seconds) override {
+        waits.push_back(seconds * 60.0);
+        Clock::time_point until = now_ + std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (!presses.empty() && presses.front() < until) until = std::max(now_, presses.front());
+        now_ = until;
+        Deliver(input);
+        return true;
+    }
+    bool headless() const override { return false; }
+    std::string rendererName() const override { return "clock"; }
+
+    std::deque<Clock::time_point> presses;
+    std::optional<int> closeAtPoll;  ///< this poll and later ones report the window closed
+    int polls = 0;
+    int presented = 0;
+    std::vector<double> waits;  ///< each wait asked for, in frame steps
+
+private:
+    /// Draws nothing; the engine still counts the frames it would draw.
+    class NullRenderer final : public platform::Renderer {
+    public:
+        void Draw(platform::Scene&, platform::Services&) override {}
+    };
+
+    void Deliver(platform::Input& input) {
+        while (!presses.empty() && presses.front() <= now_) {
+            input.pointerDown = true;
+            input.pointerHeld = true;
+            presses.pop_front();
+        }
+    }
+
+    Clock::time_point& now_;
+    NullRenderer renderer_;
+    platform::MemoryDisplay display_;
+    platform::TrackedAudio audio_;
+};
+
+/// Notes the clock (in steps from the start) and the press flag at each
+/// frame step; runs `onStep` with the step's number.
+class StepLog : public platform::Component {
+public:
+    StepLog(const Clock::time_point& now, Clock::time_point start) : now_(now), start_(start) {}
+    void Update() override {
+        times.push_back(Steps(now_ - start_));
+        pressed.push_back(services().input.pointerDown);
+        if (onStep) onStep(static_cast<int>(times.size()) - 1);
+    }
+    std::vector<double> times;
+    std::vector<bool> pressed;
+    std::function<void(int)> onStep;
+
+private:
+    const Clock::time_point& now_;
+    Clock::time_point start_;
+};
+
+class FrameLoopTest : public platform::test::EngineTest {
+protected:
+    FrameLoopTest() {
+        engine = std::make_unique<platform::Engine>(services, &backend.renderer());
+        log = &scene().CreateObject("StepLog").AddComponent<StepLog>(now, kStart);
+    }
+
+    /// Runs a loop as main does: a script (empty by default), at most `frames` steps.
+    void RunLoop(bool paced, std::int64_t frames, std::vector<app::ScriptCommand> script = {}) {
+        app::ScriptRun run(std::move(script), *engine,
+                           [](const platform::RgbImage&, const std::string&, std::string*) { return true; });
+        FrameLoop loop(backend, *engine, run, nullptr, {.paced = paced, .maxFrames = frames}, [this] { return now; });
+        loop.Run();
+        stepsRun = run.frame();
+    }
+
+    static constexpr Clock::time_point kStart{std::chrono::hours(1)};
+    Clock::time_point now = kStart;
+    ClockBackend backend{now};
+    StepLog* log = nullptr;
+    std::int64_t stepsRun = 0;
+};
+
+void ExpectTimes(const std::vector<double>& seen, const std::vector<double>& expected) {
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], expected[i], 1e-6) << "frame step " << i;
+}
+
+struct PacingCase {
+    const char* name;
+    std::vector<double> presses = {};  ///< when presses arrive, in steps
+    int slowStep = -1;            ///< a step that takes `slowness` steps of the clock
+    double slowness = 0;
+    std::vector<double> times = {};    ///< when each frame step runs, in steps
+    std::vector<int> pressedSteps = {};  ///< the steps that see a press
+};
+void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameLoopPacing : public FrameLoopTest, public ::testing::WithParamInterface<PacingCase> {};
+
+TEST_P(FrameLoopPacing, AWindowTakesEachStepWhenItsTimeComes) {
+    const PacingCase& c = GetParam();
+    for (double p : c.presses) backend.presses.push_back(kStart + StepsToDuration(p));
+    log->onStep = [&](int step) {
+        if (step == c.slowStep) now += StepsToDuration(c.slowness);
+    };
+    RunLoop(true, static_cast<std::int64_t>(c.times.size()));
+    ExpectTimes(log->times, c.times);
+    std::vector<int> pressed;
+    for (std::size_t i = 0; i < log->pressed.size(); ++i)
+        if (log->pressed[i]) pressed.push_back(static_cast<int>(i));
+    EXPECT_EQ(pressed, c.pressedSteps);
+    EXPECT_EQ(backend.presented, 1) << "a still scene is drawn, and so presented, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameLoopPacing,
+    ::testing::Values(
+        PacingCase{.name = "nothing pressed: one step per sixtieth of a second", .times = {0, 1, 2, 3, 4}},
+        // The press's step starts early; the next one keeps to the old pace.
+        PacingCase{.name = "a press halfway through a wait", .presses = {1.5}, .times = {0, 1, 1.5, 3, 4}, .pressedSteps = {2}},
+        // A step ahead already, the second press waits for its step's time.
+        PacingCase{.name = "a second press soon after",
+                   .presses = {1.5, 1.6},
+                   .times = {0, 1, 1.5, 2, 4},
+                   .pressedSteps = {2, 3}},
+        // Two steps behind: the next steps follow at once until the loop is back on time.
+        PacingCase{.name = "a slow step of three", .slowStep = 1, .slowness = 3, .times = {0, 1, 4, 4, 4, 5}},
+        // More than a tenth of a second behind: the lost time is dropped.
+        PacingCase{.name = "a slow step of nine", .slowStep = 1, .slowness = 9, .times = {0, 1, 10, 11, 12}}));
+
+struct StopCase {
+    const char* name;
+    bool paced = false;
+    std::int64_t maxFrames = 10;
+    std::optional<int> closeAtPoll = {};
+    const char* script = "";
+    int quitInStep = -1;
+    std::int64_t steps = 0;  ///< frame steps run before the loop ends
+};
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameLoopStops : public FrameLoopTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(FrameLoopStops, TheLoopEndsWhenItShould) {
+    const StopCase& c = GetParam();
+    backend.closeAtPoll = c.closeAtPoll;
+    log->onStep = [&](int step) {
+        if (step == c.quitInStep) services.screens.Quit();
+    };
+    std::string error;
+    auto script = app::ParseScript(c.script, error);
+    ASSERT_TRUE(script) << error;
+    RunLoop(c.paced, c.maxFrames, *script);
+    EXPECT_EQ(static_cast<std::int64_t>(log->times.size()), c.steps);
+    if (!c.paced) {
+        EXPECT_TRUE(backend.waits.empty()) << "headless never waits";
+        EXPECT_EQ(now, kStart);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameLoopStops,
+    ::testing::Values(StopCase{.name = "headless, at the frame limit", .maxFrames = 3, .steps = 3},
+                      StopCase{.name = "window, at the frame limit", .paced = true, .maxFrames = 3, .steps = 3},
+                      StopCase{.name = "the window closed", .paced = true, .closeAtPoll = 3, .steps = 2},
+                      StopCase{.name = "the script quits after its frame", .script = "2 quit\n", .steps = 3},
+                      StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2}));
+
+}  // namespace
