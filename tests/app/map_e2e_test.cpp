@@ -328,6 +328,45 @@ TEST(MapE2E, FailedLevelSavesNothingAndCancelOpensTheMenu) {
     for (const char* key : {"LEVEL1", "HIGH1", "BEST"}) EXPECT_FALSE(menu.at("store").contains(key)) << key;
 }
 
+// A won level is kept by a quit at any moment of the results panel's first
+// second, from the very frame step in which the clock ran out: a new start of
+// the program finds it completed.
+TEST(MapE2E, QuitInTheFirstSecondAfterTheClockKeepsTheWin) {
+    Game game = PlayingGame();
+    const std::vector<std::string> more = {
+        "--assets",
+        game.AssetsWithLevels(LevelSetWithFirst({{"level", 1}, {"mission", "score"}, {"target", 30}, {"time", 5}}))
+            .string()};
+    const Script prefix = ToMatch();
+    const FoundFrame ready = FirstReady(game, prefix, more);
+    const ReplayResult played =
+        PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
+    Script match = prefix;
+    match.Append(played.taps);
+    const auto over = FirstFrameWhere(game, match, ready.frame + 4 * 60, ready.frame + 9 * 60, 1, [](const Json& d) {
+        return !d.at("board").is_null() && d.at("board").at("isGameOver").get<bool>();
+    }, more);
+    ASSERT_TRUE(over) << "the match never ended";
+    const int total = ScoreWithPending(over->dump);
+
+    for (const std::int64_t after : {0, 1, 30, 59}) {
+        SCOPED_TRACE("quit " + std::to_string(after) + " frames after the clock ran out");
+        Game player = PlayingGame();  // a fresh store, the same seed and clock
+        Script quitting = match;
+        quitting.Quit(over->frame + after);
+        GameRun run = player.Play(quitting, more);
+        ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+        Script again;
+        again.Dump(1).Quit(1);
+        GameRun later = player.Play(again, more);
+        ASSERT_EQ(later.exitCode(), 0) << later.outcome.Describe();
+        const Json store = later.Dump(1).at("store");
+        EXPECT_EQ(store.value("LEVEL1", 0), 1);
+        EXPECT_EQ(store.value("HIGH1", 0), total);
+        EXPECT_EQ(store.value("BEST", 0), 1);
+    }
+}
+
 // "Next" opens the world map scrolled by the best level ever completed, not by
 // the level just played: best 10, 25 and 60 scroll 0.2, 0.5 and the whole
 // range (60 lies past the end, which the bar keeps at its end).
