@@ -8,7 +8,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: play test bootstrap configure build bench sanitize package install-test fuzz clean
+.PHONY: play test bootstrap configure build bench sanitize package install-test fuzz web serve-web web-test clean
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -51,5 +51,24 @@ fuzz:
 	@bash scripts/bootstrap.sh --fuzz
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
+# The web build: build-web/keoburst.html, .js, .wasm and .data. Its libraries
+# are built once by scripts/web-deps.sh (minutes, then cached); the sound
+# clips come from the native build's synthesiser.
+web: configure
+	@bash scripts/bootstrap.sh --web
+	@cmake --build build -j $(JOBS) --target keoburst_sounds
+	@prefix=$$(JOBS=$(JOBS) bash scripts/web-deps.sh) && \
+	  cmake --preset web -DKEOBURST_WEB_PREFIX="$$prefix" -DKEOBURST_WEB_SOUNDS="$(CURDIR)/build/generated/sounds" >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+	@ls -l build-web/keoburst.html build-web/keoburst.js build-web/keoburst.wasm build-web/keoburst.data
+
+# Serves build-web/ on http://127.0.0.1:8080/ (PORT=... to change).
+serve-web: web
+	node web/serve.js build-web $(or $(PORT),8080)
+
+# The browser test: headless Chromium as a phone, driven by web/test/phone_test.js.
+web-test: web
+	@bash web/test/run.sh
+
 clean:
-	rm -rf build build-asan build-release build-package build-fuzz
+	rm -rf build build-asan build-release build-package build-fuzz build-web

@@ -18,6 +18,9 @@ DataPaths FindDataPaths(const std::string& exePath, const std::string& binToData
 }
 
 std::string UserDataDir() {
+#ifdef __EMSCRIPTEN__
+    return "/progress";  // mounted on IndexedDB by web/pre.js
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/keoburst";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/keoburst";
     return ".keoburst";

@@ -21,7 +21,8 @@ struct DataPaths {
 DataPaths FindDataPaths(const std::string& exePath, const std::string& binToData, const DataPaths& buildTree);
 
 /// The per-user folder of saved progress: $XDG_DATA_HOME/keoburst, else
-/// ~/.local/share/keoburst (.keoburst when neither is set).
+/// ~/.local/share/keoburst (.keoburst when neither is set); in the browser
+/// /progress, the folder on IndexedDB.
 std::string UserDataDir();
 
 /// The per-user folder of files the game can make again (pictures

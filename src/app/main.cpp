@@ -1,4 +1,5 @@
-// Start-up: parse the command line, choose the backends, run the frame loop.
+// Start-up: parse the command line, choose the backends, run the frame loop
+// (FrameLoop on the desktop, the browser's animation frames on the web).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,19 +17,32 @@
 #include "app/recorder.h"
 #include "app/script.h"
 #include "app/script_run.h"
-#include "platform/curl/curl_http.h"
-#include "platform/desktop/folder_photos.h"
-#include "platform/desktop/user_folders.h"
 #include "platform/engine.h"
 #include "platform/files.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/house_ads/house_adverts.h"
 #include "platform/memory_store.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sdl_image_decoder.h"
 #include "platform/sqlite/sqlite_leaderboard.h"
 #include "platform/sqlite/sqlite_store.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <functional>
+
+#include "app/state_dump.h"
+#include "platform/synced_store.h"
+#include "platform/web/download_photos.h"
+#include "platform/web/fetch_http.h"
+#include "platform/web/idbfs_sync.h"
+#include "platform/web/tab_url_opener.h"
+#else
+#include "platform/curl/curl_http.h"
+#include "platform/desktop/folder_photos.h"
+#include "platform/desktop/user_folders.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/xdg/xdg_url_opener.h"
+#endif
 #include "state/level_def.h"
 
 // The build tree's data, for a binary run where it was built.
@@ -68,7 +82,24 @@ std::string LocalNow(double& secondsOfDay) {
     return text;
 }
 
+#ifdef __EMSCRIPTEN__
+/// The running engine, for the page's debug hook Module.dumpState().
+platform::Engine* webEngine = nullptr;
+/// One animation frame of the browser's main loop.
+std::function<void()> webFrame;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+/// The state dump of the running game as JSON text (web/pre.js wraps it as
+/// Module.dumpState()); the text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* keoburst_dump_state() {
+    static std::string text;
+    text = webEngine ? app::StateDump(*webEngine).dump() : "null";
+    return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
     int exitCode = 0;
@@ -132,7 +163,11 @@ int main(int argc, char** argv) {
     }
 
     // --- backends
+#ifdef __EMSCRIPTEN__
+    services.log.SetKeepLines(true);  // for Module.dumpState()
+#else
     services.log.SetKeepLines(opt.headless || !opt.scriptPath.empty());
+#endif
     services.texts = platform::TextAssets(assetDir);
     services.log.Write("assets from " + assetDir + ", sounds from " + data.sounds);
     for (auto& w : configWarnings) services.log.Write(opt.configPath + ": " + w);
@@ -149,15 +184,24 @@ int main(int argc, char** argv) {
     // A recorded window run reads the same clock, so that its recording
     // replays the match clock exactly.
     const bool recording = !opt.recordPath.empty();
+#ifdef __EMSCRIPTEN__
+    // In the browser too: the page's frame rate is the device's and the
+    // tab's (a slow phone, a busy one), and the match clock counts seconds of
+    // this clock, so on the real one a slow frame rate would take play time
+    // from the player while the candies still fall at game speed.
+    constexpr bool kGameTimeClock = true;
+#else
+    constexpr bool kGameTimeClock = false;
+#endif
     platform::SystemClock systemClock;
     double startOfDay = opt.clockSecondsOfDay.value_or(0);
     std::string clockText = opt.clockText;
-    if ((opt.headless || recording) && !opt.clockSecondsOfDay) {
+    if ((opt.headless || recording || kGameTimeClock) && !opt.clockSecondsOfDay) {
         clockText = LocalNow(startOfDay);
         services.log.Write("local clock starts at " + clockText + " (replay with --clock)");
     }
     platform::SimulatedClock simulatedClock(startOfDay);
-    services.clock = opt.clockSecondsOfDay || opt.headless || recording
+    services.clock = opt.clockSecondsOfDay || opt.headless || recording || kGameTimeClock
                          ? static_cast<platform::LocalClock*>(&simulatedClock)
                          : &systemClock;
 
@@ -172,14 +216,25 @@ int main(int argc, char** argv) {
         store = std::move(sqlite);
     }
     services.store = store.get();
+#ifdef __EMSCRIPTEN__
+    // Each flush is followed by a copy of the folder to IndexedDB.
+    platform::IdbfsSync idbfs;
+    platform::SyncedStore syncedStore(*store, idbfs, services.log);
+    services.store = &syncedStore;
+    const std::string player = "Player";  // a page knows no login name
+#else
+    const std::string player = platform::desktop::LoginName();
+#endif
     // The leaderboard keeps its own table in the same database once the store
     // has opened (or replaced) the file; the desktop user signs in by login name.
     auto leaderboard = platform::SqliteLeaderboard::Open(
-        {.path = storePath,
-         .player = platform::desktop::LoginName(),
-         .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
+        {.path = storePath, .player = player, .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
         services.completions, services.log);
     services.leaderboard = leaderboard.get();
+#ifdef __EMSCRIPTEN__
+    // Kept screenshots are handed to the browser as downloads.
+    platform::DownloadPhotos photos;
+#else
     // Shared screenshots go to the user's pictures, in a folder of the game's,
     // looked up when the first one is kept.
     platform::desktop::FolderPhotos photos(
@@ -195,6 +250,7 @@ int main(int argc, char** argv) {
             localtime_r(&now, &local);
             return local;
         });
+#endif
     services.photos = &photos;
 
     platform::BackendOptions backendOptions;
@@ -208,29 +264,44 @@ int main(int argc, char** argv) {
     backendOptions.assetDir = assetDir;
     backendOptions.soundDir = data.sounds;
     // A window keeps its pictures' rasters for the next start; a headless
-    // run (tests, scripts) leaves the user's folders alone.
-    if (!opt.headless) {
+    // run (tests, scripts) leaves the user's folders alone, and a page has
+    // no folder that outlives it.
+    if (!opt.headless && !kGameTimeClock) {
         const std::string cache = app::UserCacheDir();
         if (!cache.empty()) backendOptions.rasterDir = cache + "/pictures";
     }
     std::string backendError;
+#ifdef __EMSCRIPTEN__
+    auto backend = platform::CreateSdlBackend(backendOptions, services.log, &backendError);
+#else
     auto backend = opt.headless ? platform::CreateHeadlessBackend(backendOptions, services.log, &backendError)
                                 : platform::CreateSdlBackend(backendOptions, services.log, &backendError);
+#endif
     if (!backend) return Fail(backendError);
     services.audio = &backend->audio();
     services.display = &backend->display();
 
     // The network is real in both backends.
     platform::SdlImageDecoder imageDecoder;
-    platform::CurlHttp http({.connectTimeoutSeconds = config.httpConnectTimeout, .totalTimeoutSeconds = config.httpTimeout},
-                            &imageDecoder);
+    const platform::HttpSettings httpSettings{.connectTimeoutSeconds = config.httpConnectTimeout,
+                                              .totalTimeoutSeconds = config.httpTimeout};
+#ifdef __EMSCRIPTEN__
+    platform::FetchHttp http(httpSettings, &imageDecoder);  // the browser's fetch
+#else
+    platform::CurlHttp http(httpSettings, &imageDecoder);
+#endif
     services.http = &http;
 
     // Addresses open in the desktop's browser or software centre; a headless
     // run only records them (its log and dumps show them).
+#ifdef __EMSCRIPTEN__
+    platform::TabUrlOpener tabOpener(services.log);  // in the browser: a new tab
+    services.urls = &tabOpener;
+#else
     platform::XdgUrlOpener desktopOpener(services.log);
     platform::RecordingUrlOpener recordingOpener(services.log);
     services.urls = opt.headless ? static_cast<platform::UrlOpener*>(&recordingOpener) : &desktopOpener;
+#endif
 
     platform::HouseAdverts adverts(services, {.loadSeconds = config.advertLoadSeconds,
                                               .failLoads = config.advertLoadsFail,
@@ -255,6 +326,38 @@ int main(int argc, char** argv) {
     platform::Engine engine(services, &backend->renderer());
     app::ScriptRun run(std::move(script), engine, platform::SavePng);
     engine.LoadFirstScreen(first);
+#ifdef __EMSCRIPTEN__
+    // The browser calls webFrame on each animation frame; a step is taken
+    // when its 1/60 s has come, so a 120 Hz screen does not run the game at
+    // double speed, and a slow one slows the game down rather than skipping.
+    // main() does not return (simulate_infinite_loop), so everything above
+    // stays alive.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStep =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(app::FrameLoop::kStepSeconds));
+    auto due = Clock::now();
+    webEngine = &engine;
+    webFrame = [&] {
+        const auto now = Clock::now();
+        if (now - due > std::chrono::milliseconds(100)) due = now;
+        if (now + kStep / 4 < due) return;  // this step's time has not come
+        due += kStep;
+        bool more = backend->PollEvents(services.input);
+        if (more) run.FeedInput();  // after the device's own input
+        if (more && !run.stopped()) {
+            engine.Step(app::FrameLoop::kStepSeconds);
+            syncedStore.Advance(app::FrameLoop::kStepSeconds);
+            if (engine.frameDrawn()) backend->Present();
+            // Page load to first drawn frame, in ms since navigation start.
+            if (engine.framesDrawn() == 1) EM_ASM({ Module.firstFrameMs = Module.firstFrameMs || performance.now(); });
+            if (!engine.quitRequested()) return;
+        }
+        engine.Shutdown();
+        webEngine = nullptr;
+        emscripten_cancel_main_loop();
+    };
+    emscripten_set_main_loop([] { webFrame(); }, 0, 1);
+#endif
     app::FrameLoop(*backend, engine, run, recorder.get(), {.paced = !opt.headless, .maxFrames = opt.frames}).Run();
     engine.Shutdown();  // the store flushes what is left when it closes
     if (opt.stats) {

@@ -3,8 +3,11 @@
 #include "platform/math.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -17,10 +20,19 @@ bool ToInt(const std::string& s, std::int64_t& out) {
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
-/// A finite number, the whole text ("nan" and "inf" are numbers to from_chars).
+/// A finite decimal number, the whole text (as std::from_chars reads it: no
+/// sign '+', no leading space, no hexadecimal). strtof, since Emscripten's
+/// C++ library has no from_chars for floating point.
 bool ToFloat(const std::string& s, float& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+    if (s.empty() || s[0] == '+' || std::isspace(static_cast<unsigned char>(s[0])) ||
+        s.find_first_of("xX") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const float value = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(value)) return false;
+    out = value;
+    return true;
 }
 
 bool InFrame(const ScriptCommand& c) { return platform::kReferenceFrame.rect().Contains({c.x, c.y}); }

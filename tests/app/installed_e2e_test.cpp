@@ -115,6 +115,8 @@ TEST_F(InstalledGame, PlaysAMatchFromItsOwnData) {
     EXPECT_TRUE(LogHas(ready->dump, "assets from " + DataDir().string() + ","))
         << "the installed game did not read " << DataDir();
     EXPECT_TRUE(LogHas(ready->dump, "sounds from " + (DataDir() / "sounds").string()));
+    // Every picture, text resource and clip the game asked for was installed.
+    EXPECT_FALSE(LogHas(ready->dump, "could not be")) << "the install lacks something: " << ready->dump.at("log").dump();
 
     const Cell candy = LargestRestingGroup(ready->dump).front();
     Script play = toMatch;

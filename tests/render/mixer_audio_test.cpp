@@ -104,6 +104,23 @@ TEST_F(MixerAudioTest, MissingClipIsLoggedOnceAndPlaysNothing) {
     EXPECT_NE(log_.Lines()[0].find("Nowhere"), std::string::npos);
 }
 
+TEST_F(MixerAudioTest, OggClipIsDecodedConvertedAndPlaysOnePass) {
+    std::filesystem::copy_file(KB_TONE_OGG, dir_ / "Tone.ogg");
+    render_test::WriteTestWav(dir_ / "Tone.wav", 5.0f, 22050, 2000);  // the Ogg file is taken first
+    std::ofstream(dir_ / "Broken.ogg") << "not a sound";
+    int v = audio_->OpenVoice();
+    const auto start = std::chrono::steady_clock::now();
+    audio_->Play(v, {"Tone"}, false);
+    EXPECT_TRUE(audio_->IsPlaying(v));
+    EXPECT_TRUE(WaitUntil([&] { return !audio_->IsPlaying(v); }, 3000ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms) << "a quarter second at 44.1 kHz, not the 5 s WAV";
+    audio_->Play(v, {"Broken"}, false);
+    audio_->Play(v, {"Broken"}, true);
+    EXPECT_FALSE(audio_->IsPlaying(v));
+    ASSERT_EQ(log_.Lines().size(), 1u);
+    EXPECT_NE(log_.Lines()[0].find("Broken.ogg"), std::string::npos) << log_.Lines()[0];
+}
+
 TEST(MixerFallbackTest, NoAudioDeviceMeansSilentTrackedAudioAndOneLogLine) {
     Log log;
     log.SetKeepLines(true);

@@ -3,7 +3,7 @@
 
 #include "platform/sdl/offscreen_frame.h"
 #include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/wav_info.h"
+#include "platform/sdl/clip_info.h"
 #include "platform/tracked_audio.h"
 
 namespace platform {
@@ -14,7 +14,7 @@ std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const BackendOptions& o
     std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
     b->frame_ = OffscreenFrame::Create(options.width, options.height, options.assetDir, font, error);
     if (!b->frame_) return nullptr;
-    b->audio_ = std::make_unique<TrackedAudio>(WavClipLengths(options.soundDir, log));
+    b->audio_ = std::make_unique<TrackedAudio>(ClipLengths(options.soundDir, log));
     return b;
 }
 

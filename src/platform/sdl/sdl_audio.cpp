@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "platform/sdl/sdl_util.h"
-#include "platform/sdl/wav_info.h"
+#include "platform/sdl/clip_info.h"
+#include "platform/sdl/ogg_vorbis.h"
 #include "platform/tracked_audio.h"
 
 namespace platform {
@@ -74,24 +76,44 @@ void SdlAudio::CloseVoice(int voice) {
 const SdlAudio::Clip& SdlAudio::Load(const AudioClip& clip) {
     auto it = clips_.find(clip.name);
     if (it != clips_.end()) return it->second;
-    const std::string path = JoinPath(dir_, clip.name + ".wav");
+    const std::string path = ClipPath(dir_, clip.name);
     auto fail = [&](const std::string& why) -> const Clip& {
         log_.Write("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + why +
                    "); it plays nothing");
         return clips_.emplace(clip.name, Clip{}).first->second;
     };
-    SDL_AudioSpec wav{};
-    Uint8* bytes = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &wav, &bytes, &length)) return fail(SDL_GetError());
+    // The file's samples as they are, in `buffer` with room for the
+    // conversion to grow them.
+    SDL_AudioSpec from{};
+    std::vector<Uint8> buffer;
+    std::size_t length = 0;
+    auto fill = [&](const void* bytes, std::size_t n, int growth) {
+        length = n;
+        buffer.resize(n * static_cast<std::size_t>(growth));
+        std::memcpy(buffer.data(), bytes, n);
+    };
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, spec_.format, spec_.channels, spec_.freq) < 0) {
+    auto build = [&] {
+        return SDL_BuildAudioCVT(&cvt, from.format, from.channels, from.freq, spec_.format, spec_.channels, spec_.freq);
+    };
+    if (path.ends_with(".ogg")) {
+        std::string error;
+        std::optional<PcmClip> pcm = DecodeOggVorbis(path, &error);
+        if (!pcm) return fail(error);
+        from.format = AUDIO_S16SYS;
+        from.channels = static_cast<Uint8>(pcm->channels);
+        from.freq = pcm->rate;
+        if (build() < 0) return fail(SDL_GetError());
+        fill(pcm->samples.data(), pcm->samples.size() * sizeof(std::int16_t), cvt.len_mult);
+    } else {
+        Uint8* bytes = nullptr;
+        Uint32 n = 0;
+        if (!SDL_LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1, &from, &bytes, &n)) return fail(SDL_GetError());
+        const int built = build();
+        if (built >= 0) fill(bytes, n, cvt.len_mult);
         SDL_FreeWAV(bytes);
-        return fail(SDL_GetError());
+        if (built < 0) return fail(SDL_GetError());
     }
-    std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(cvt.len_mult));
-    std::memcpy(buffer.data(), bytes, length);
-    SDL_FreeWAV(bytes);
     cvt.buf = buffer.data();
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return fail(SDL_GetError());
@@ -169,12 +191,12 @@ bool MayHaveSound() {
 std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log) {
     if (!MayHaveSound()) {
         log.Write("no sound card or sound server found; the game runs without sound");
-        return std::make_unique<TrackedAudio>(WavClipLengths(soundDir, log));
+        return std::make_unique<TrackedAudio>(ClipLengths(soundDir, log));
     }
     std::string error;
     if (auto audio = SdlAudio::Open(soundDir, log, &error)) return audio;
     log.Write("no audio device could be opened (" + error + "); the game runs without sound");
-    return std::make_unique<TrackedAudio>(WavClipLengths(soundDir, log));
+    return std::make_unique<TrackedAudio>(ClipLengths(soundDir, log));
 }
 
 }  // namespace platform

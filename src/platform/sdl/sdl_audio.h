@@ -17,7 +17,8 @@ namespace platform {
 
 /// Each voice is a slot the device's callback mixes (see MixVoices), so
 /// sources never cut each other. Clips are loaded once from
-/// `<soundDir>/<name>.wav` and converted to the device's format then; a
+/// `<soundDir>/<name>.ogg` (Ogg Vorbis, decoded whole) where there is one,
+/// else `<name>.wav`, and converted to the device's format then; a
 /// missing clip logs one line and plays nothing. The game thread changes a
 /// voice only while it holds the device's lock, which SDL also holds around
 /// the callback; the callback itself ends a pass that does not loop, so
@@ -75,7 +76,7 @@ private:
 };
 
 /// SDL's audio, or, when no audio device can be opened, silent tracked audio
-/// whose clips last their WAV length; that case writes exactly one log line
+/// whose clips last their files' length; that case writes exactly one log line
 /// saying the game runs without sound.
 std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log);
 

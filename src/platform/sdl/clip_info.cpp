@@ -1,11 +1,13 @@
-// WAV header reading: the length of a clip without decoding it.
-#include "platform/sdl/wav_info.h"
+// Clip files, and the length of a clip without decoding it.
+#include "platform/sdl/clip_info.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 
+#include "platform/sdl/ogg_vorbis.h"
 #include "platform/sdl/sdl_util.h"
 
 namespace platform {
@@ -48,7 +50,13 @@ std::optional<float> WavSeconds(const std::string& path) {
     }
 }
 
-std::function<float(const AudioClip&)> WavClipLengths(std::string soundDir, Log& log) {
+std::string ClipPath(const std::string& soundDir, const std::string& name) {
+    std::string ogg = JoinPath(soundDir, name + ".ogg");
+    std::error_code ec;
+    return std::filesystem::is_regular_file(ogg, ec) ? ogg : JoinPath(soundDir, name + ".wav");
+}
+
+std::function<float(const AudioClip&)> ClipLengths(std::string soundDir, Log& log) {
     struct State {
         std::string dir;
         Log* log;
@@ -58,8 +66,8 @@ std::function<float(const AudioClip&)> WavClipLengths(std::string soundDir, Log&
     return [state](const AudioClip& clip) -> float {
         auto it = state->seconds.find(clip.name);
         if (it != state->seconds.end()) return it->second;
-        std::string path = JoinPath(state->dir, clip.name + ".wav");
-        std::optional<float> s = WavSeconds(path);
+        const std::string path = ClipPath(state->dir, clip.name);
+        std::optional<float> s = path.ends_with(".ogg") ? OggVorbisSeconds(path) : WavSeconds(path);
         if (!s) state->log->Write("sound clip \"" + clip.name + "\" could not be read from " + path + "; it plays nothing");
         return state->seconds[clip.name] = s.value_or(0.0f);
     };

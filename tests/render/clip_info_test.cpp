@@ -1,14 +1,18 @@
-// Clip lengths from WAV headers, used where audio is tracked but not heard.
+// Clip files and their lengths (WAV headers, Ogg Vorbis streams), used where
+// audio is tracked but not heard, and Ogg Vorbis decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/sdl/wav_info.h"
+#include "platform/sdl/clip_info.h"
+#include "platform/sdl/ogg_vorbis.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -58,7 +62,11 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    test_support::TempFolder temp_{"kb-wav-test"};
+    static std::string Tone() {
+        std::ifstream in(KB_TONE_OGG, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    test_support::TempFolder temp_{"kb-clip-test"};
     const std::filesystem::path dir_ = temp_.Path();
 };
 
@@ -86,7 +94,7 @@ TEST_F(WavInfoTest, ClipLengthLookupLogsEachUnreadableClipOnce) {
     Log log;
     log.SetKeepLines(true);
     log.SetQuiet(true);
-    auto lengths = WavClipLengths(dir_.string(), log);
+    auto lengths = ClipLengths(dir_.string(), log);
     EXPECT_NEAR(lengths({"Boom"}), 0.1f, 1e-5);
     EXPECT_EQ(lengths({"Nope"}), 0.0f);
     EXPECT_EQ(lengths({"Nope"}), 0.0f);
@@ -95,3 +103,61 @@ TEST_F(WavInfoTest, ClipLengthLookupLogsEachUnreadableClipOnce) {
 }
 
 }  // namespace
+
+TEST_F(WavInfoTest, AnOggClipIsTakenBeforeTheWavOfTheSameName) {
+    Write("Boom.wav", Wav(44100, 1, 16, 4410));
+    Write("Boom.ogg", Tone());
+    Write("Click.wav", Wav(44100, 1, 16, 4410));
+    EXPECT_EQ(ClipPath(dir_.string(), "Boom"), (dir_ / "Boom.ogg").string());
+    EXPECT_EQ(ClipPath(dir_.string(), "Click"), (dir_ / "Click.wav").string());
+    Log log;
+    log.SetKeepLines(true);
+    log.SetQuiet(true);
+    auto lengths = ClipLengths(dir_.string(), log);
+    EXPECT_NEAR(lengths({"Boom"}), 0.25f, 1e-3) << "the Ogg stream's length, not the WAV's 0.1 s";
+    EXPECT_NEAR(lengths({"Click"}), 0.1f, 1e-5);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST(OggVorbisTest, DecodesTheWholeStreamInterleaved) {
+    std::string error;
+    auto clip = DecodeOggVorbis(KB_TONE_OGG, &error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels, 2);
+    EXPECT_EQ(clip->rate, 22050);
+    EXPECT_EQ(clip->samples.size(), 2u * 5512u) << "every frame of the quarter second, no more";
+    // Left 440 Hz, right 660 Hz, both at about a quarter of full scale.
+    int peakLeft = 0, peakRight = 0;
+    for (std::size_t i = 0; i + 1 < clip->samples.size(); i += 2) {
+        peakLeft = std::max(peakLeft, std::abs(int{clip->samples[i]}));
+        peakRight = std::max(peakRight, std::abs(int{clip->samples[i + 1]}));
+    }
+    EXPECT_NEAR(peakLeft, 8000, 1500);
+    EXPECT_NEAR(peakRight, 8000, 1500);
+}
+
+TEST_F(WavInfoTest, FilesThatAreNotWholeOggVorbisAreRefusedWithAReason) {
+    const std::string tone = Tone();
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.ogg", ""},
+        {"text.ogg", "hello, not a sound"},
+        {"a WAV named .ogg", Wav(44100, 1, 16, 4410)},
+        {"headers only", tone.substr(0, 120)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write("bad.ogg", c.bytes);
+        std::string error;
+        EXPECT_FALSE(DecodeOggVorbis(path, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_FALSE(OggVorbisSeconds(path)) << c.name;
+    }
+    std::string error;
+    EXPECT_FALSE(DecodeOggVorbis((dir_ / "missing.ogg").string(), &error));
+    EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
+    // Cut in the middle of the sound: what is there still plays.
+    auto cut = DecodeOggVorbis(Write("cut.ogg", tone.substr(0, tone.size() * 2 / 3)), &error);
+    if (cut) EXPECT_LT(cut->samples.size(), 2u * 5512u);
+}

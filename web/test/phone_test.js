@@ -1,0 +1,238 @@
+// The browser test of the web build: Debian's chromium, headless, as a phone
+// (390x844 CSS pixels, touch, device pixel ratio 3), against build-web/
+// served on 127.0.0.1. It taps through the loading view, the main menu, the
+// world map, level 1 and play, bursts groups until the level is won, reloads
+// the page and checks that the progress survived. The game's state is read
+// through the page's debug hook Module.dumpState().
+//
+//   node web/test/phone_test.js BUILD_DIR OUT_DIR
+// OUT_DIR gets the screenshots (menu, board mid-burst) and measures.json.
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+const {start} = require('../serve.js');
+
+const buildDir = path.resolve(process.argv[2] || 'build-web');
+const outDir = path.resolve(process.argv[3] || path.join(buildDir, 'phone-test'));
+const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const REF_W = 480, REF_H = 800; // the game's reference frame
+
+const pageErrors = [];
+function log(text) { console.log(`phone-test: ${text}`); }
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function dump(page) {
+  const text = await page.evaluate(() => (window.Module && Module.dumpState ? Module.dumpState() : 'null'));
+  return JSON.parse(text);
+}
+
+/// Polls the dump until `test(dump)` holds; returns that dump.
+async function waitFor(page, what, test, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  let last = null;
+  while (Date.now() < end) {
+    try {
+      last = await dump(page);
+      if (last && test(last)) return last;
+    } catch (e) { /* the page is (re)loading */ }
+    await sleep(50);
+  }
+  const detail = last ? {scene: last.scene, score: last.game_data.Score, board: last.board && {...last.board, cells: undefined},
+    store: last.store, objects: last.objects.map((o) => o.name + (o.text ? `=${o.text}` : '')).slice(0, 60), log: last.log} : null;
+  if (detail) detail.log = [...new Set(detail.log)];
+  throw new Error(`timed out waiting for ${what}: ${JSON.stringify(detail)}`);
+}
+
+const shown = (d, name) => d.objects.find((o) => o.name === name && o.rect && o.enabled !== false);
+
+/// A reference-frame pixel to the page's CSS pixels: the frame is letterboxed
+/// into the canvas, which fills the viewport.
+function toPage(x, y) {
+  const s = Math.min(phone.width / REF_W, phone.height / REF_H);
+  return {x: (phone.width - REF_W * s) / 2 + x * s, y: (phone.height - REF_H * s) / 2 + y * s};
+}
+
+async function tapAt(page, x, y) {
+  const p = toPage(x, y);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+async function press(page, name, timeoutMs) {
+  const d = await waitFor(page, `button ${name}`, (d) => shown(d, name), timeoutMs);
+  const [x, y, w, h] = shown(d, name).rect;
+  await tapAt(page, x + w / 2, y + h / 2);
+  return d;
+}
+
+function cells(d) {
+  const out = [];
+  if (!d.board) return out;
+  d.board.cells.forEach((row, r) => row.forEach((c, col) => { if (c) out.push({...c, row: r, column: col}); }));
+  return out;
+}
+const atRest = (c) => Math.abs(c.world[0] - c.rest[0]) < 1e-3 && Math.abs(c.world[1] - c.rest[1]) < 1e-3;
+
+/// The largest group of three or more resting candies of one type joined
+/// through any of their eight neighbours.
+function largestGroup(d) {
+  const all = cells(d);
+  const at = new Map(all.map((c) => [`${c.row},${c.column}`, c]));
+  const seen = new Set();
+  let best = [];
+  for (const c of all) {
+    const key = `${c.row},${c.column}`;
+    if (seen.has(key)) continue;
+    const group = [];
+    const stack = [c];
+    seen.add(key);
+    while (stack.length) {
+      const g = stack.pop();
+      group.push(g);
+      for (let dr = -1; dr <= 1; dr++) for (let dc = -1; dc <= 1; dc++) {
+        const k = `${g.row + dr},${g.column + dc}`;
+        const n = at.get(k);
+        if (n && !seen.has(k) && n.type === c.type) { seen.add(k); stack.push(n); }
+      }
+    }
+    if (group.length >= 3 && group.every(atRest) && group.length > best.length) best = group;
+  }
+  return best;
+}
+
+/// Points of a removed group of n candies at base score `base` (the score table).
+function groupPoints(n, base) {
+  if (n < 3) return 0;
+  if (n < 6) return base * n;
+  return base * (n + 2 * (n % 6));
+}
+
+const boardReady = (d) => d.board && d.board.click && !d.board.isGameOver && cells(d).length === 63;
+const score = (d) => d.game_data.Score + (d.board ? d.board.Score : 0);
+
+async function main() {
+  fs.mkdirSync(outDir, {recursive: true});
+  const chromium = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
+  const server = await start(buildDir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/keoburst.html`;
+  // No GPU here: WebGL runs on SwiftShader.
+  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium refuses root otherwise
+  const userData = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-chromium-'));
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: userData});
+  const measures = {};
+  try {
+    const page = await browser.newPage();
+    const errors = pageErrors;
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const consoleLines = [];
+    page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+    process.on('exit', () => fs.writeFileSync(path.join(outDir, 'console.txt'), consoleLines.join('\n') + '\n'));
+    await page.emulate({
+      viewport: phone,
+      userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
+    });
+
+    // --- page load to the first drawn frame
+    await page.goto(url, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 30000});
+    Object.assign(measures, await page.evaluate(() => ({
+      firstFrameMs: Math.round(Module.firstFrameMs),
+      runtimeReadyMs: Math.round(Module.runtimeReadyMs),
+      loadEventMs: Math.round(performance.timing.loadEventStart - performance.timing.navigationStart),
+    })));
+    log(`first frame ${measures.firstFrameMs} ms after navigation start (runtime ready at ${measures.runtimeReadyMs} ms)`);
+
+    // The canvas fills the phone and is drawn at the device's pixels.
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const r = c.getBoundingClientRect();
+      return {cssW: r.width, cssH: r.height, w: c.width, h: c.height};
+    });
+    assert.deepStrictEqual(canvas, {cssW: 390, cssH: 844, w: 1170, h: 2532}, 'canvas size');
+
+    // --- loading view, main menu, world map, level 1, play
+    let d = await waitFor(page, 'the loading view', (d) => d.scene === 'Map');
+    d = await waitFor(page, 'the main menu', (d) => shown(d, 'GoMap'), 20000);
+    await sleep(500); // its buttons settle
+    await page.screenshot({path: path.join(outDir, 'phone-menu.png')});
+    const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    measures.audioBeforeTap = await audio();
+    await press(page, 'GoMap');
+    await sleep(300);
+    measures.audioAfterTap = await audio();
+    log(`audio ${measures.audioBeforeTap} before the first tap, ${measures.audioAfterTap} after it`);
+    // (Headless Chromium lets audio start before any gesture, so only the
+    // state after the first tap is checked: SDL resumes the audio on it.)
+    assert.strictEqual(measures.audioAfterTap, 'running', 'audio starts with the first tap');
+    d = await waitFor(page, 'the world map', (d) => shown(d, 'Level1'));
+    await press(page, 'Level1');
+    await press(page, 'playButton');
+    d = await waitFor(page, 'the board', (d) => boardReady(d) && largestGroup(d).length > 0, 30000);
+    log(`board ready: ${cells(d).length} candies, ${d.board.timeplay} s on the clock`);
+
+    // --- taps on groups (each tap counts once) until the target is passed
+    let taps = 0;
+    const target = 500, enough = target + 200;
+    const deadline = Date.now() + 90000;
+    const started = {frame: d.frame, at: Date.now()};
+    while (Date.now() < deadline) {
+      d = await dump(page);
+      if (!d.board || d.board.isGameOver || score(d) >= enough) break;
+      const group = largestGroup(d);
+      if (!d.board.click || group.length === 0) { await sleep(50); continue; }
+      const candy = group[0];
+      const before = score(d);
+      await tapAt(page, candy.screen[0], candy.screen[1]);
+      taps++;
+      if (taps === 1) {
+        await sleep(150);
+        await page.screenshot({path: path.join(outDir, 'phone-board.png')});
+      }
+      // The tap removed its group once: the score rose by that group's points,
+      // and a single tap never takes two groups.
+      const after = await waitFor(page, `tap ${taps} to score`, (x) => score(x) > before, 5000);
+      const gained = score(after) - before;
+      const points = groupPoints(group.length, d.game_data.BaseScore);
+      if (gained !== points) throw new Error(`a group of ${group.length} gave ${gained} points, not ${points}`);
+      await waitFor(page, 'the board to settle', (x) => !x.board || x.board.isGameOver || largestGroup(x).length > 0, 5000);
+    }
+    measures.fps = Math.round((d.frame - started.frame) / ((Date.now() - started.at) / 1000));
+    log(`${taps} taps, score ${score(d)}, ${measures.fps} frames per second`);
+    assert.ok(score(d) >= enough, 'the taps scored past the target');
+    d = await waitFor(page, 'level 1 won and saved', (d) => d.store.LEVEL1 === 1 && d.store.HIGH1 > 0, 150000);
+    const saved = {LEVEL1: d.store.LEVEL1, HIGH1: d.store.HIGH1, Gold: d.store.Gold};
+    log(`won: ${JSON.stringify(saved)}`);
+    // The copy to IndexedDB runs after the flush; give it its frames.
+    await waitFor(page, 'the progress copy', (d) => !d.log.some((l) => l.includes('could not be copied')), 2000);
+    await sleep(1000);
+
+    // --- reload: the progress is read back from IndexedDB
+    await page.reload({waitUntil: 'load'});
+    d = await waitFor(page, 'the game after the reload', (d) => d.scene === 'Map' && d.store.LEVEL1 !== undefined);
+    assert.strictEqual(d.store.LEVEL1, saved.LEVEL1, 'level 1 stays completed');
+    assert.strictEqual(d.store.HIGH1, saved.HIGH1, 'its best score survives');
+    assert.strictEqual(d.store.Gold, saved.Gold, 'the gold survives');
+    assert.deepStrictEqual(errors, [], 'page errors');
+    // Every clip loads (the music as Ogg Vorbis) and nothing failed to save.
+    const faults = d.log.filter((l) => /could not|cannot/i.test(l));
+    assert.deepStrictEqual(faults, [], 'log lines of faults');
+    measures.taps = taps;
+    measures.saved = saved;
+    log('progress survived the reload');
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(userData, {recursive: true, force: true});
+    fs.writeFileSync(path.join(outDir, 'measures.json'), JSON.stringify(measures, null, 2) + '\n');
+  }
+}
+
+process.on('exit', () => { if (pageErrors.length) console.error(`phone-test: page errors: ${pageErrors.join('; ')}`); });
+main().then(() => { log('1 passed, 0 failed'); }, (e) => {
+  console.error(`phone-test: FAILED: ${e.stack || e}`);
+  log('0 passed, 1 failed');
+  process.exit(1);
+});
