@@ -52,12 +52,14 @@ fuzz:
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
 # The web build: build-web/keoburst.html, .js, .wasm and .data. Its libraries
-# are built once by scripts/web-deps.sh (minutes, then cached); the sound
-# clips come from the native build's synthesiser.
+# are built once by scripts/web-deps.sh (minutes, then cached; a new cache
+# folder configures build-web/ afresh); the sound clips come from the native
+# build's synthesiser.
 web: configure
 	@bash scripts/bootstrap.sh --web
 	@cmake --build build -j $(JOBS) --target keoburst_sounds
 	@prefix=$$(JOBS=$(JOBS) bash scripts/web-deps.sh) && \
+	  { grep -qsx "KEOBURST_WEB_PREFIX:PATH=$$prefix" build-web/CMakeCache.txt || rm -f build-web/CMakeCache.txt; } && \
 	  cmake --preset web -DKEOBURST_WEB_PREFIX="$$prefix" -DKEOBURST_WEB_SOUNDS="$(CURDIR)/build/generated/sounds" >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 	@ls -l build-web/keoburst.html build-web/keoburst.js build-web/keoburst.wasm build-web/keoburst.data

@@ -55,7 +55,7 @@ std::string Wav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, 
     return file + body;
 }
 
-class WavInfoTest : public ::testing::Test {
+class ClipInfoTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& name, const std::string& bytes) {
         std::string path = (dir_ / name).string();
@@ -70,14 +70,14 @@ protected:
     const std::filesystem::path dir_ = temp_.Path();
 };
 
-TEST_F(WavInfoTest, LengthComesFromTheDataChunkAndByteRate) {
+TEST_F(ClipInfoTest, LengthComesFromTheDataChunkAndByteRate) {
     EXPECT_NEAR(*WavSeconds(Write("a.wav", Wav(44100, 1, 16, 22050))), 0.5, 1e-6);
     EXPECT_NEAR(*WavSeconds(Write("b.wav", Wav(22050, 2, 8, 44100))), 2.0, 1e-6);
     EXPECT_NEAR(*WavSeconds(Write("c.wav", Wav(48000, 2, 16, 12000, "LIST", "odd"))), 0.25, 1e-6)
         << "chunks before the data are skipped, with their padding";
 }
 
-TEST_F(WavInfoTest, FilesThatAreNotWavHaveNoLength) {
+TEST_F(ClipInfoTest, FilesThatAreNotWavHaveNoLength) {
     EXPECT_FALSE(WavSeconds((dir_ / "missing.wav").string()));
     EXPECT_FALSE(WavSeconds(Write("text.wav", "hello, not a sound")));
     std::string truncated = Wav(44100, 1, 16, 100);
@@ -89,7 +89,7 @@ TEST_F(WavInfoTest, FilesThatAreNotWavHaveNoLength) {
     EXPECT_FALSE(WavSeconds(Write("nofmt.wav", noFormat)));
 }
 
-TEST_F(WavInfoTest, ClipLengthLookupLogsEachUnreadableClipOnce) {
+TEST_F(ClipInfoTest, ClipLengthLookupLogsEachUnreadableClipOnce) {
     Write("Boom.wav", Wav(44100, 1, 16, 4410));
     Log log;
     log.SetKeepLines(true);
@@ -104,7 +104,7 @@ TEST_F(WavInfoTest, ClipLengthLookupLogsEachUnreadableClipOnce) {
 
 }  // namespace
 
-TEST_F(WavInfoTest, AnOggClipIsTakenBeforeTheWavOfTheSameName) {
+TEST_F(ClipInfoTest, AnOggClipIsTakenBeforeTheWavOfTheSameName) {
     Write("Boom.wav", Wav(44100, 1, 16, 4410));
     Write("Boom.ogg", Tone());
     Write("Click.wav", Wav(44100, 1, 16, 4410));
@@ -136,7 +136,7 @@ TEST(OggVorbisTest, DecodesTheWholeStreamInterleaved) {
     EXPECT_NEAR(peakRight, 8000, 1500);
 }
 
-TEST_F(WavInfoTest, FilesThatAreNotWholeOggVorbisAreRefusedWithAReason) {
+TEST_F(ClipInfoTest, FilesThatAreNotWholeOggVorbisAreRefusedWithAReason) {
     const std::string tone = Tone();
     const struct {
         const char* name;
@@ -145,7 +145,7 @@ TEST_F(WavInfoTest, FilesThatAreNotWholeOggVorbisAreRefusedWithAReason) {
         {"empty.ogg", ""},
         {"text.ogg", "hello, not a sound"},
         {"a WAV named .ogg", Wav(44100, 1, 16, 4410)},
-        {"headers only", tone.substr(0, 120)},
+        {"cut inside its headers", tone.substr(0, 120)},
     };
     for (const auto& c : cases) {
         const std::string path = Write("bad.ogg", c.bytes);
@@ -157,7 +157,12 @@ TEST_F(WavInfoTest, FilesThatAreNotWholeOggVorbisAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(DecodeOggVorbis((dir_ / "missing.ogg").string(), &error));
     EXPECT_NE(error.find("cannot be opened"), std::string::npos) << error;
-    // Cut in the middle of the sound: what is there still plays.
-    auto cut = DecodeOggVorbis(Write("cut.ogg", tone.substr(0, tone.size() * 2 / 3)), &error);
-    if (cut) EXPECT_LT(cut->samples.size(), 2u * 5512u);
+    // Cut inside its one page of sound: what is there still plays, and no
+    // length is made up for it.
+    const std::string cut = Write("cut.ogg", tone.substr(0, tone.size() - 200));
+    auto partial = DecodeOggVorbis(cut, &error);
+    ASSERT_TRUE(partial) << error;
+    EXPECT_GT(partial->samples.size(), 0u);
+    EXPECT_LT(partial->samples.size(), 2u * 5512u);
+    EXPECT_FALSE(OggVorbisSeconds(cut));
 }

@@ -22,6 +22,6 @@ std::string ClipPath(const std::string& soundDir, const std::string& name);
 /// A clip-length lookup for TrackedAudio: reads the header of the clip's file
 /// (see ClipPath) once per clip. A missing or unreadable file logs one line
 /// and counts as 0 seconds. `log` must outlive the returned function.
-std::function<float(const AudioClip&)> WavClipLengths(std::string soundDir, Log& log);
+std::function<float(const AudioClip&)> ClipLengths(std::string soundDir, Log& log);
 
 }  // namespace platform
