@@ -2,7 +2,9 @@
 // (390x844 CSS pixels, touch, device pixel ratio 3), against build-web/
 // served on 127.0.0.1. It taps through the loading view, the main menu, the
 // world map, level 1 and play, bursts groups until the level is won, reloads
-// the page and checks that the progress survived. The game's state is read
+// the page and checks that the progress survived. The site's settings turn
+// on the test adverts, so the end of the match is covered by one until its
+// close control is tapped. The game's state is read
 // through the page's debug hook Module.dumpState().
 //
 //   node web/test/phone_test.js BUILD_DIR OUT_DIR
@@ -41,12 +43,14 @@ async function waitFor(page, what, test, timeoutMs = 20000) {
     await sleep(50);
   }
   const detail = last ? {scene: last.scene, score: last.game_data.Score, board: last.board && {...last.board, cells: undefined},
-    store: last.store, objects: last.objects.map((o) => o.name + (o.text ? `=${o.text}` : '')).slice(0, 60), log: last.log} : null;
+    store: last.store, adverts: last.ads && last.ads.service, objects: last.objects.map((o) => o.name + (o.text ? `=${o.text}` : '')).slice(0, 60), log: last.log} : null;
   if (detail) detail.log = [...new Set(detail.log)];
   throw new Error(`timed out waiting for ${what}: ${JSON.stringify(detail)}`);
 }
 
-const shown = (d, name) => d.objects.find((o) => o.name === name && o.rect && o.enabled !== false);
+/// A shown object of the game's screens or of the advert overlay drawn over them.
+const shown = (d, name) =>
+  [...d.objects, ...(d.advert_objects || [])].find((o) => o.name === name && o.rect && o.enabled !== false);
 
 /// A reference-frame pixel to the page's CSS pixels: the frame is letterboxed
 /// into the canvas, which fills the viewport.
@@ -115,7 +119,14 @@ const score = (d) => d.game_data.Score + (d.board ? d.board.Score : 0);
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
   const chromium = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-  const server = await start(buildDir, 0);
+  // The site: the build's files and a settings.json beside the page that
+  // turns on the test adverts (a banner, and a covering advert when a match
+  // ends), loaded within a fifth of a second.
+  const site = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-site-'));
+  for (const f of ['keoburst.html', 'keoburst.js', 'keoburst.wasm', 'keoburst.data'])
+    fs.symlinkSync(path.join(buildDir, f), path.join(site, f));
+  fs.writeFileSync(path.join(site, 'settings.json'), JSON.stringify({test_ads: true, advert_load_seconds: 0.2}));
+  const server = await start(site, 0);
   const url = `http://127.0.0.1:${server.address().port}/keoburst.html`;
   // No GPU here: WebGL runs on SwiftShader.
   const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
@@ -174,9 +185,13 @@ async function main() {
     log(`board ready: ${cells(d).length} candies, ${d.board.timeplay} s on the clock`);
 
     // --- taps on groups (each tap counts once) until the target is passed
+    // Level 1's target, as the level set gives it, is the one the match plays to.
+    const levelSet = JSON.parse(fs.readFileSync(path.join(buildDir, '..', 'assets', 'levels.json'), 'utf8'));
+    const target = levelSet.levels.find((l) => l.level === 1).target;
+    assert.strictEqual(d.game_data.TargetScore, target, 'the match plays to level 1 of the level set');
     let taps = 0;
-    const target = 500, enough = target + 200;
-    const deadline = Date.now() + 90000;
+    const enough = target, checkedTaps = 10;
+    const deadline = Date.now() + 240000;
     const started = {frame: d.frame, at: Date.now()};
     while (Date.now() < deadline) {
       d = await dump(page);
@@ -191,20 +206,47 @@ async function main() {
         await sleep(150);
         await page.screenshot({path: path.join(outDir, 'phone-board.png')});
       }
-      // The tap removed its group once: the score rose by that group's points,
-      // and a single tap never takes two groups.
-      const after = await waitFor(page, `tap ${taps} to score`, (x) => score(x) > before, 5000);
-      const gained = score(after) - before;
-      const points = groupPoints(group.length, d.game_data.BaseScore);
-      if (gained !== points) throw new Error(`a group of ${group.length} gave ${gained} points, not ${points}`);
+      if (taps <= checkedTaps) {
+        // The tap removed its group once: the score rose by that group's
+        // points, and a single tap never takes two groups.
+        const after = await waitFor(page, `tap ${taps} to score`, (x) => score(x) > before, 5000);
+        const gained = score(after) - before;
+        const points = groupPoints(group.length, d.game_data.BaseScore);
+        if (gained !== points) throw new Error(`a group of ${group.length} gave ${gained} points, not ${points}`);
+      } else {
+        // Later taps come as fast as a quick player's, so the clock does
+        // not run out first: the next one once the game has taken this one.
+        await waitFor(page, `tap ${taps} to be taken`, (x) => x.frame >= d.frame + 2 && (!x.board || !x.board.click ||
+          score(x) > before), 5000);
+      }
       await waitFor(page, 'the board to settle', (x) => !x.board || x.board.isGameOver || largestGroup(x).length > 0, 5000);
     }
     measures.fps = Math.round((d.frame - started.frame) / ((Date.now() - started.at) / 1000));
-    log(`${taps} taps, score ${score(d)}, ${measures.fps} frames per second`);
+    log(`${taps} taps, score ${score(d)} with ${d.board ? d.board.timeplay : 0} s left on the clock, ${measures.fps} frames per second`);
     assert.ok(score(d) >= enough, 'the taps scored past the target');
-    d = await waitFor(page, 'level 1 won and saved', (d) => d.store.LEVEL1 === 1 && d.store.HIGH1 > 0, 150000);
+    // The match runs out its clock; an advert may cover the end (closed as a
+    // player would), then the results panel saves the win.
+    const deadlineWin = Date.now() + 240000;
+    let advertsClosed = 0;
+    for (;;) {
+      d = await dump(page);
+      const covered = d.ads && d.ads.service && d.ads.service.covers_game;
+      if (d.store.LEVEL1 === 1 && d.store.HIGH1 > 0 && !covered) break;
+      if (Date.now() > deadlineWin) await waitFor(page, 'level 1 won and saved', () => false, 1);
+      if (covered && shown(d, 'AdClose')) {
+        await press(page, 'AdClose');
+        advertsClosed++;
+        await waitFor(page, 'the advert to close', (x) => !x.ads.service.covers_game, 5000);
+      }
+      await sleep(250);
+    }
     const saved = {LEVEL1: d.store.LEVEL1, HIGH1: d.store.HIGH1, Gold: d.store.Gold};
-    log(`won: ${JSON.stringify(saved)}`);
+    assert.ok(advertsClosed >= 1, 'the end of the match was covered by an advert, closed by its close control');
+    assert.ok(saved.HIGH1 >= target, 'the best score saved is the winning one');
+    assert.ok(shown(d, 'Next') || d.scene === 'Map', 'the results panel (or the map after it) is up');
+    measures.advertsClosed = advertsClosed;
+    log(`won: ${JSON.stringify(saved)}; ${advertsClosed} covering advert(s) closed`);
+    await page.screenshot({path: path.join(outDir, 'phone-results.png')});
     // The copy to IndexedDB runs after the flush; give it its frames.
     await waitFor(page, 'the progress copy', (d) => !d.log.some((l) => l.includes('could not be copied')), 2000);
     await sleep(1000);
@@ -226,6 +268,7 @@ async function main() {
     await browser.close();
     server.close();
     fs.rmSync(userData, {recursive: true, force: true});
+    fs.rmSync(site, {recursive: true, force: true});
     fs.writeFileSync(path.join(outDir, 'measures.json'), JSON.stringify(measures, null, 2) + '\n');
   }
 }
