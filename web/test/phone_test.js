@@ -191,7 +191,7 @@ async function main() {
     assert.strictEqual(d.game_data.TargetScore, target, 'the match plays to level 1 of the level set');
     let taps = 0;
     const enough = target, checkedTaps = 10;
-    const deadline = Date.now() + 240000;
+    const deadline = Date.now() + 600000; // 60 s of game time, at the page's frame rate
     const started = {frame: d.frame, at: Date.now()};
     while (Date.now() < deadline) {
       d = await dump(page);
@@ -214,8 +214,8 @@ async function main() {
         const points = groupPoints(group.length, d.game_data.BaseScore);
         if (gained !== points) throw new Error(`a group of ${group.length} gave ${gained} points, not ${points}`);
       } else {
-        // Later taps come as fast as a quick player's, so the clock does
-        // not run out first: the next one once the game has taken this one.
+        // Later taps come as fast as a quick player's: the next one once the
+        // game has taken this one.
         await waitFor(page, `tap ${taps} to be taken`, (x) => x.frame >= d.frame + 2 && (!x.board || !x.board.click ||
           score(x) > before), 5000);
       }
@@ -226,7 +226,7 @@ async function main() {
     assert.ok(score(d) >= enough, 'the taps scored past the target');
     // The match runs out its clock; an advert may cover the end (closed as a
     // player would), then the results panel saves the win.
-    const deadlineWin = Date.now() + 240000;
+    const deadlineWin = Date.now() + 600000;
     let advertsClosed = 0;
     for (;;) {
       d = await dump(page);

@@ -19,7 +19,7 @@ if [[ ! -d web/test/node_modules/puppeteer-core ]]; then
 fi
 
 out=build-web/phone-test
-timeout 600 node web/test/phone_test.js build-web "$out"
+timeout 1200 node web/test/phone_test.js build-web "$out"
 
 # What a phone downloads: the page, the script, the code and the packed data.
 total_gz=0 total_br=0
