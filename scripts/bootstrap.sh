@@ -14,6 +14,7 @@ packages=(
   libcli11-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libstb-dev  # stb_vorbis: the mixer decodes Ogg Vorbis clips with it
+  vorbis-tools  # oggenc: the shipped music is compressed to Ogg Vorbis
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
@@ -30,8 +31,8 @@ for arg in "$@"; do
                      clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),
-    # the web build's music (oggenc), compressed sizes (brotli).
-    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli vorbis-tools fonts-dejavu-core) ;;
+    # compressed sizes (brotli).
+    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core) ;;
     *) echo "bootstrap: unknown option $arg (--ci, --web, --fuzz)" >&2; exit 2 ;;
   esac
 done

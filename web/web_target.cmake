@@ -9,13 +9,13 @@ foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
   endif()
 endforeach()
 
-# The clips, the music compressed (web/pack-sounds.sh).
+# The clips, the music compressed (scripts/pack-sounds.sh).
 file(GLOB clips CONFIGURE_DEPENDS "${KEOBURST_WEB_SOUNDS}/*.wav")
 set(sounds "${CMAKE_BINARY_DIR}/sounds")
 add_custom_command(OUTPUT "${sounds}/.packed"
-  COMMAND bash "${PROJECT_SOURCE_DIR}/web/pack-sounds.sh" "${KEOBURST_WEB_SOUNDS}" "${sounds}"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh" "${KEOBURST_WEB_SOUNDS}" "${sounds}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${sounds}/.packed"
-  DEPENDS ${clips} "${PROJECT_SOURCE_DIR}/web/pack-sounds.sh"
+  DEPENDS ${clips} "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh"
   COMMENT "Compressing the music for the web" VERBATIM)
 add_custom_target(keoburst_web_sounds DEPENDS "${sounds}/.packed")
 add_dependencies(keoburst keoburst_web_sounds)

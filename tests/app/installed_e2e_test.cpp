@@ -117,6 +117,13 @@ TEST_F(InstalledGame, PlaysAMatchFromItsOwnData) {
     EXPECT_TRUE(LogHas(ready->dump, "sounds from " + (DataDir() / "sounds").string()));
     // Every picture, text resource and clip the game asked for was installed.
     EXPECT_FALSE(LogHas(ready->dump, "could not be")) << "the install lacks something: " << ready->dump.at("log").dump();
+    // The music ships as Ogg Vorbis (the menu's and the match's loops were
+    // read above), the short clips as WAV.
+    for (const char* music : {"mainmenu_morning", "mainmenu_night", "background_morning", "background_night"}) {
+        EXPECT_TRUE(fs::is_regular_file(DataDir() / "sounds" / (std::string(music) + ".ogg"))) << music;
+        EXPECT_FALSE(fs::exists(DataDir() / "sounds" / (std::string(music) + ".wav"))) << music;
+    }
+    EXPECT_TRUE(fs::is_regular_file(DataDir() / "sounds" / "click.wav"));
 
     const Cell candy = LargestRestingGroup(ready->dump).front();
     Script play = toMatch;

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-for tool in emcc chromium oggenc node npm; do
+for tool in emcc chromium brotli node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "web-test: SKIPPED: $tool is not installed (scripts/bootstrap.sh --web installs the web toolchain)"
     exit 0
