@@ -194,5 +194,26 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
     }));
 }
 
+// The window starts without the locale's compose table (the game reads no
+// typed text), and leaves the setting as it found it for the programs it opens.
+TEST_F(RenderTest, WindowStartLeavesTheComposeSettingAsItWas) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run to include the window)";
+    for (const char* before : {static_cast<const char*>(nullptr), "/home/player/.XCompose"}) {
+        SCOPED_TRACE(before ? before : "unset");
+        if (before) setenv("XCOMPOSEFILE", before, 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        BackendOptions options;
+        options.assetDir = dir_.string();
+        options.soundDir = (dir_ / "sounds").string();
+        std::string error;
+        auto backend = CreateSdlBackend(options, services_.log, &error);
+        unsetenv("SDL_AUDIODRIVER");
+        ASSERT_TRUE(backend) << error;
+        const char* after = std::getenv("XCOMPOSEFILE");
+        EXPECT_EQ(after ? std::string(after) : "unset", before ? std::string(before) : "unset");
+        unsetenv("XCOMPOSEFILE");
+    }
+}
+
 }  // namespace
 }  // namespace render_test

@@ -118,7 +118,16 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend(log));
     b->fullscreenAllowed_ = options.fullscreen;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The game reads no typed text, so its input method needs no compose
+    // table: without one named, libX11 would parse the locale's (thousands of
+    // lines, some 8 ms of every start) when SDL opens the input method. Only
+    // for SDL's start: programs the game opens (the browser) inherit the
+    // player's own setting.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!composeNamed) unsetenv("XCOMPOSEFILE");
+    if (!videoStarted) {
         return fail(std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY");
     }
     b->videoStarted_ = true;
