@@ -173,11 +173,9 @@ Json BoardDump(platform::Scene& scene) {
 
 Json AdsDump(platform::Services& s) {
     Json out = Json::object();
-    if (platform::Adverts* adverts = s.adverts) {
-        out["service"] = {{"started", adverts->started()},
-                          {"app_id", adverts->appId()},
-                          {"covers_game", adverts->CoversGame()}};
-    }
+    out["service"] = {{"started", s.adverts->started()},
+                      {"app_id", s.adverts->appId()},
+                      {"covers_game", s.adverts->CoversGame()}};
     if (auto* opener = dynamic_cast<platform::RecordingUrlOpener*>(s.urls)) out["opened"] = opener->opened();
     Admanager2* m = Admanager2::instance;
     if (!m) return out;
@@ -241,9 +239,9 @@ Json StateDump(platform::Engine& engine) {
         {"objects", ObjectsDump(engine.scene())},
         {"sounds", SoundsDump(engine.scene())},
         {"screenshot", ScreenShotDump(engine.scene())},
-        {"leaderboard", s.leaderboard ? LeaderboardDump(*s.leaderboard) : Json(nullptr)},
+        {"leaderboard", LeaderboardDump(*s.leaderboard)},
         {"ads", AdsDump(s)},
-        {"advert_objects", s.adverts && s.adverts->overlay() ? ObjectsDump(*s.adverts->overlay()) : Json::array()},
+        {"advert_objects", s.adverts->overlay() ? ObjectsDump(*s.adverts->overlay()) : Json::array()},
         {"toast", s.toasts.current()},
         {"log", s.log.Lines()},
         {"log_dropped", s.log.dropped()},

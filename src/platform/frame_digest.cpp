@@ -38,17 +38,14 @@ std::uint64_t FrameDigest(const Scene& scene, const Services& services) {
     FrameHash h;
     AddScene(h, scene);
     // The advertising service's overlay is drawn over the game.
-    if (services.adverts)
-        if (const Scene* overlay = services.adverts->overlay()) {
-            h.Add(std::uint64_t{0xAD});
-            AddScene(h, *overlay);
-        }
+    if (const Scene* overlay = services.adverts->overlay()) {
+        h.Add(std::uint64_t{0xAD});
+        AddScene(h, *overlay);
+    }
     h.Add(services.toasts.current());
     h.Add(services.toasts.opacity());
-    if (services.display) {
-        h.Add(services.display->width());
-        h.Add(services.display->height());
-    }
+    h.Add(services.display->width());
+    h.Add(services.display->height());
     return h.value();
 }
 

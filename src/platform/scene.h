@@ -224,10 +224,6 @@ private:
 
 inline Scene& Component::scene() const { return object_->scene(); }
 
-}  // namespace platform
-
-namespace platform {
-
 class Template;
 class PickShape;
 class Camera;

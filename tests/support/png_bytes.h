@@ -1,32 +1,25 @@
-// A small PNG file in memory, written with SDL_image (tests that serve images).
+// A small PNG file in memory, written by the window backend's PNG encoder
+// (tests that serve images).
 #pragma once
 
-#include <SDL.h>
-#include <SDL_image.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
 #include <string>
-#include <unistd.h>
+
+#include "platform/display.h"
+#include "platform/sdl/sdl_backend.h"
 
 namespace test_support {
 
 /// A `w` x `h` PNG filled with one opaque colour.
 inline std::string PngBytes(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
-    char path[] = "/tmp/keoburst-png-XXXXXX";
-    int fd = mkstemp(path);
-    close(fd);
-    IMG_SavePNG(s, path);
-    SDL_FreeSurface(s);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    std::remove(path);
-    return bytes.str();
+    platform::RgbImage image{w, h, {}};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w * h); ++i) image.pixels.insert(image.pixels.end(), {r, g, b});
+    std::string error;
+    auto png = platform::EncodePng(image, &error);
+    if (!png) throw std::runtime_error("cannot encode a test PNG: " + error);
+    return *png;
 }
 
 }  // namespace test_support

@@ -59,7 +59,6 @@ public:
         if (!owner_.started_) return Fail("the advertising service has not been started");
         if (unit_.empty()) return Fail("no unit identifier");
         if (!owner_.options_.serverUrl.empty() && !IsTest()) {
-            if (!owner_.services_.http) return Fail("no HTTP client");
             unitRequest_ = owner_.services_.http->GetText(
                 owner_.options_.serverUrl + "/units/" + PercentEncode(unit_) + ".json", 64 * 1024);
         }

@@ -165,7 +165,7 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     if (camera) DrawWorld(drawers, *camera, log);
     for (; it != canvases.end(); ++it) DrawCanvasTree(*it->second, plain, frame, log);
     // Adverts lie over the game, and the toast over everything.
-    if (Scene* overlay = services.adverts ? services.adverts->overlay() : nullptr) {
+    if (Scene* overlay = services.adverts->overlay()) {
         collect(*overlay);
         for (auto& [order, root] : canvases) DrawCanvasTree(*root, plain, frame, log);
     }
