@@ -2,10 +2,12 @@
 // (390x844 CSS pixels, touch, device pixel ratio 3), against build-web/
 // served on 127.0.0.1. It taps through the loading view, the main menu, the
 // world map, level 1 and play, bursts groups until the level is won, reloads
-// the page and checks that the progress survived. The site's settings turn
-// on the test adverts, so the end of the match is covered by one until its
-// close control is tapped. The game's state is read
-// through the page's debug hook Module.dumpState().
+// the page and checks that the progress survived. The site's settings name
+// advert units that the same server serves (a creative's JSON and its
+// picture, fetched by the game through the browser's fetch), so a banner shows
+// and full-screen adverts cover the game before and after the match until
+// their close control is tapped. The game's state is read through the page's
+// debug hook Module.dumpState().
 //
 //   node web/test/phone_test.js BUILD_DIR OUT_DIR
 // OUT_DIR gets the screenshots (menu, board mid-burst) and measures.json.
@@ -31,7 +33,12 @@ async function dump(page) {
   return JSON.parse(text);
 }
 
-/// Polls the dump until `test(dump)` holds; returns that dump.
+const covered = (d) => d && d.ads && d.ads.service && d.ads.service.covers_game;
+let advertsClosed = 0;
+
+/// Polls the dump until `test(dump)` holds; returns that dump. An advert
+/// that covers the game meanwhile is closed by its close control once that
+/// shows, as a player would.
 async function waitFor(page, what, test, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   let last = null;
@@ -39,11 +46,21 @@ async function waitFor(page, what, test, timeoutMs = 20000) {
     try {
       last = await dump(page);
       if (last && test(last)) return last;
-    } catch (e) { /* the page is (re)loading */ }
+      if (covered(last) && shown(last, 'AdClose')) {
+        const [x, y, w, h] = shown(last, 'AdClose').rect;
+        await tapAt(page, x + w / 2, y + h / 2);
+        advertsClosed++;
+        for (let i = 0; i < 100 && covered(await dump(page)); i++) await sleep(50);
+      }
+    } catch (e) {
+      if (e instanceof assert.AssertionError) throw e;
+      /* the page is (re)loading */
+    }
     await sleep(50);
   }
   const detail = last ? {scene: last.scene, score: last.game_data.Score, board: last.board && {...last.board, cells: undefined},
-    store: last.store, adverts: last.ads && last.ads.service, objects: last.objects.map((o) => o.name + (o.text ? `=${o.text}` : '')).slice(0, 60), log: last.log} : null;
+    store: last.store, adverts: last.ads && {...last.ads.service, banner: last.ads.banner},
+    advertObjects: (last.advert_objects || []).filter((o) => o.rect).map((o) => o.name), objects: last.objects.map((o) => o.name + (o.text ? `=${o.text}` : '')).slice(0, 60), log: last.log} : null;
   if (detail) detail.log = [...new Set(detail.log)];
   throw new Error(`timed out waiting for ${what}: ${JSON.stringify(detail)}`);
 }
@@ -116,18 +133,56 @@ function groupPoints(n, base) {
 const boardReady = (d) => d.board && d.board.click && !d.board.isGameOver && cells(d).length === 63;
 const score = (d) => d.game_data.Score + (d.board ? d.board.Score : 0);
 
+/// A PNG of one colour, w x h pixels (8-bit RGB).
+function solidPng(w, h, rgb) {
+  const zlib = require('zlib');
+  const crcTable = Array.from({length: 256}, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (buf) => { let c = 0xffffffff; for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8); return (c ^ 0xffffffff) >>> 0; };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(w, 0);
+  header.writeUInt32BE(h, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8 bits, RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.from(Array(w).fill(rgb).flat())]);
+  const pixels = zlib.deflateSync(Buffer.concat(Array(h).fill(row)));
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header), chunk('IDAT', pixels),
+    chunk('IEND', Buffer.alloc(0))]);
+}
+
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
   const chromium = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
-  // The site: the build's files and a settings.json beside the page that
-  // turns on the test adverts (a banner, and a covering advert when a match
-  // ends), loaded within a fifth of a second.
+  // The site: the build's files, a settings.json beside the page, and the
+  // advert server's units and their pictures on the same server.
   const site = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-site-'));
   for (const f of ['keoburst.html', 'keoburst.js', 'keoburst.wasm', 'keoburst.data'])
     fs.symlinkSync(path.join(buildDir, f), path.join(site, f));
-  fs.writeFileSync(path.join(site, 'settings.json'), JSON.stringify({test_ads: true, advert_load_seconds: 0.2}));
   const server = await start(site, 0);
-  const url = `http://127.0.0.1:${server.address().port}/keoburst.html`;
+  const origin = `http://127.0.0.1:${server.address().port}`;
+  const url = `${origin}/keoburst.html`;
+  const requested = [];
+  server.on('request', (req) => requested.push(req.url));
+  fs.mkdirSync(path.join(site, 'units'));
+  for (const [unit, picture, w, h, rgb] of [['phone-banner', 'banner', 400, 56, [40, 160, 90]],
+    ['phone-interstitial', 'interstitial', 240, 400, [200, 60, 120]], ['phone-video', 'rewarded', 240, 400, [60, 90, 200]]]) {
+    fs.writeFileSync(path.join(site, `${picture}.png`), solidPng(w, h, rgb));
+    fs.writeFileSync(path.join(site, 'units', `${unit}.json`),
+      JSON.stringify({image: `${origin}/${picture}.png`, headline: `Served ${picture}`, detail: 'from the test server'}));
+  }
+  fs.writeFileSync(path.join(site, 'settings.json'), JSON.stringify({
+    app_id: 'phone-test', banner_id: 'phone-banner', interstitial_id: 'phone-interstitial',
+    rewarded_id: 'phone-video', advert_server_url: origin, advert_load_seconds: 0.2}));
   // No GPU here: WebGL runs on SwiftShader.
   const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium refuses root otherwise
@@ -183,6 +238,10 @@ async function main() {
     await press(page, 'playButton');
     d = await waitFor(page, 'the board', (d) => boardReady(d) && largestGroup(d).length > 0, 30000);
     log(`board ready: ${cells(d).length} candies, ${d.board.timeplay} s on the clock`);
+    // Below the board, the banner shows: its unit and picture came from the
+    // site's advert server (it loads only once both have).
+    d = await waitFor(page, 'the served banner', (x) => x.ads.banner && x.ads.banner.loaded && x.ads.banner.shown &&
+      boardReady(x) && largestGroup(x).length > 0, 20000);
 
     // --- taps on groups (each tap counts once) until the target is passed
     // Level 1's target, as the level set gives it, is the one the match plays to.
@@ -195,6 +254,7 @@ async function main() {
     const started = {frame: d.frame, at: Date.now()};
     while (Date.now() < deadline) {
       d = await dump(page);
+      if (covered(d)) d = await waitFor(page, 'the advert to be closed', (x) => !covered(x), 30000);
       if (!d.board || d.board.isGameOver || score(d) >= enough) break;
       const group = largestGroup(d);
       if (!d.board.click || group.length === 0) { await sleep(50); continue; }
@@ -226,26 +286,20 @@ async function main() {
     assert.ok(score(d) >= enough, 'the taps scored past the target');
     // The match runs out its clock; an advert may cover the end (closed as a
     // player would), then the results panel saves the win.
-    const deadlineWin = Date.now() + 600000;
-    let advertsClosed = 0;
-    for (;;) {
-      d = await dump(page);
-      const covered = d.ads && d.ads.service && d.ads.service.covers_game;
-      if (d.store.LEVEL1 === 1 && d.store.HIGH1 > 0 && !covered) break;
-      if (Date.now() > deadlineWin) await waitFor(page, 'level 1 won and saved', () => false, 1);
-      if (covered && shown(d, 'AdClose')) {
-        await press(page, 'AdClose');
-        advertsClosed++;
-        await waitFor(page, 'the advert to close', (x) => !x.ads.service.covers_game, 5000);
-      }
-      await sleep(250);
-    }
+    const closedInPlay = advertsClosed;
+    d = await waitFor(page, 'level 1 won and saved', (x) => x.store.LEVEL1 === 1 && x.store.HIGH1 > 0 && !covered(x),
+      600000);
     const saved = {LEVEL1: d.store.LEVEL1, HIGH1: d.store.HIGH1, Gold: d.store.Gold};
-    assert.ok(advertsClosed >= 1, 'the end of the match was covered by an advert, closed by its close control');
+    // The adverts came over HTTP: each unit's JSON, then its picture, fetched
+    // by the game from the site's advert server.
+    for (const p of ['/units/phone-banner.json', '/banner.png', '/units/phone-interstitial.json', '/interstitial.png'])
+      assert.ok(requested.includes(p), `the game fetched ${p} (requests: ${[...new Set(requested)].join(' ')})`);
+    assert.ok(advertsClosed >= 1, 'an advert covered the game and was closed by its close control');
     assert.ok(saved.HIGH1 >= target, 'the best score saved is the winning one');
     assert.ok(shown(d, 'Next') || d.scene === 'Map', 'the results panel (or the map after it) is up');
     measures.advertsClosed = advertsClosed;
-    log(`won: ${JSON.stringify(saved)}; ${advertsClosed} covering advert(s) closed`);
+    log(`won: ${JSON.stringify(saved)}; covering adverts closed: ${closedInPlay} before the end of the match, ` +
+        `${advertsClosed - closedInPlay} after it`);
     await page.screenshot({path: path.join(outDir, 'phone-results.png')});
     // The copy to IndexedDB runs after the flush; give it its frames.
     await waitFor(page, 'the progress copy', (d) => !d.log.some((l) => l.includes('could not be copied')), 2000);
