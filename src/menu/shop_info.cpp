@@ -1,6 +1,7 @@
 // Fills the shop panel's level summary from the shared game state.
 #include "menu/shop_info.h"
 
+#include <cstdio>
 #include <string>
 
 #include "state/game_data.h"
@@ -14,8 +15,13 @@ void ShowKind(platform::ImageElement* icon, const GameData::CollectionList& list
     icon->object().SetActive(shown);
     if (!shown) return;
     icon->picture = picture;
-    if (auto* count = icon->object().GetComponentInChildren<platform::TextElement>())
-        count->text = "x" + std::to_string((*list)[index].Count);
+    if (auto* count = icon->object().GetComponentInChildren<platform::TextElement>()) {
+        // Formatted in place: GCC 12 at -O2 reports a false -Wrestrict overlap
+        // for "x" + std::to_string(...).
+        char text[16];
+        std::snprintf(text, sizeof text, "x%d", static_cast<int>((*list)[index].Count));
+        count->text = text;
+    }
 }
 
 }  // namespace
