@@ -27,9 +27,8 @@ FrameLoop::FrameLoop(platform::Backend& backend, platform::Engine& engine, Scrip
 void FrameLoop::Run() {
     due_ = now_();
     while (!run_.stopped() && !(options_.maxFrames >= 0 && run_.frame() >= options_.maxFrames)) {
-        const platform::Input before = input_;
-        bool running = backend_.PollEvents(input_);
-        if (options_.paced) running = WaitForStep(before, running);
+        // Paced, the wait reads the events (see WaitForStep).
+        const bool running = options_.paced ? WaitForStep() : backend_.PollEvents(input_);
         if (!running) break;
         run_.FeedInput();  // after the device's own input
         if (run_.stopped()) break;
@@ -42,9 +41,19 @@ void FrameLoop::Run() {
     }
 }
 
-bool FrameLoop::WaitForStep(const platform::Input& before, bool running) {
+bool FrameLoop::WaitForStep() {
+    const platform::Input before = input_;
     auto now = now_();
     if (now - due_ > kMaxLag) due_ = now;
+    // A step already due reads what is pending and starts. Otherwise the
+    // waits read the events (each returns at once when some are pending):
+    // a poll before them too would only ask the display twice for nothing,
+    // at every step of a still screen.
+    if (now >= due_) {
+        due_ += kStep;
+        return backend_.PollEvents(input_);
+    }
+    bool running = true;
     while (running && now < due_) {
         const platform::Input& in = input_;
         const bool arrived = in.pointerDown || in.pointerUp || in.backPressed || in.pointerHeld != before.pointerHeld ||

@@ -16,7 +16,7 @@ class ScriptRun;
 /// Runs the engine frame step by frame step on a backend. Each step is 1/60 s
 /// of game time:
 ///
-///     backend.PollEvents(input);   // paced: waits for the step's time, see below
+///     backend.PollEvents(input);   // paced: WaitForEvents until the step's time, see below
 ///     run.FeedInput();             // the script's input after the device's
 ///     recorder->Record(...);       // what the engine gets, when recording
 ///     engine.Step(1 / 60 s);
@@ -54,7 +54,7 @@ public:
 private:
     /// Waits, reading events as they come, until the coming step is due or
     /// input lets it start early. False once the window closed.
-    bool WaitForStep(const platform::Input& before, bool running);
+    bool WaitForStep();
 
     platform::Backend& backend_;
     platform::Engine& engine_;

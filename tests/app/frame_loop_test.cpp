@@ -38,26 +38,22 @@ public:
     platform::Renderer& renderer() override { return renderer_; }
     platform::Display& display() override { return display_; }
     platform::AudioDevice& audio() override { return audio_; }
-    bool PollEvents(platform::Input& input) override {
-        ++polls;
-        Deliver(input);
-        return !(closeAtPoll && polls >= *closeAtPoll);
-    }
+    bool PollEvents(platform::Input& input) override { return Read(input); }
     void Present() override { ++presented; }
     bool WaitForEvents(platform::Input& input, double seconds) override {
         waits.push_back(seconds * 60.0);
         Clock::time_point until = now_ + std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
         if (!presses.empty() && presses.front() < until) until = std::max(now_, presses.front());
         now_ = until;
-        Deliver(input);
-        return true;
+        return Read(input);
     }
     bool headless() const override { return false; }
     std::string rendererName() const override { return "clock"; }
 
     std::deque<Clock::time_point> presses;
-    std::optional<int> closeAtPoll;  ///< this poll and later ones report the window closed
-    int polls = 0;
+    /// This read of the events (a poll or a wait) and later ones report the window closed.
+    std::optional<int> closeAtRead;
+    int reads = 0;
     int presented = 0;
     std::vector<double> waits;  ///< each wait asked for, in frame steps
 
@@ -68,6 +64,11 @@ private:
         void Draw(platform::Scene&, platform::Services&) override {}
     };
 
+    bool Read(platform::Input& input) {
+        ++reads;
+        Deliver(input);
+        return !(closeAtRead && reads >= *closeAtRead);
+    }
     void Deliver(platform::Input& input) {
         while (!presses.empty() && presses.front() <= now_) {
             input.pointerDown = true;
@@ -154,6 +155,8 @@ TEST_P(FrameLoopPacing, AWindowTakesEachStepWhenItsTimeComes) {
         if (log->pressed[i]) pressed.push_back(static_cast<int>(i));
     EXPECT_EQ(pressed, c.pressedSteps);
     EXPECT_EQ(backend.presented, 1) << "a still scene is drawn, and so presented, once";
+    // A still window asks the display for events once a step; a press may wake one more read.
+    EXPECT_LE(backend.reads, static_cast<int>(c.times.size() + c.presses.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +179,7 @@ struct StopCase {
     const char* name;
     bool paced = false;
     std::int64_t maxFrames = 10;
-    std::optional<int> closeAtPoll = {};
+    std::optional<int> closeAtRead = {};
     const char* script = "";
     int quitInStep = -1;
     std::int64_t steps = 0;  ///< frame steps run before the loop ends
@@ -187,7 +190,7 @@ class FrameLoopStops : public FrameLoopTest, public ::testing::WithParamInterfac
 
 TEST_P(FrameLoopStops, TheLoopEndsWhenItShould) {
     const StopCase& c = GetParam();
-    backend.closeAtPoll = c.closeAtPoll;
+    backend.closeAtRead = c.closeAtRead;
     log->onStep = [&](int step) {
         if (step == c.quitInStep) services.screens.Quit();
     };
@@ -206,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FrameLoopStops,
     ::testing::Values(StopCase{.name = "headless, at the frame limit", .maxFrames = 3, .steps = 3},
                       StopCase{.name = "window, at the frame limit", .paced = true, .maxFrames = 3, .steps = 3},
-                      StopCase{.name = "the window closed", .paced = true, .closeAtPoll = 3, .steps = 2},
+                      StopCase{.name = "the window closed", .paced = true, .closeAtRead = 3, .steps = 2},
                       StopCase{.name = "the script quits after its frame", .script = "2 quit\n", .steps = 3},
                       StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2}));
 
