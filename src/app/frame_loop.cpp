@@ -1,5 +1,9 @@
 #include "app/frame_loop.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/recorder.h"
 #include "app/script_run.h"
 
@@ -22,24 +26,59 @@ FrameLoop::FrameLoop(platform::Backend& backend, platform::Engine& engine, Scrip
       run_(run),
       recorder_(recorder),
       options_(options),
-      now_(std::move(now)) {}
+      now_(std::move(now)),
+      due_(now_()) {}
+
+bool FrameLoop::Going() const {
+    return !run_.stopped() && !(options_.maxFrames >= 0 && run_.frame() >= options_.maxFrames);
+}
+
+bool FrameLoop::TakeStep() {
+    run_.FeedInput();  // after the device's own input
+    if (run_.stopped()) return false;
+    // What the engine gets this frame, device and script together.
+    if (recorder_) recorder_->Record(run_.frame(), input_);
+
+    engine_.Step(kStepSeconds);
+    if (options_.afterStep) options_.afterStep();
+    if (engine_.frameDrawn()) backend_.Present();
+    return !engine_.quitRequested();
+}
 
 void FrameLoop::Run() {
     due_ = now_();
-    while (!run_.stopped() && !(options_.maxFrames >= 0 && run_.frame() >= options_.maxFrames)) {
+    while (Going()) {
         // Paced, the wait reads the events (see WaitForStep).
         const bool running = options_.paced ? WaitForStep() : backend_.PollEvents(input_);
-        if (!running) break;
-        run_.FeedInput();  // after the device's own input
-        if (run_.stopped()) break;
-        // What the engine gets this frame, device and script together.
-        if (recorder_) recorder_->Record(run_.frame(), input_);
-
-        engine_.Step(kStepSeconds);
-        if (engine_.frameDrawn()) backend_.Present();
-        if (engine_.quitRequested()) break;
+        if (!running || !TakeStep()) break;
     }
 }
+
+bool FrameLoop::AnimationFrame() {
+    const auto now = now_();
+    if (now - due_ > kMaxLag) due_ = now;
+    if (now + kStep / 4 < due_) return true;  // this step's time has not come
+    due_ += kStep;
+    return Going() && backend_.PollEvents(input_) && TakeStep();
+}
+
+#ifdef __EMSCRIPTEN__
+void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
+    atEnd_ = std::move(atEnd);
+    due_ = now_();
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            FrameLoop& loop = *static_cast<FrameLoop*>(self);
+            const bool more = loop.AnimationFrame();
+            // Page load to first drawn frame, in ms since navigation start.
+            if (loop.engine_.framesDrawn() == 1) EM_ASM({ Module.firstFrameMs = Module.firstFrameMs || performance.now(); });
+            if (more) return;
+            loop.atEnd_();
+            emscripten_cancel_main_loop();
+        },
+        this, 0, 1);
+}
+#endif
 
 bool FrameLoop::WaitForStep() {
     const platform::Input before = input_;

@@ -29,6 +29,11 @@ class ScriptRun;
 /// than a tenth of a second behind drops the time: the game slows down
 /// instead of rushing to catch up. Unpaced (headless), it steps as fast as it
 /// can.
+///
+/// In the browser the page's animation frames drive the loop instead
+/// (RunInBrowser): each takes the coming step once its time has come, so a
+/// 120 Hz screen does not run the game at double speed, and a slow one slows
+/// the game down rather than skipping.
 class FrameLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -40,6 +45,8 @@ public:
         bool paced = false;
         /// Stop after this many frame steps; negative: no limit.
         std::int64_t maxFrames = -1;
+        /// Runs after each step, before its frame is shown; may be empty.
+        std::function<void()> afterStep = nullptr;
     };
 
     /// `recorder` may be null. `now` reads the clock the pacing follows.
@@ -51,7 +58,24 @@ public:
     /// quit or the frame limit is reached.
     void Run();
 
+    /// One animation frame of the browser: reads the input and takes the
+    /// coming step when its time has come (within a quarter step). False
+    /// once the loop has ended, for any of the reasons Run() stops.
+    bool AnimationFrame();
+
+#ifdef __EMSCRIPTEN__
+    /// Hands the loop to the browser, which calls AnimationFrame() on each
+    /// animation frame, and runs `atEnd` once it has ended. Does not return
+    /// (the stack of main() stays alive for the loop).
+    void RunInBrowser(std::function<void()> atEnd);
+#endif
+
 private:
+    /// The script's input, the recording, the step, the frame shown, once
+    /// the device's input is read. False when the loop ends with it.
+    bool TakeStep();
+    /// Neither the script nor the frame limit ends the loop.
+    bool Going() const;
     /// Waits, reading events as they come, until the coming step is due or
     /// input lets it start early. False once the window closed.
     bool WaitForStep();
@@ -64,6 +88,7 @@ private:
     Options options_;
     std::function<Clock::time_point()> now_;
     Clock::time_point due_;  // when the coming step's time comes (paced)
+    std::function<void()> atEnd_;
 };
 
 }  // namespace app

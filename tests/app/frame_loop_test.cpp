@@ -111,11 +111,32 @@ protected:
 
     /// Runs a loop as main does: a script (empty by default), at most `frames` steps.
     void RunLoop(bool paced, std::int64_t frames, std::vector<app::ScriptCommand> script = {}) {
-        app::ScriptRun run(std::move(script), *engine,
-                           [](const platform::RgbImage&, const std::string&, std::string*) { return true; });
+        app::ScriptRun run = MakeRun(std::move(script));
         FrameLoop loop(backend, *engine, run, nullptr, {.paced = paced, .maxFrames = frames}, [this] { return now; });
         loop.Run();
         stepsRun = run.frame();
+    }
+
+    /// Drives a loop as the browser does: an animation frame at each of
+    /// `frameTimes` (in steps from the start), or, without them, one per step
+    /// until the loop ends. The number of animation frames the loop ran on.
+    int RunAnimationFrames(std::int64_t frames, std::vector<app::ScriptCommand> script = {},
+                           const std::vector<double>& frameTimes = {}) {
+        app::ScriptRun run = MakeRun(std::move(script));
+        FrameLoop loop(backend, *engine, run, nullptr, {.maxFrames = frames}, [this] { return now; });
+        int ran = 0;
+        for (std::size_t i = 0; frameTimes.empty() ? i < 1000 : i < frameTimes.size(); ++i) {
+            now = kStart + StepsToDuration(frameTimes.empty() ? static_cast<double>(i) : frameTimes[i]);
+            ++ran;
+            if (!loop.AnimationFrame()) break;
+        }
+        stepsRun = run.frame();
+        return ran;
+    }
+
+    app::ScriptRun MakeRun(std::vector<app::ScriptCommand> script) {
+        return app::ScriptRun(std::move(script), *engine,
+                              [](const platform::RgbImage&, const std::string&, std::string*) { return true; });
     }
 
     static constexpr Clock::time_point kStart{std::chrono::hours(1)};
@@ -175,8 +196,62 @@ INSTANTIATE_TEST_SUITE_P(
         // More than a tenth of a second behind: the lost time is dropped.
         PacingCase{.name = "a slow step of nine", .slowStep = 1, .slowness = 9, .times = {0, 1, 10, 11, 12}}));
 
+struct BrowserCase {
+    const char* name;
+    std::vector<double> frames;  ///< when the browser calls, in steps
+    std::vector<double> times;   ///< when each frame step runs, in steps
+};
+void PrintTo(const BrowserCase& c, std::ostream* out) { *out << c.name; }
+
+class FrameLoopInBrowser : public FrameLoopTest, public ::testing::WithParamInterface<BrowserCase> {};
+
+TEST_P(FrameLoopInBrowser, AnAnimationFrameTakesTheStepWhoseTimeHasCome) {
+    const BrowserCase& c = GetParam();
+    EXPECT_EQ(RunAnimationFrames(-1, {}, c.frames), static_cast<int>(c.frames.size())) << "the loop ran on";
+    ExpectTimes(log->times, c.times);
+    EXPECT_TRUE(backend.waits.empty()) << "the browser's loop never waits itself";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameLoopInBrowser,
+    ::testing::Values(
+        BrowserCase{.name = "a 60 Hz screen: a step on each frame", .frames = {0, 1, 2, 3}, .times = {0, 1, 2, 3}},
+        BrowserCase{.name = "a 120 Hz screen: a step on every other frame",
+                    .frames = {0, 0.5, 1, 1.5, 2, 2.5},
+                    .times = {0, 1, 2}},
+        // Within a quarter step of its time a step is taken; the pace stays the clock's.
+        BrowserCase{.name = "a screen a little faster than 60 Hz",
+                    .frames = {0, 0.9, 1.8, 2.7, 3.6},
+                    .times = {0, 0.9, 1.8, 3.6}},
+        // At most one step a frame: the game slows down, nothing is skipped.
+        BrowserCase{.name = "a 30 Hz screen", .frames = {0, 2, 4, 6}, .times = {0, 2, 4, 6}},
+        // Two steps behind on a 120 Hz screen: a step on each frame until back on time.
+        BrowserCase{.name = "a short stall is caught up",
+                    .frames = {0, 1, 4, 4.5, 5, 5.5, 6, 6.5},
+                    .times = {0, 1, 4, 4.5, 5, 5.5, 6}},
+        // More than a tenth of a second behind: the lost time is dropped.
+        BrowserCase{.name = "a long stall is dropped", .frames = {0, 1, 12, 12.5, 13}, .times = {0, 1, 12, 13}}));
+
+TEST_F(FrameLoopTest, AfterStepRunsAfterEachStepBeforeItsFrameIsShown) {
+    app::ScriptRun run = MakeRun({});
+    std::vector<std::size_t> stepsSeen;
+    std::vector<int> presentedSeen;
+    FrameLoop loop(backend, *engine, run, nullptr,
+                   {.maxFrames = 3,
+                    .afterStep =
+                        [&] {
+                            stepsSeen.push_back(log->times.size());
+                            presentedSeen.push_back(backend.presented);
+                        }},
+                   [this] { return now; });
+    loop.Run();
+    EXPECT_EQ(stepsSeen, (std::vector<std::size_t>{1, 2, 3}));
+    EXPECT_EQ(presentedSeen, (std::vector<int>{0, 1, 1})) << "the first frame is shown after the hook";
+}
+
 struct StopCase {
     const char* name;
+    bool browser = false;  ///< driven by animation frames instead of Run()
     bool paced = false;
     std::int64_t maxFrames = 10;
     std::optional<int> closeAtRead = {};
@@ -197,9 +272,12 @@ TEST_P(FrameLoopStops, TheLoopEndsWhenItShould) {
     std::string error;
     auto script = app::ParseScript(c.script, error);
     ASSERT_TRUE(script) << error;
-    RunLoop(c.paced, c.maxFrames, *script);
+    if (c.browser)
+        RunAnimationFrames(c.maxFrames, *script);
+    else
+        RunLoop(c.paced, c.maxFrames, *script);
     EXPECT_EQ(static_cast<std::int64_t>(log->times.size()), c.steps);
-    if (!c.paced) {
+    if (!c.paced && !c.browser) {
         EXPECT_TRUE(backend.waits.empty()) << "headless never waits";
         EXPECT_EQ(now, kStart);
     }
@@ -211,6 +289,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{.name = "window, at the frame limit", .paced = true, .maxFrames = 3, .steps = 3},
                       StopCase{.name = "the window closed", .paced = true, .closeAtRead = 3, .steps = 2},
                       StopCase{.name = "the script quits after its frame", .script = "2 quit\n", .steps = 3},
-                      StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2}));
+                      StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2},
+                      StopCase{.name = "browser, at the frame limit", .browser = true, .maxFrames = 3, .steps = 3},
+                      StopCase{.name = "browser, the page closed", .browser = true, .closeAtRead = 3, .steps = 2},
+                      StopCase{.name = "browser, the script quits after its frame",
+                               .browser = true,
+                               .script = "2 quit\n",
+                               .steps = 3},
+                      StopCase{.name = "browser, the game asks to quit", .browser = true, .quitInStep = 1, .steps = 2}));
 
 }  // namespace
