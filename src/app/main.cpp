@@ -1,5 +1,6 @@
-// Start-up: parse the command line, choose the backends, run the frame loop
-// (FrameLoop on the desktop, the browser's animation frames on the web).
+// Start-up: check the command line, make the services (app::GameServices
+// chooses the backends), make the engine, run the frame loop (FrameLoop's own
+// on the desktop, driven by the browser's animation frames on the web).
 #include <cstdio>
 #include <filesystem>
 #include <optional>

@@ -1,6 +1,6 @@
 // The backends the game runs on, chosen once at start-up: a window, or
-// headless off-screen drawing. main() creates one and hands its renderer,
-// display and audio to the engine's services:
+// headless off-screen drawing. app::GameServices creates one and hands its
+// renderer, display and audio to the engine's services:
 //
 //   std::string error;
 //   auto backend = options.headless ? platform::CreateHeadlessBackend(options, log, &error)

@@ -24,18 +24,19 @@ class Photos;
 class UrlOpener;
 class Adverts;
 
-/// Everything a component may reach. main() (or a test) fills it with the
-/// chosen backends; nothing else creates services. The pointers are never
-/// null once the engine runs (the engine checks them when it is made, so no
-/// one else tests them); the objects they point to outlive the engine. Tests
-/// give it small real implementations: SimulatedClock, TrackedAudio,
-/// MemoryStore, MemoryDisplay, FakeHttp, MemoryLeaderboard, MemoryPhotos
-/// (MemoryServices in platform/memory_services.h holds one of each).
+/// Everything a component may reach. The program (app::GameServices) or a
+/// test fills it with the chosen backends; nothing else creates services.
+/// The pointers are never null once the engine runs (the engine checks them
+/// when it is made, so no one else tests them); the objects they point to
+/// outlive the engine. Tests give it small real implementations:
+/// SimulatedClock, TrackedAudio, MemoryStore, MemoryDisplay, FakeHttp,
+/// MemoryLeaderboard, MemoryPhotos (MemoryServices in
+/// platform/memory_services.h holds one of each).
 ///
 /// A new service follows the same pattern: its interface in
 /// platform/NAME.h with a small in-memory implementation beside it (as
 /// memory_store.h), its backend in platform/<library>/, a pointer here set
-/// once in main(), and a check in the engine's constructor.
+/// once in app::GameServices, and a check in the engine's constructor.
 struct Services {
     FrameClock time;
     Random random;
