@@ -136,9 +136,11 @@ void GameServices::ChooseClock(const Options& opt) {
         clockText_ = LocalNow(startOfDay);
         services_.log.Write("local clock starts at " + clockText_ + " (replay with --clock)");
     }
-    systemClock_ = std::make_unique<platform::SystemClock>();
-    simulatedClock_ = std::make_unique<platform::SimulatedClock>(startOfDay);
-    services_.clock = gameTime ? static_cast<platform::LocalClock*>(simulatedClock_.get()) : systemClock_.get();
+    if (gameTime)
+        clock_ = std::make_unique<platform::SimulatedClock>(startOfDay);
+    else
+        clock_ = std::make_unique<platform::SystemClock>();
+    services_.clock = clock_.get();
 }
 
 void GameServices::OpenStore(bool throwAwayStore) {

@@ -10,16 +10,8 @@
 
 #include "ads/admanager2.h"
 #include "platform/engine.h"
-#include "platform/fake_http.h"
 #include "platform/house_ads/house_adverts.h"
-#include "platform/leaderboard.h"
-#include "platform/memory_display.h"
-#include "platform/memory_store.h"
-#include "platform/photos.h"
-#include "platform/tracked_audio.h"
-#include "platform/services.h"
-#include "platform/time.h"
-#include "platform/url_opener.h"
+#include "platform/memory_services.h"
 
 namespace ads::test {
 
@@ -39,13 +31,6 @@ inline std::shared_ptr<const platform::RgbImage> Picture() {
 class AdsTest : public ::testing::Test {
 protected:
     AdsTest() {
-        services.clock = &clock;
-        services.audio = &audio;
-        services.display = &display;
-        services.store = &store;
-        services.http = &http;
-        services.leaderboard = &leaderboard;
-        services.photos = &photos;
         services.urls = &opener;
         services.log.SetKeepLines(true);
         services.log.SetQuiet(true);
@@ -118,15 +103,12 @@ protected:
         return false;
     }
 
-    platform::SimulatedClock clock{10 * 3600.0};
-    platform::MemoryStore store;
-    platform::TrackedAudio audio;
-    platform::MemoryDisplay display;
-    platform::FakeHttp http;
-    platform::Services services;
+    platform::MemoryServices memory{{.secondsOfDay = 10 * 3600.0}};
+    platform::Services& services = memory.services;
+    platform::MemoryStore& store = memory.store;
+    platform::FakeHttp& http = memory.http;
+    // The opener's refusals go to the test's log, where the tests read them.
     platform::RecordingUrlOpener opener{services.log};
-    platform::MemoryLeaderboard leaderboard{services.completions, "player"};
-    platform::MemoryPhotos photos;
     std::unique_ptr<platform::HouseAdverts> adverts;
     std::unique_ptr<platform::Engine> engine;
 };
