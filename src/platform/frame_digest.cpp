@@ -13,23 +13,21 @@ namespace platform {
 namespace {
 
 void AddScene(FrameHash& h, const Scene& scene) {
-    for (const SceneObject* o : scene.AllObjects()) {
-        if (!o->activeInHierarchy()) continue;
+    // Only what is shown is walked: a hidden panel or map costs nothing.
+    scene.VisitShown([&h](const SceneObject& o, std::size_t place) {
         // The creation index names the object; with the parent and the place
         // among its siblings it fixes the drawing order of screen elements.
-        h.Add(o->creationIndex());
-        if (const SceneObject* parent = o->parent()) {
+        h.Add(o.creationIndex());
+        if (const SceneObject* parent = o.parent()) {
             h.Add(parent->creationIndex());
-            const auto& siblings = parent->children();
-            for (std::size_t i = 0; i < siblings.size(); ++i)
-                if (siblings[i] == o) h.Add(static_cast<std::uint64_t>(i));
+            h.Add(static_cast<std::uint64_t>(place));
         }
-        h.Add(o->localPosition);
-        h.Add(o->localScale);
-        h.Add(o->localRotation);
-        h.Add(o->rectSize);
-        for (const auto& c : o->components()) c->AddLook(h);
-    }
+        h.Add(o.localPosition);
+        h.Add(o.localScale);
+        h.Add(o.localRotation);
+        h.Add(o.rectSize);
+        for (const auto& c : o.components()) c->AddLook(h);
+    });
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ void SceneObject::SetActive(bool active) {
 }
 
 void SceneObject::SetParent(SceneObject* parent) {
-    if (parent == parent_) return;
+    // A destroyed object stays where it is: under a live parent it would be
+    // left there when its memory is freed.
+    if (parent == parent_ || destroyed_) return;
     for (const SceneObject* p = parent; p; p = p->parent_) {
         if (p == this) {
             scene_->services().log.Write("\"" + name + "\" cannot be put under itself or its own child \"" +
@@ -82,11 +84,18 @@ void SceneObject::SetParent(SceneObject* parent) {
         }
     }
     const bool wasShown = activeInHierarchy();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) {
+        std::erase(parent_->children_, this);
+    } else {
+        std::erase(scene_->roots_, this);
+    }
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+    } else {
+        scene_->AddRoot(*this);
+    }
     // Moving under a hidden parent hides, and under a shown one shows.
-    if (destroyed_) return;
     const bool shown = activeInHierarchy();
     if (wasShown && !shown) {
         scene_->CancelRoutinesIn(*this);
@@ -143,6 +152,7 @@ void SceneObject::RotateAround(Vec3 point, float degrees) {
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.object_ = this;
+    c.slot_ = static_cast<std::uint32_t>(components_.size());
     components_.push_back(std::move(component));
     scene_->RequestCreate(c);
 }
@@ -158,6 +168,7 @@ SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     SceneObject& o = *owned;
     o.creationIndex_ = nextCreationIndex_++;
     objects_.push_back(std::move(owned));
+    roots_.push_back(&o);  // the newest object: last in creation order
     if (parent) o.SetParent(parent);
     return o;
 }
@@ -178,6 +189,12 @@ void Scene::RequestCreate(Component& c) {
     } else {
         CreateOrDefer(c);
     }
+}
+
+void Scene::AddRoot(SceneObject& object) {
+    const auto later = std::upper_bound(roots_.begin(), roots_.end(), object.creationIndex_,
+                                        [](std::uint64_t index, const SceneObject* o) { return index < o->creationIndex_; });
+    roots_.insert(later, &object);
 }
 
 void Scene::CreateOrDefer(Component& c) {
@@ -232,8 +249,11 @@ void Scene::CancelRoutinesIn(SceneObject& root) {
 
 void Scene::Destroy(SceneObject* object) {
     if (!object || object->destroyed_) return;
-    if (object->parent_) std::erase(object->parent_->children_, object);
-    object->parent_ = nullptr;
+    if (object->parent_) {
+        std::erase(object->parent_->children_, object);
+        object->parent_ = nullptr;
+        AddRoot(*object);
+    }
     DestroyRecursive(*object);
     anyDestroyed_ = true;
 }
@@ -279,6 +299,8 @@ void Scene::RunDelayedDestroys(double now) {
 void Scene::FreeDestroyed() {
     if (!anyDestroyed_) return;
     anyDestroyed_ = false;
+    std::erase_if(steppers_, [](const Component* c) { return c->object_->destroyed_; });
+    std::erase_if(roots_, [](const SceneObject* o) { return o->destroyed_; });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
@@ -356,6 +378,7 @@ void Scene::RunStartPhase() {
     // a shown object waits to start (its flag may be set at any time).
     if (!startScanDue_) return;
     startScanDue_ = false;
+    std::vector<Component*> started;  // in update order, as the scan goes
     const std::size_t count = objects_.size();
     for (std::size_t i = 0; i < count; ++i) {
         SceneObject* o = objects_[i].get();
@@ -366,12 +389,21 @@ void Scene::RunStartPhase() {
             if (c->created_ && !c->started_ && !c->enabled) startScanDue_ = true;
             if (c->created_ && !c->started_ && c->enabled) {
                 c->started_ = true;
+                started.push_back(c);
                 c->Start();
                 // Start may hide or destroy the object.
                 if (o->destroyed_ || !o->activeInHierarchy()) break;
             }
         }
     }
+    if (started.empty()) return;
+    // A component added to an older object steps before newer objects' ones.
+    auto updateOrder = [](const Component* a, const Component* b) {
+        const std::uint64_t ia = a->object_->creationIndex_, ib = b->object_->creationIndex_;
+        return ia != ib ? ia < ib : a->slot_ < b->slot_;
+    };
+    const auto middle = steppers_.insert(steppers_.end(), started.begin(), started.end());
+    std::inplace_merge(steppers_.begin(), middle, steppers_.end(), updateOrder);
 }
 
 void Scene::RunQuitPhase() {
@@ -385,20 +417,20 @@ void Scene::RunQuitPhase() {
 }
 
 void Scene::RunUpdatePhase() {
-    const std::size_t count = objects_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        SceneObject* o = objects_[i].get();
-        if (o->destroyed_ || !o->activeInHierarchy()) continue;
-        const std::size_t n = o->components_.size();
-        for (std::size_t k = 0; k < n; ++k) {
-            Component* c = o->components_[k].get();
-            if (c->started_ && c->enabled && !c->noFrameStep_) {
-                c->Update();
-                // Update may hide or destroy the object (or a parent).
-                if (o->destroyed_ || !o->activeInHierarchy()) break;
-            }
-        }
+    // Components are started only in the start phase, so none joins the
+    // list during this walk; one that turns out to have no frame step of its
+    // own leaves it after its first.
+    bool anyWithout = false;
+    for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        Component* c = steppers_[i];
+        const SceneObject* o = c->object_;
+        // An earlier Update may have hidden or destroyed the object (or a
+        // parent) or disabled the component.
+        if (!c->enabled || o->destroyed_ || !o->activeInHierarchy()) continue;
+        c->Update();
+        anyWithout = anyWithout || c->noFrameStep_;
     }
+    if (anyWithout) std::erase_if(steppers_, [](const Component* c) { return c->noFrameStep_; });
 }
 
 }  // namespace platform

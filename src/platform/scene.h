@@ -81,6 +81,7 @@ private:
     bool awaitingShow_ = false;  // OnCreate owed once the object is shown
     bool noFrameStep_ = false;   // Update is the base's empty one
     std::uint32_t liveRoutines_ = 0;
+    std::uint32_t slot_ = 0;  // its place among its object's components
 };
 
 /// A weak reference to a scene object: reads as null once the object has
@@ -137,7 +138,8 @@ public:
     /// Re-parents, keeping the local position (pass nullptr for top level).
     /// Moving under a hidden parent hides the object as SetActive(false)
     /// would; moving out from under one shows it. Putting an object under
-    /// itself or its own descendant is refused with a log line.
+    /// itself or its own descendant is refused with a log line; a destroyed
+    /// object is not moved.
     void SetParent(SceneObject* parent);
     /// The first child with this name (direct children only), or null.
     SceneObject* FindChild(std::string_view childName) const;
@@ -258,6 +260,15 @@ public:
     SceneObject* FindIncludingHidden(std::string_view name) const;
     /// Every live object (shown or hidden), in creation order.
     std::vector<SceneObject*> AllObjects() const;
+    /// Calls `visit(object, place)` for every shown object, depth first:
+    /// top-level objects in creation order, each followed by its children in
+    /// their order under it; `place` is the object's index among all its
+    /// parent's children (0 at the top level). Hidden subtrees are skipped
+    /// without being walked.
+    template <class Visit>
+    void VisitShown(Visit&& visit) const {
+        for (const SceneObject* root : roots_) VisitShownFrom(*root, 0, visit);
+    }
     std::size_t objectCount() const { return objects_.size(); }
 
     /// The topmost shown pick shape containing the world point, or null:
@@ -304,10 +315,28 @@ private:
     void CreatePendingIn(SceneObject& root);
     void DestroyRecursive(SceneObject& object);
     void CancelRoutinesIn(SceneObject& root);
+    /// Notes that `object` has no parent any more (it is a root).
+    void AddRoot(SceneObject& object);
+    template <class Visit>
+    static void VisitShownFrom(const SceneObject& object, std::size_t place, Visit& visit) {
+        if (!object.active_) return;
+        // A destroyed object is not shown, but an object put under it after
+        // it was destroyed is, until the end of the frame.
+        if (!object.destroyed_) visit(object, place);
+        for (std::size_t i = 0; i < object.children_.size(); ++i) VisitShownFrom(*object.children_[i], i, visit);
+    }
 
     Services* services_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    // The objects without a parent, in creation order (destroyed ones until
+    // they are freed), so that walks over what is shown can skip hidden
+    // subtrees without visiting every object.
+    std::vector<SceneObject*> roots_;
+    // Every started component whose Update is its own, in the order the
+    // update phase calls them (creation order of the objects, then their
+    // order on the object): a frame step visits these, not every object.
+    std::vector<Component*> steppers_;
     std::vector<Component*> pendingCreate_;  // waiting for a batch to close
     std::uint32_t hiddenPending_ = 0;        // components marked awaitingShow_
     struct DelayedDestroy {

@@ -50,17 +50,17 @@ protected:
         auto& candy = scene().CreateObject("Candy");
         drawer = &candy.AddComponent<PictureDrawer>();
         drawer->picture = {"Dau"};
-        auto& canvas = scene().CreateObject("Canvas");
-        canvas.AddComponent<Canvas>();
-        auto& label = scene().CreateObject("Label", &canvas);
+        canvas = &scene().CreateObject("Canvas");
+        canvas->AddComponent<Canvas>();
+        auto& label = scene().CreateObject("Label", canvas);
         label.rectSize = {200, 40};
         text = &label.AddComponent<TextElement>();
         text->text = "Score";
-        auto& bar = scene().CreateObject("Bar", &canvas);
+        auto& bar = scene().CreateObject("Bar", canvas);
         bar.rectSize = {200, 20};
         image = &bar.AddComponent<ImageElement>();
         image->fillMethod = FillMethod::Horizontal;
-        auto& play = scene().CreateObject("Play", &canvas);
+        auto& play = scene().CreateObject("Play", canvas);
         play.rectSize = {100, 100};
         button = &play.AddComponent<Button>();
         play.AddComponent<ImageElement>().picture = {"Play"};
@@ -74,6 +74,7 @@ protected:
     }
 
     CountingRenderer counting;
+    SceneObject* canvas = nullptr;
     Camera* camera = nullptr;
     PictureDrawer* drawer = nullptr;
     TextElement* text = nullptr;
@@ -110,6 +111,14 @@ TEST_F(FrameTest, EachVisibleChangeDrawsExactlyOneFrame) {
         {"background", [&] { camera->background = {0, 0, 0, 1}; }},
         {"new object", [&] { scene().CreateObject("Extra"); }},
         {"parent changes", [&] { text->object().SetParent(&button->object()); }},
+        {"back under the canvas, last", [&] { text->object().SetParent(canvas); }},
+        {"reordered among siblings",
+         [&] {
+             image->object().SetParent(nullptr);
+             image->object().SetParent(canvas);
+         }},
+        {"to the top level", [&] { image->object().SetParent(nullptr); }},
+        {"top-level object refilled", [&] { image->fillAmount = 0.25f; }},
         {"toast", [&] { services.toasts.Show("Saved", 10); }},
         {"renderer asks", [&] { counting.redraw = true; }},
         {"drawer disabled", [&] { drawer->enabled = false; }},
@@ -122,6 +131,20 @@ TEST_F(FrameTest, EachVisibleChangeDrawsExactlyOneFrame) {
         change();
         EXPECT_EQ(DrawnOver(5), 1);
     }
+}
+
+// What is hidden is not in the frame: changing it draws nothing, and showing
+// it draws it as it now is.
+TEST_F(FrameTest, ChangesUnderAHiddenParentDrawOnlyOnceShown) {
+    Step(3);
+    canvas->SetActive(false);
+    EXPECT_EQ(DrawnOver(3), 1);
+    text->text = "Score 20";
+    image->fillAmount = 0.75f;
+    button->object().localPosition.x = 30;
+    EXPECT_EQ(DrawnOver(3), 0);
+    canvas->SetActive(true);
+    EXPECT_EQ(DrawnOver(3), 1);
 }
 
 TEST_F(FrameTest, ClockThatChangesOnceASecondDrawsOnceASecond) {

@@ -1,6 +1,11 @@
 // The order of component calls: creation, first frame, frame steps, destroy.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine_fixture.h"
 
 namespace platform::test {
@@ -226,6 +231,89 @@ TEST_F(LifecycleTest, ComponentAddedInOnDestroyIsNeverCreated) {
     Step();
     EXPECT_EQ(Take(), Calls{});
 }
+
+// What one component's Update does to others during the same update phase:
+// the rest of the phase sees the change at once, in creation order, and the
+// next frame goes on from there.
+struct MidWalkCase {
+    const char* name;
+    int actor;                                  // whose Update makes the change (once)
+    std::function<void(class MidWalkTest&)> before;  // after every probe has started
+    std::function<void(MidWalkTest&)> change;
+    Calls thisFrame, nextFrame;
+};
+
+class MidWalkTest : public EngineTest, public ::testing::WithParamInterface<MidWalkCase> {
+public:
+    MidWalkTest() {
+        hiddenParent = &scene().CreateObject("hidden parent");
+        hiddenParent->SetActive(false);
+        for (const char* name : {"first", "second", "third"}) {
+            objects.push_back(&scene().CreateObject(name));
+            probes.push_back(&AddProbe(*objects.back(), name));
+        }
+        Step();
+        Take();
+    }
+    std::vector<SceneObject*> objects;
+    std::vector<Probe*> probes;
+    SceneObject* hiddenParent = nullptr;
+};
+
+TEST_P(MidWalkTest, LaterCallsSeeTheChangeInCreationOrder) {
+    const MidWalkCase& c = GetParam();
+    if (c.before) c.before(*this);
+    bool done = false;
+    probes[c.actor]->onUpdate = [&](Probe&) {
+        if (!std::exchange(done, true)) c.change(*this);
+    };
+    Step();
+    EXPECT_EQ(Take(), c.thisFrame);
+    Step();
+    EXPECT_EQ(Take(), c.nextFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, MidWalkTest,
+    ::testing::Values(
+        MidWalkCase{"HidesALaterObject", 0, nullptr, [](MidWalkTest& m) { m.objects[1]->SetActive(false); },
+                    Calls{"first.update", "third.update"}, Calls{"first.update", "third.update"}},
+        MidWalkCase{"ShowsALaterObjectAgain", 0, [](MidWalkTest& m) { m.objects[1]->SetActive(false); },
+                    [](MidWalkTest& m) { m.objects[1]->SetActive(true); },
+                    Calls{"first.update", "second.update", "third.update"},
+                    Calls{"first.update", "second.update", "third.update"}},
+        MidWalkCase{"MovesALaterObjectUnderAHiddenParent", 0, nullptr,
+                    [](MidWalkTest& m) { m.objects[2]->SetParent(m.hiddenParent); },
+                    Calls{"first.update", "second.update"}, Calls{"first.update", "second.update"}},
+        MidWalkCase{"DisablesALaterComponent", 0, nullptr, [](MidWalkTest& m) { m.probes[2]->enabled = false; },
+                    Calls{"first.update", "second.update"}, Calls{"first.update", "second.update"}},
+        MidWalkCase{"EnablesALaterStartedComponent", 0, [](MidWalkTest& m) { m.probes[1]->enabled = false; },
+                    [](MidWalkTest& m) { m.probes[1]->enabled = true; },
+                    Calls{"first.update", "second.update", "third.update"},
+                    Calls{"first.update", "second.update", "third.update"}},
+        MidWalkCase{"DestroysALaterObject", 0, nullptr, [](MidWalkTest& m) { m.scene().Destroy(m.objects[1]); },
+                    Calls{"first.update", "second.destroy", "third.update"}, Calls{"first.update", "third.update"}},
+        MidWalkCase{"DestroysItsOwnObject", 1, nullptr, [](MidWalkTest& m) { m.scene().Destroy(m.objects[1]); },
+                    Calls{"first.update", "second.update", "second.destroy", "third.update"},
+                    Calls{"first.update", "third.update"}},
+        MidWalkCase{"DestroysAnEarlierObject", 2, nullptr, [](MidWalkTest& m) { m.scene().Destroy(m.objects[0]); },
+                    Calls{"first.update", "second.update", "third.update", "first.destroy"},
+                    Calls{"second.update", "third.update"}},
+        // Added to an older object, it steps before the newer objects' ones.
+        MidWalkCase{"AddsAComponentToAnEarlierObject", 2, nullptr,
+                    [](MidWalkTest& m) { m.AddProbe(*m.objects[0], "added"); },
+                    Calls{"first.update", "second.update", "third.update", "added.create"},
+                    Calls{"added.start", "first.update", "added.update", "second.update", "third.update"}},
+        // One without a frame step of its own leaves the walk; the order of the rest holds.
+        MidWalkCase{"AddsAComponentWithoutAFrameStep", 0, nullptr,
+                    [](MidWalkTest& m) {
+                        m.objects[1]->AddComponent<Host>();
+                        m.AddProbe(*m.objects[1], "after host");
+                    },
+                    Calls{"first.update", "after host.create", "second.update", "third.update"},
+                    Calls{"after host.start", "first.update", "second.update", "after host.update",
+                          "third.update"}}),
+    [](const ::testing::TestParamInfo<MidWalkCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace platform::test

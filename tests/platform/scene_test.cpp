@@ -179,5 +179,47 @@ TEST_F(SceneTest, SetParentRefusesToMakeACycle) {
     EXPECT_TRUE(Logged("\"a\""));
 }
 
+// The walk of what is shown: top-level objects in creation order, each with
+// its children in their order, hidden subtrees left out; it must stay right
+// as objects move between the top level and parents and are destroyed.
+TEST_F(SceneTest, VisitShownWalksShownObjectsDepthFirstThroughEveryChange) {
+    SceneObject& a = scene().CreateObject("a");
+    SceneObject& b = scene().CreateObject("b");
+    SceneObject& a1 = scene().CreateObject("a1", &a);
+    SceneObject& hidden = scene().CreateObject("hidden", &a);
+    scene().CreateObject("under hidden", &hidden);
+    SceneObject& a2 = scene().CreateObject("a2", &a);
+    hidden.SetActive(false);
+    auto shown = [this] {
+        std::vector<std::string> out;
+        scene().VisitShown([&out](const SceneObject& o, std::size_t place) {
+            out.push_back(o.name + "@" + std::to_string(place));
+        });
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    // The place counts hidden siblings: it is the drawing order's.
+    EXPECT_EQ(shown(), (Names{"a@0", "a1@0", "a2@2", "b@0"}));
+
+    a1.SetParent(nullptr);  // back to the top level, in its creation place
+    EXPECT_EQ(shown(), (Names{"a@0", "a2@1", "b@0", "a1@0"}));
+    b.SetParent(&a2);
+    a1.SetParent(&a);
+    hidden.SetActive(true);
+    EXPECT_EQ(shown(), (Names{"a@0", "hidden@0", "under hidden@0", "a2@1", "b@0", "a1@2"}));
+
+    scene().Destroy(&hidden);
+    scene().Destroy(&a2);
+    EXPECT_EQ(shown(), (Names{"a@0", "a1@0"}));
+    a2.SetParent(&a);  // a destroyed object stays where it is
+    EXPECT_EQ(a2.parent(), nullptr);
+    EXPECT_EQ(a.children(), (std::vector<SceneObject*>{&a1}));
+    Step();  // frees them
+    scene().CreateObject("c");
+    EXPECT_EQ(shown(), (Names{"a@0", "a1@0", "c@0"}));
+    a.SetActive(false);
+    EXPECT_EQ(shown(), (Names{"c@0"}));
+}
+
 }  // namespace
 }  // namespace platform::test
