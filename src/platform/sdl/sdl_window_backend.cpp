@@ -242,10 +242,13 @@ bool SdlWindowBackend::PollEvents(Input& input) {
 bool SdlWindowBackend::WaitForEvents(Input& input, double seconds) {
     // Whole milliseconds, rounded up: waking early would only mean waiting again.
     const int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(1000.0, std::ceil(seconds * 1000)));
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms) == 0) return true;
-    const bool running = Handle(e, input);
-    return PollEvents(input) && running;
+    // Waiting without taking the event (null) leaves SDL's end-of-poll
+    // marker queued, so the wait does not read the display once more before
+    // it sleeps: a wait that times out asks the X server ten times instead
+    // of fourteen, which is most of what a still screen costs. The poll then
+    // takes what woke it.
+    if (SDL_WaitEventTimeout(nullptr, ms) == 0) return true;
+    return PollEvents(input);
 }
 
 void SdlWindowBackend::Present() {
