@@ -52,6 +52,7 @@ std::unique_ptr<OffscreenFrame> OffscreenFrame::Create(int width, int height, co
         return fail(std::string("the off-screen frame could not be made (") + SDL_GetError() + "): try a smaller --size");
     }
     parts->drawer = std::make_unique<SdlRenderer>(parts->sdlRenderer.get(), assetDir, fontPath);
+    parts->drawer->SetKeepsPixels(true);  // the surface keeps the last frame
     return std::unique_ptr<OffscreenFrame>(new OffscreenFrame(std::move(parts)));
 }
 

@@ -189,6 +189,7 @@ const PictureCache::Sprite* PictureCache::Upload(SdlPtr<SDL_Surface> surface, co
     Entry entry;
     entry.lastUsed = frame_;
     entry.sprite.opaque = IsOpaque(surface.get());
+    entry.sprite.id = NewTextureId();
     int page = -1;
     SDL_Point at{};
     if (Place(surface->w, surface->h, page, at)) {

@@ -47,6 +47,7 @@ public:
         SDL_Texture* texture = nullptr;  ///< owned by the cache
         SDL_Rect source{};               ///< the picture's pixels within the texture
         bool opaque = false;             ///< no transparent pixels: may be copied without blending
+        std::uint64_t id = 0;            ///< these pixels' number (NewTextureId)
     };
 
     /// The picture to draw at `w` x `h` output pixels (`grey`: a desaturated

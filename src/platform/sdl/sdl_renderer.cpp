@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "platform/adverts.h"
@@ -41,6 +42,86 @@ SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out{};
     if (!SDL_IntersectRect(&a, &b, &out)) return {0, 0, 0, 0};
     return out;
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+bool Overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return !Empty(a) && !Empty(b) && a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool Same(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool Same(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool Same(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+long long AreaOf(const SDL_Rect& r) { return Empty(r) ? 0 : static_cast<long long>(r.w) * r.h; }
+
+/// Whole pixels around `r` with `margin` more on every side.
+SDL_Rect Around(const SDL_FRect& r, int margin) {
+    const int x0 = static_cast<int>(std::floor(r.x)) - margin, y0 = static_cast<int>(std::floor(r.y)) - margin;
+    const int x1 = static_cast<int>(std::ceil(r.x + r.w)) + margin;
+    const int y1 = static_cast<int>(std::ceil(r.y + r.h)) + margin;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+/// Filtered copies (scaled, at fractional positions, turned) may reach a
+/// pixel or two past their rectangle's edges as SDL rounds it.
+constexpr int kFilterMargin = 3;
+/// Changed areas closer than this are drawn as one.
+constexpr int kJoinDistance = 8;
+/// At most this many separate areas a frame; more are joined.
+constexpr std::size_t kMaxAreas = 4;
+/// Changed areas covering more of the output than this draw it whole.
+constexpr double kWholeShare = 0.6;
+
+/// Adds `r` to `areas`, joining it with the areas it overlaps or nearly
+/// touches, and keeps at most kMaxAreas by joining the pair that wastes least.
+void AddArea(std::vector<SDL_Rect>& areas, SDL_Rect r) {
+    if (Empty(r)) return;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (auto it = areas.begin(); it != areas.end(); ++it) {
+            const SDL_Rect near{it->x - kJoinDistance, it->y - kJoinDistance, it->w + 2 * kJoinDistance,
+                                it->h + 2 * kJoinDistance};
+            if (Overlaps(near, r)) {
+                r = Union(r, *it);
+                areas.erase(it);
+                joined = true;
+                break;
+            }
+        }
+    }
+    areas.push_back(r);
+    if (areas.size() <= kMaxAreas) return;
+    std::size_t bestI = 0, bestJ = 1;
+    long long bestWaste = -1;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        for (std::size_t j = i + 1; j < areas.size(); ++j) {
+            const long long waste = AreaOf(Union(areas[i], areas[j])) - AreaOf(areas[i]) - AreaOf(areas[j]);
+            if (bestWaste < 0 || waste < bestWaste) {
+                bestWaste = waste;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+    }
+    const SDL_Rect joined = Union(areas[bestI], areas[bestJ]);
+    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(bestI));
+    AddArea(areas, joined);
 }
 
 bool Outside(const SDL_FRect& r, const SDL_Rect& clip) {
@@ -112,8 +193,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, st
 
 SdlRenderer::~SdlRenderer() = default;
 
-void SdlRenderer::SetClip(const SDL_Rect& clip) { SDL_RenderSetClipRect(renderer_, &clip); }
-
 void SdlRenderer::Draw(Scene& scene, Services& services) {
     ++frame_;
     lastScene_ = &scene;
@@ -121,20 +200,25 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     box_ = Letterbox::Fit(outW, outH);
+    const SDL_Rect output{0, 0, outW, outH};
     const SDL_Rect frame{box_.x, box_.y, box_.w, box_.h};
 
+    // The frame is recorded first, then drawn where it changed (Replay).
+    ops_.clear();
     Camera* camera = scene.mainCamera();
     const Color bg = camera ? camera->background : Camera{}.background;
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Color bgColor{ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255};
+    SetClip(output);
+    DrawOp clear;
+    clear.kind = DrawOp::Kind::Clear;
+    clear.dst = output;
     if (frame.w == outW && frame.h == outH) {
-        SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderClear(renderer_);
+        clear.color = bgColor;
+        Record(clear);
     } else {
-        SDL_SetRenderDrawColor(renderer_, kBarColor.r, kBarColor.g, kBarColor.b, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255);
-        SDL_RenderFillRect(renderer_, &frame);
+        clear.color = kBarColor;
+        Record(clear);
+        Fill(frame, bgColor, SDL_BLENDMODE_NONE);
     }
     SetClip(frame);
 
@@ -171,6 +255,20 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     }
     SetClip(frame);
     DrawToast(services.toasts);
+
+    lastAreas_ = ChangedAreas(output);
+    const bool whole = lastAreas_.size() == 1 && Same(lastAreas_[0], output);
+    for (const SDL_Rect& area : lastAreas_) Replay(area, whole);
+    if (whole) {
+        drawn_.whole = true;
+        drawn_.rects.clear();
+    } else if (!drawn_.whole) {
+        for (const SDL_Rect& area : lastAreas_) AddArea(drawn_.rects, area);
+    }
+    lastOps_.swap(ops_);
+    lastOutW_ = outW;
+    lastOutH_ = outH;
+    drawWhole_ = false;
 
     // Pictures drawn from rasters of another size get their own once they
     // rest at a size, which takes more frames than a still scene would draw.
@@ -223,8 +321,7 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
     if (iw <= 0 || ih <= 0) return;
     rotation = std::fmod(rotation, 360.0f);
     if (std::fabs(rotation) < 0.01f || std::fabs(std::fabs(rotation) - 360) < 0.01f) rotation = 0;
-    SDL_Rect clip;
-    SDL_RenderGetClipRect(renderer_, &clip);
+    const SDL_Rect& clip = clip_;
     if (rotation == 0 && Outside(dst, clip)) return;
     if (rotation != 0) {
         // Cull by the bounding circle.
@@ -234,11 +331,9 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
 
     const PictureCache::Sprite* sprite = pictures_.Get(name, iw, ih, grey, log);
     if (!sprite) return;
-    SDL_SetTextureColorMod(sprite->texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(sprite->texture, tint.a);
     // Opaque pictures (backgrounds) are copied, which is much faster in software.
     const bool copy = sprite->opaque && tint.a == 255 && rotation == 0;
-    SDL_SetTextureBlendMode(sprite->texture, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const SDL_BlendMode blend = copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 
     const SDL_Rect& full = sprite->source;
     SDL_Rect src = full;
@@ -254,7 +349,7 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
             src.y = full.y + full.h - src.h;
         }
         if (out.w <= 0 || out.h <= 0 || src.w <= 0 || src.h <= 0) return;
-        SDL_RenderCopy(renderer_, sprite->texture, &src, &out);
+        Copy(sprite->texture, sprite->id, src, out, tint, blend);
         return;
     }
     SDL_FRect out = dst;
@@ -268,8 +363,17 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
         src.y = full.y + full.h - src.h;
     }
     if (src.w <= 0 || src.h <= 0) return;
-    // SDL turns clockwise; the scene turns counter-clockwise.
-    SDL_RenderCopyExF(renderer_, sprite->texture, &src, &out, -rotation, nullptr, flip);
+    DrawOp op;
+    op.kind = DrawOp::Kind::CopyEx;
+    op.texture = sprite->texture;
+    op.textureId = sprite->id;
+    op.src = src;
+    op.dstF = out;
+    op.angle = -rotation;  // SDL turns clockwise; the scene turns counter-clockwise.
+    op.flip = flip;
+    op.color = tint;
+    op.blend = blend;
+    Record(op);
 }
 
 void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log) {
@@ -317,9 +421,7 @@ void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect
     for (std::size_t i = 0; i < object.children().size(); ++i) {
         DrawCanvasTree(*object.children()[i], mine, childClip, log);
     }
-    if (childClip.x != clip.x || childClip.y != clip.y || childClip.w != clip.w || childClip.h != clip.h) {
-        SetClip(clip);
-    }
+    SetClip(clip);
 }
 
 void SdlRenderer::DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log) {
@@ -341,9 +443,7 @@ void SdlRenderer::DrawImage(const ImageElement& image, SDL_FRect rect, float rot
         r.h = h;
     }
     if (r.w <= 0 || r.h <= 0) return;
-    SDL_SetRenderDrawBlendMode(renderer_, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
-    SDL_RenderFillRect(renderer_, &r);
+    Fill(r, tint, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DrawText(const TextElement& element, SDL_FRect rect, const Look& look) {
@@ -364,9 +464,8 @@ void SdlRenderer::DrawText(const TextElement& element, SDL_FRect rect, const Loo
     }
     const TextCache::Block* block = texts_.Get(&element, element.text, style);
     if (!block) return;
-    SDL_SetTextureColorMod(block->texture, mod.r, mod.g, mod.b);
-    SDL_SetTextureAlphaMod(block->texture, mod.a);
 
+    const SDL_Rect whole{0, 0, block->w, block->h};
     const float w = block->w * look.scale, h = block->h * look.scale;
     float x = element.align == TextAlign::Left    ? rect.x
               : element.align == TextAlign::Right ? rect.x + rect.w - w
@@ -375,10 +474,9 @@ void SdlRenderer::DrawText(const TextElement& element, SDL_FRect rect, const Loo
     if (look.scale == 1) {
         // Whole pixels keep the glyphs as sharp as they were rendered.
         SDL_Rect out{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), block->w, block->h};
-        SDL_RenderCopy(renderer_, block->texture, nullptr, &out);
+        Copy(block->texture, block->id, whole, out, mod, SDL_BLENDMODE_BLEND);
     } else {
-        SDL_FRect out{x, y, w, h};
-        SDL_RenderCopyF(renderer_, block->texture, nullptr, &out);
+        CopyF(block->texture, block->id, whole, {x, y, w, h}, mod, SDL_BLENDMODE_BLEND);
     }
 }
 
@@ -401,6 +499,7 @@ void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, con
             const_cast<std::uint8_t*>(image->pixels.data()), image->width, image->height, 24, image->width * 3,
             SDL_PIXELFORMAT_RGB24));
         up.texture.reset(surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr);
+        up.id = NewTextureId();
         if (up.texture) {
             SDL_SetTextureScaleMode(up.texture.get(), SDL_ScaleModeLinear);
             SDL_SetTextureBlendMode(up.texture.get(), SDL_BLENDMODE_BLEND);
@@ -409,14 +508,12 @@ void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, con
     if (!up.texture) return;
     const SDL_Color tint = look.Tint(element.color);
     if (tint.a == 0) return;
-    SDL_SetTextureColorMod(up.texture.get(), tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(up.texture.get(), tint.a);
     if (element.preserveAspect) {
         const float scale = std::min(rect.w / image->width, rect.h / image->height);
         const float w = image->width * scale, h = image->height * scale;
         rect = {rect.x + (rect.w - w) / 2, rect.y + (rect.h - h) / 2, w, h};
     }
-    SDL_RenderCopyF(renderer_, up.texture.get(), nullptr, &rect);
+    CopyF(up.texture.get(), up.id, {0, 0, image->width, image->height}, rect, tint, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DrawToast(const Toasts& toasts) {
@@ -435,21 +532,197 @@ void SdlRenderer::DrawToast(const Toasts& toasts) {
         SdlPtr<SDL_Surface> surface = MakePill(pw, ph);
         pill_.reset(surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr);
         if (pill_) SDL_SetTextureBlendMode(pill_.get(), SDL_BLENDMODE_BLEND);
+        pillId_ = NewTextureId();
         pillW_ = pw;
         pillH_ = ph;
     }
     const int cx = box_.x + box_.w / 2;
     const int cy = box_.y + static_cast<int>(std::lround(kToastCentreY * box_.scale));
     if (pill_) {
-        SDL_SetTextureColorMod(pill_.get(), kToastColor.r, kToastColor.g, kToastColor.b);
-        SDL_SetTextureAlphaMod(pill_.get(), static_cast<Uint8>(kToastColor.a * alpha / 255));
-        SDL_Rect out{cx - pw / 2, cy - ph / 2, pw, ph};
-        SDL_RenderCopy(renderer_, pill_.get(), nullptr, &out);
+        const SDL_Color mod{kToastColor.r, kToastColor.g, kToastColor.b, static_cast<Uint8>(kToastColor.a * alpha / 255)};
+        Copy(pill_.get(), pillId_, {0, 0, pw, ph}, {cx - pw / 2, cy - ph / 2, pw, ph}, mod, SDL_BLENDMODE_BLEND);
     }
-    SDL_SetTextureColorMod(block->texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(block->texture, alpha);
-    SDL_Rect text{cx - block->w / 2, cy - block->h / 2, block->w, block->h};
-    SDL_RenderCopy(renderer_, block->texture, nullptr, &text);
+    Copy(block->texture, block->id, {0, 0, block->w, block->h},
+         {cx - block->w / 2, cy - block->h / 2, block->w, block->h}, {255, 255, 255, alpha}, SDL_BLENDMODE_BLEND);
+}
+
+bool SdlRenderer::DrawOp::SameDrawing(const DrawOp& o) const {
+    return kind == o.kind && blend == o.blend && flip == o.flip && Same(color, o.color) && textureId == o.textureId &&
+           Same(src, o.src) && Same(dst, o.dst) && Same(dstF, o.dstF) && angle == o.angle && Same(clip, o.clip);
+}
+
+void SdlRenderer::Record(DrawOp op) {
+    using Kind = DrawOp::Kind;
+    op.clip = clip_;
+    switch (op.kind) {
+        case Kind::Clear:  // a clear ignores the clip
+            op.area = op.dst;
+            break;
+        case Kind::Fill:
+            op.area = Intersect(op.dst, op.clip);
+            break;
+        case Kind::Copy:
+            // An unscaled blit writes the same pixels under any clip; a
+            // scaled one picks its source pixels from the clipped rectangle.
+            op.area = Intersect(op.dst, op.clip);
+            op.exact = op.src.w == op.dst.w && op.src.h == op.dst.h;
+            break;
+        case Kind::CopyF:
+            op.area = Intersect(Around(op.dstF, kFilterMargin), op.clip);
+            op.exact = false;
+            break;
+        case Kind::CopyEx: {
+            // The box around the rectangle turned about its centre.
+            const double turn = op.angle * std::numbers::pi / 180;
+            const double c = std::fabs(std::cos(turn)), s = std::fabs(std::sin(turn));
+            const float w = static_cast<float>(op.dstF.w * c + op.dstF.h * s);
+            const float h = static_cast<float>(op.dstF.w * s + op.dstF.h * c);
+            const float cx = op.dstF.x + op.dstF.w / 2, cy = op.dstF.y + op.dstF.h / 2;
+            op.area = Intersect(Around({cx - w / 2, cy - h / 2, w, h}, kFilterMargin), op.clip);
+            op.exact = false;
+            break;
+        }
+    }
+    if (op.kind != Kind::Clear && Empty(op.area)) return;  // nothing of it shows
+    ops_.push_back(op);
+}
+
+void SdlRenderer::Fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Fill;
+    op.dst = rect;
+    op.color = color;
+    op.blend = blend;
+    Record(op);
+}
+
+void SdlRenderer::Copy(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_Rect& dst,
+                       SDL_Color mod, SDL_BlendMode blend) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::Copy;
+    op.texture = texture;
+    op.textureId = id;
+    op.src = src;
+    op.dst = dst;
+    op.color = mod;
+    op.blend = blend;
+    Record(op);
+}
+
+void SdlRenderer::CopyF(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_FRect& dst,
+                        SDL_Color mod, SDL_BlendMode blend) {
+    DrawOp op;
+    op.kind = DrawOp::Kind::CopyF;
+    op.texture = texture;
+    op.textureId = id;
+    op.src = src;
+    op.dstF = dst;
+    op.color = mod;
+    op.blend = blend;
+    Record(op);
+}
+
+std::vector<SDL_Rect> SdlRenderer::ChangedAreas(const SDL_Rect& output) {
+    const std::vector<SDL_Rect> all{output};
+    if (!keepsPixels_ || drawWhole_ || output.w != lastOutW_ || output.h != lastOutH_ || lastOps_.empty()) return all;
+    // A pixel shows what the frame's drawings over it leave, in order. Where
+    // every drawing that reaches it is the same as last time, it stays.
+    std::vector<SDL_Rect> areas;
+    if (ops_.size() == lastOps_.size()) {
+        for (std::size_t i = 0; i < ops_.size(); ++i) {
+            if (ops_[i].SameDrawing(lastOps_[i])) continue;
+            AddArea(areas, lastOps_[i].area);
+            AddArea(areas, ops_[i].area);
+        }
+    } else {
+        // Something appeared or went: what lies between the common start
+        // and the common end of the two frames changed.
+        const std::size_t shorter = std::min(ops_.size(), lastOps_.size());
+        std::size_t head = 0, tail = 0;
+        while (head < shorter && ops_[head].SameDrawing(lastOps_[head])) ++head;
+        while (tail < shorter - head &&
+               ops_[ops_.size() - 1 - tail].SameDrawing(lastOps_[lastOps_.size() - 1 - tail])) {
+            ++tail;
+        }
+        for (std::size_t i = head; i + tail < lastOps_.size(); ++i) AddArea(areas, lastOps_[i].area);
+        for (std::size_t i = head; i + tail < ops_.size(); ++i) AddArea(areas, ops_[i].area);
+    }
+    // A filtered copy that an area cuts would pick other source pixels for
+    // the part inside it: the area takes in all of it, until none is cut.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (std::size_t a = 0; a < areas.size() && !grown; ++a) {
+            for (const DrawOp& op : ops_) {
+                if (op.exact || !Overlaps(op.area, areas[a]) || Contains(areas[a], op.area)) continue;
+                const SDL_Rect bigger = Union(areas[a], op.area);
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(a));
+                AddArea(areas, bigger);
+                grown = true;
+                break;
+            }
+        }
+    }
+    long long covered = 0;
+    for (SDL_Rect& area : areas) {
+        area = Intersect(area, output);
+        covered += AreaOf(area);
+    }
+    std::erase_if(areas, [](const SDL_Rect& r) { return Empty(r); });
+    if (covered > kWholeShare * AreaOf(output)) return all;
+    return areas;
+}
+
+void SdlRenderer::Replay(const SDL_Rect& area, bool whole) {
+    using Kind = DrawOp::Kind;
+    SDL_Rect given{0, 0, -1, -1};  // the clip SDL has, to set it only when it changes
+    auto clipTo = [&](const SDL_Rect& clip) {
+        if (Same(clip, given)) return;
+        SDL_RenderSetClipRect(renderer_, &clip);
+        given = clip;
+    };
+    for (const DrawOp& op : ops_) {
+        if (!Overlaps(op.area, area)) continue;
+        switch (op.kind) {
+            case Kind::Clear:
+                SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+                if (whole) {
+                    SDL_RenderClear(renderer_);
+                } else {
+                    // A clear ignores the clip: within an area it is a fill.
+                    clipTo(area);
+                    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(renderer_, &area);
+                }
+                continue;
+            case Kind::Fill:
+                clipTo(Intersect(op.clip, area));
+                SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+                SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+                SDL_RenderFillRect(renderer_, &op.dst);
+                continue;
+            case Kind::Copy:
+            case Kind::CopyF:
+            case Kind::CopyEx:
+                break;
+        }
+        clipTo(Intersect(op.clip, area));
+        SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+        SDL_SetTextureAlphaMod(op.texture, op.color.a);
+        SDL_SetTextureBlendMode(op.texture, op.blend);
+        if (op.kind == Kind::Copy) {
+            SDL_RenderCopy(renderer_, op.texture, &op.src, &op.dst);
+        } else if (op.kind == Kind::CopyF) {
+            SDL_RenderCopyF(renderer_, op.texture, &op.src, &op.dstF);
+        } else {
+            SDL_RenderCopyExF(renderer_, op.texture, &op.src, &op.dstF, op.angle, nullptr, op.flip);
+        }
+    }
+}
+
+SdlRenderer::DrawnAreas SdlRenderer::TakeDrawnAreas() {
+    DrawnAreas taken = std::move(drawn_);
+    drawn_ = {};
+    return taken;
 }
 
 }  // namespace platform

@@ -161,7 +161,7 @@ bool TextCache::Render(Entry& e) {
     SDL_UpdateTexture(texture.get(), nullptr, block->pixels, block->pitch);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);  // held buttons shrink their labels
-    e.block = {texture.get(), width, height};
+    e.block = {texture.get(), width, height, NewTextureId()};
     e.owned = std::move(texture);
     return true;
 }

@@ -3,6 +3,11 @@
 
 namespace platform {
 
+std::uint64_t NewTextureId() {
+    static std::uint64_t last = 0;  // textures are made on the drawing thread only
+    return ++last;
+}
+
 RgbImage ReadRendererPixels(SDL_Renderer* renderer) {
     RgbImage image;
     int w = 0, h = 0;

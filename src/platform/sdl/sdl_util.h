@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ inline std::string JoinPath(std::string_view dir, std::string_view name) {
     out += name;
     return out;
 }
+
+/// A number for a texture just made, never given out before in this run:
+/// what a drawing reads is told apart by it rather than by the texture's
+/// address, which SDL may hand out again once a texture is freed.
+std::uint64_t NewTextureId();
 
 /// The renderer's current target read back as 24-bit RGB (empty on failure).
 /// Call after drawing and before presenting.

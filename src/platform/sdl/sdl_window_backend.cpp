@@ -1,5 +1,6 @@
-// The windowed backend: an SDL window with a GPU renderer, mouse and touch,
-// SDL audio (features listed at CreateSdlBackend).
+// The windowed backend: an SDL window with a GPU renderer (or SDL's software
+// renderer into the window's surface), mouse and touch, SDL audio (features
+// listed at CreateSdlBackend).
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -54,6 +55,7 @@ private:
     bool videoStarted_ = false;
     bool fullscreenAllowed_ = false;  // opened fullscreen
     bool fullscreenRefused_ = false;  // logged once
+    bool software_ = false;  // SDL's software renderer draws into the window's surface
     std::uint64_t presentedFrame_ = 0;  // the renderer's frame count when last presented
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> sdlRenderer_;
@@ -185,6 +187,10 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
         log.Write("drawing with " + b->rendererName() + (gl.empty() ? "" : " on " + gl));
     }
     b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
+    // The window's surface keeps its pixels between presents (a GPU's back
+    // buffer does not), so a frame draws and shows only what changed.
+    b->software_ = drawing == Drawing::Software;
+    b->drawer_->SetKeepsPixels(b->software_);
     if (!options.rasterDir.empty()) {
         const SDL_version* image = IMG_Linked_Version();
         b->drawer_->KeepRastersIn(std::make_unique<RasterStore>(
@@ -252,7 +258,16 @@ bool SdlWindowBackend::WaitForEvents(Input& input, double seconds) {
 }
 
 void SdlWindowBackend::Present() {
-    SDL_RenderPresent(sdlRenderer_.get());
+    const SdlRenderer::DrawnAreas drawn = drawer_->TakeDrawnAreas();
+    if (software_ && !drawn.whole) {
+        // Only the areas drawn since the last present go to the display.
+        SDL_RenderFlush(sdlRenderer_.get());
+        if (!drawn.rects.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_.get(), drawn.rects.data(), static_cast<int>(drawn.rects.size()));
+        }
+    } else {
+        SDL_RenderPresent(sdlRenderer_.get());
+    }
     presentedFrame_ = drawer_->framesDrawn();
 }
 
