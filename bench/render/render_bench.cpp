@@ -1,6 +1,7 @@
 // Frame drawing speed: 63 alpha-blended candies and 20 texts at 480x800, with
-// SDL's software renderer off screen and with the accelerated renderer in a
-// window (run under Xvfb: xvfb-run -a bench/render/bench_render).
+// SDL's software renderer off screen and with the renderer a window gets
+// (run under Xvfb: xvfb-run -a bench/render/bench_render). The plain Frame
+// cases draw every frame whole; the others draw only what changed.
 //
 // --save-png=DIR writes the frames drawn by each case into DIR, to look at.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/memory_services.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "share/screen_shot.h"
 #include "support/temp_folder.h"
 
@@ -81,7 +83,10 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
         Engine engine(services, nullptr);
         CandyScene scene = BuildCandyScene(engine.scene(), {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"});
         Renderer& renderer = backend->renderer();
+        auto* sdlRenderer = dynamic_cast<SdlRenderer*>(&renderer);
         auto drawFrame = [&] {
+            // The same scene again: drawn whole, as after an expose.
+            if (change == Change::None && sdlRenderer) sdlRenderer->Invalidate();
             renderer.Draw(engine.scene(), services);
             backend->Present();  // the software renderer draws its queue here; a window swaps
         };
