@@ -187,5 +187,50 @@ TEST_F(ChangedAreasTest, DrawnAreasGatherUntilTheOwnerTakesThem) {
     EXPECT_TRUE(renderer().TakeDrawnAreas().whole);
 }
 
+struct TurnCase {
+    const char* name;
+    float angle;
+    float size;  // world units
+    bool flipped;
+};
+
+TEST_F(RenderTest, CopiesOfOnePictureTurnedAlikeLookAsIfEachWereTurnedAlone) {
+    const std::vector<TurnCase> cases = {
+        {"a wiggle", 7.5f, 0.58f, false}, {"the other way", -11.25f, 0.58f, false},
+        {"a quarter turn", 90, 0.6f, false}, {"a larger candy, flipped", 31, 0.913f, true},
+        {"a size between pixels", 3.3f, 0.5737f, false}};
+    const std::vector<Vec2> places = {{-1.5f, 1}, {-0.4137f, 1.0049f}, {0.6f, 0.98f}, {-1.2f, -0.33f},
+                                      {0.255f, -0.5f}, {1.4f, -1.75f}};
+    const std::vector<Color> tints = {{0.7f, 0.9f, 1, 0.5f}, Color::White(), {0.7f, 0.9f, 1, 1},
+                                      Color::White(), {1, 0.4f, 0.4f, 0.8f}, Color::White()};
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Drawn from one picture (one shared turn), then each from a picture of its own.
+        RgbImage frames[2];
+        std::uint64_t shared[2]{};
+        for (int own = 0; own < 2; ++own) {
+            TearDown();
+            Open();
+            AddCamera(4, {0.25f, 0.2f, 0.3f, 1});
+            for (std::size_t i = 0; i < places.size(); ++i) {
+                const std::string name = own ? "Candy" + std::to_string(i) : "Candy";
+                WritePicture(name, kCandySvg);
+                PictureDrawer& candy = AddSprite(name, places[i], {c.size, c.size});
+                candy.color = tints[i];
+                candy.object().localRotation = c.angle;
+                if (c.flipped) candy.object().localScale = {-1, 1, 1};
+            }
+            Frame();
+            renderer().Invalidate();
+            frames[own] = Frame();  // drawn whole again, from the pictures' rasters
+            ASSERT_TRUE(engine_->frameDrawn());
+            shared[own] = renderer().sharedTurnCount();
+        }
+        EXPECT_GT(shared[0], 0u) << "the copies shared a turn";
+        EXPECT_EQ(shared[1], 0u);
+        EXPECT_TRUE(frames[0].pixels == frames[1].pixels) << "the shared turn changed pixels";
+    }
+}
+
 }  // namespace
 }  // namespace render_test

@@ -189,7 +189,11 @@ struct SdlRenderer::Look {
 };
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath)
-    : renderer_(renderer), pictures_(renderer, JoinPath(assetDir, "pictures")), texts_(renderer, std::move(fontPath)) {}
+    : renderer_(renderer), pictures_(renderer, JoinPath(assetDir, "pictures")), texts_(renderer, std::move(fontPath)) {
+    SDL_RendererInfo info;
+    softwareRenderer_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+                        (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
 
 SdlRenderer::~SdlRenderer() = default;
 
@@ -258,7 +262,9 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
 
     lastAreas_ = ChangedAreas(output);
     const bool whole = lastAreas_.size() == 1 && Same(lastAreas_[0], output);
+    PlanTurns(lastAreas_);
     for (const SDL_Rect& area : lastAreas_) Replay(area, whole);
+    turns_.clear();
     if (whole) {
         drawn_.whole = true;
         drawn_.rects.clear();
@@ -706,6 +712,10 @@ void SdlRenderer::Replay(const SDL_Rect& area, bool whole) {
                 break;
         }
         clipTo(Intersect(op.clip, area));
+        if (op.kind == Kind::CopyEx && CopyTurned(op)) {
+            given = {0, 0, -1, -1};  // drawing the turn used the renderer's target
+            continue;
+        }
         SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
         SDL_SetTextureAlphaMod(op.texture, op.color.a);
         SDL_SetTextureBlendMode(op.texture, op.blend);
@@ -717,6 +727,62 @@ void SdlRenderer::Replay(const SDL_Rect& area, bool whole) {
             SDL_RenderCopyExF(renderer_, op.texture, &op.src, &op.dstF, op.angle, nullptr, op.flip);
         }
     }
+}
+
+bool SdlRenderer::Turn::operator==(const Turn& o) const {
+    return textureId == o.textureId && Same(src, o.src) && w == o.w && h == o.h && angle == o.angle && flip == o.flip;
+}
+
+void SdlRenderer::PlanTurns(const std::vector<SDL_Rect>& areas) {
+    turns_.clear();
+    if (!softwareRenderer_) return;
+    for (const DrawOp& op : ops_) {
+        // Only blended copies: SDL tints those after turning them.
+        if (op.kind != DrawOp::Kind::CopyEx || op.blend != SDL_BLENDMODE_BLEND) continue;
+        if (std::none_of(areas.begin(), areas.end(), [&](const SDL_Rect& a) { return Overlaps(op.area, a); })) continue;
+        const Turn turn{op.textureId, op.src, op.dstF.w, op.dstF.h, op.angle, op.flip};
+        auto it = std::find_if(turns_.begin(), turns_.end(), [&](const Turned& t) { return t.turn == turn; });
+        if (it == turns_.end()) {
+            turns_.push_back({turn, 1, nullptr, {}});
+        } else {
+            ++it->uses;
+        }
+    }
+    std::erase_if(turns_, [](const Turned& t) { return t.uses < 2; });
+}
+
+bool SdlRenderer::CopyTurned(const DrawOp& op) {
+    const Turn turn{op.textureId, op.src, op.dstF.w, op.dstF.h, op.angle, op.flip};
+    auto it = std::find_if(turns_.begin(), turns_.end(), [&](const Turned& t) { return t.turn == turn; });
+    if (it == turns_.end()) return false;
+    Turned& t = *it;
+    // SDL places a turned copy by its rectangle's whole pixels (truncated).
+    const int x = static_cast<int>(op.dstF.x), y = static_cast<int>(op.dstF.y);
+    const int side = static_cast<int>(std::ceil(std::hypot(op.dstF.w, op.dstF.h))) + 2 * kFilterMargin;
+    if (!t.texture) {
+        // Turned once onto a clear texture without blending: it then holds
+        // exactly the turned pixels SDL would blend onto the target.
+        t.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, side, side));
+        if (!t.texture) return false;
+        t.at = {static_cast<int>((side - op.dstF.w) / 2), static_cast<int>((side - op.dstF.h) / 2)};
+        SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+        SDL_SetRenderTarget(renderer_, t.texture.get());
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+        SDL_RenderClear(renderer_);
+        SDL_SetTextureColorMod(op.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(op.texture, 255);
+        SDL_SetTextureBlendMode(op.texture, SDL_BLENDMODE_NONE);
+        const SDL_FRect at{static_cast<float>(t.at.x), static_cast<float>(t.at.y), op.dstF.w, op.dstF.h};
+        SDL_RenderCopyExF(renderer_, op.texture, &op.src, &at, op.angle, nullptr, op.flip);
+        SDL_SetRenderTarget(renderer_, target);
+        SDL_SetTextureBlendMode(t.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetTextureColorMod(t.texture.get(), op.color.r, op.color.g, op.color.b);
+    SDL_SetTextureAlphaMod(t.texture.get(), op.color.a);
+    const SDL_Rect dst{x - t.at.x, y - t.at.y, side, side};
+    SDL_RenderCopy(renderer_, t.texture.get(), nullptr, &dst);
+    ++sharedTurns_;
+    return true;
 }
 
 SdlRenderer::DrawnAreas SdlRenderer::TakeDrawnAreas() {

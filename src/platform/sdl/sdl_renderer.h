@@ -94,6 +94,8 @@ public:
     std::uint64_t pictureRasterReadCount() const { return pictures_.rasterReadCount(); }
     std::uint64_t textRenderCount() const { return texts_.renderCount(); }
     std::size_t textBlockCount() const { return texts_.blockCount(); }
+    /// Turned copies drawn from a turn shared with another copy.
+    std::uint64_t sharedTurnCount() const { return sharedTurns_; }
 
 private:
     struct Look;
@@ -131,6 +133,27 @@ private:
     std::vector<SDL_Rect> ChangedAreas(const SDL_Rect& output);
     /// Issues the recorded frame within `area` (the whole output: as is).
     void Replay(const SDL_Rect& area, bool whole);
+    /// SDL's software renderer turns a picture anew for every copy. Turned
+    /// copies of one picture at one size and angle (a wiggling group) share
+    /// one turn per frame: it is drawn once into a texture, and each copy
+    /// blits that (the pixels are those of SDL's own turned copy).
+    struct Turn {
+        std::uint64_t textureId;
+        SDL_Rect src;
+        float w, h;
+        double angle;
+        SDL_RendererFlip flip;
+        bool operator==(const Turn& other) const;
+    };
+    struct Turned {
+        Turn turn;
+        int uses = 0;
+        SdlPtr<SDL_Texture> texture;  // made at the first copy; freed at the frame's end
+        SDL_Point at{};               // where the copy's rectangle lies in it
+    };
+    void PlanTurns(const std::vector<SDL_Rect>& areas);
+    /// Copies `op` (a turned copy) from its shared turn; false when it has none.
+    bool CopyTurned(const DrawOp& op);
     /// Draws the picture drawers of `objects` (shown, not under a canvas).
     void DrawWorld(const std::vector<const SceneObject*>& objects, const Camera& camera, Log& log);
     void DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
@@ -173,6 +196,9 @@ private:
     std::vector<DrawOp> lastOps_;
     std::vector<SDL_Rect> lastAreas_;
     DrawnAreas drawn_;
+    bool softwareRenderer_ = false;  // shared turns are only made for SDL's software renderer
+    std::vector<Turned> turns_;
+    std::uint64_t sharedTurns_ = 0;
 };
 
 }  // namespace platform
