@@ -197,7 +197,8 @@ struct TurnCase {
 TEST_F(RenderTest, CopiesOfOnePictureTurnedAlikeLookAsIfEachWereTurnedAlone) {
     const std::vector<TurnCase> cases = {
         {"a wiggle", 7.5f, 0.58f, false}, {"the other way", -11.25f, 0.58f, false},
-        {"a quarter turn", 90, 0.6f, false}, {"a larger candy, flipped", 31, 0.913f, true},
+        {"a quarter turn", 90, 0.6f, false}, {"half of that, the widest box", 45, 0.6f, false},
+        {"flipped, not turned", 0, 0.6f, true}, {"a larger candy, flipped", 31, 0.913f, true},
         {"a size between pixels", 3.3f, 0.5737f, false}};
     const std::vector<Vec2> places = {{-1.5f, 1}, {-0.4137f, 1.0049f}, {0.6f, 0.98f}, {-1.2f, -0.33f},
                                       {0.255f, -0.5f}, {1.4f, -1.75f}};
