@@ -80,15 +80,18 @@ SDL_Rect Around(const SDL_FRect& r, int margin) {
 /// Filtered copies (scaled, at fractional positions, turned) may reach a
 /// pixel or two past their rectangle's edges as SDL rounds it.
 constexpr int kFilterMargin = 3;
-/// Changed areas closer than this are drawn as one.
+/// Changed areas closer than this are drawn as one, unless their union
+/// would cover more than the two do (a diagonal pair, an L-shaped group):
+/// those are drawn one by one, their overlap twice.
 constexpr int kJoinDistance = 8;
 /// At most this many separate areas a frame; more are joined.
-constexpr std::size_t kMaxAreas = 4;
+constexpr std::size_t kMaxAreas = 8;
 /// Changed areas covering more of the output than this draw it whole.
 constexpr double kWholeShare = 0.6;
 
 /// Adds `r` to `areas`, joining it with the areas it overlaps or nearly
-/// touches, and keeps at most kMaxAreas by joining the pair that wastes least.
+/// touches where that costs nothing, and keeps at most kMaxAreas by joining
+/// the pair that wastes least.
 void AddArea(std::vector<SDL_Rect>& areas, SDL_Rect r) {
     if (Empty(r)) return;
     for (bool joined = true; joined;) {
@@ -96,7 +99,7 @@ void AddArea(std::vector<SDL_Rect>& areas, SDL_Rect r) {
         for (auto it = areas.begin(); it != areas.end(); ++it) {
             const SDL_Rect near{it->x - kJoinDistance, it->y - kJoinDistance, it->w + 2 * kJoinDistance,
                                 it->h + 2 * kJoinDistance};
-            if (Overlaps(near, r)) {
+            if (Overlaps(near, r) && AreaOf(Union(r, *it)) <= AreaOf(r) + AreaOf(*it)) {
                 r = Union(r, *it);
                 areas.erase(it);
                 joined = true;
@@ -585,7 +588,10 @@ void SdlRenderer::Record(DrawOp op) {
             const float h = static_cast<float>(op.dstF.w * s + op.dstF.h * c);
             const float cx = op.dstF.x + op.dstF.w / 2, cy = op.dstF.y + op.dstF.h / 2;
             op.area = Intersect(Around({cx - w / 2, cy - h / 2, w, h}, kFilterMargin), op.clip);
-            op.exact = false;
+            // SDL's software renderer scales and turns the picture on scratch
+            // surfaces, unclipped, and blits the result unscaled: exact. (GPU
+            // targets draw every frame whole.)
+            op.exact = true;
             break;
         }
     }
