@@ -333,9 +333,10 @@ private:
     // they are freed), so that walks over what is shown can skip hidden
     // subtrees without visiting every object.
     std::vector<SceneObject*> roots_;
-    // Every started component whose Update is its own, in the order the
-    // update phase calls them (creation order of the objects, then their
-    // order on the object): a frame step visits these, not every object.
+    // The started components, in the order the update phase calls them
+    // (creation order of the objects, then their order on the object), less
+    // those whose first Update was the base's: a frame step visits these,
+    // not every object.
     std::vector<Component*> steppers_;
     std::vector<Component*> pendingCreate_;  // waiting for a batch to close
     std::uint32_t hiddenPending_ = 0;        // components marked awaitingShow_
