@@ -216,36 +216,28 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     const Color bg = camera ? camera->background : Camera{}.background;
     const SDL_Color bgColor{ToByte(bg.r), ToByte(bg.g), ToByte(bg.b), 255};
     SetClip(output);
-    DrawOp clear;
-    clear.kind = DrawOp::Kind::Clear;
-    clear.dst = output;
-    if (frame.w == outW && frame.h == outH) {
-        clear.color = bgColor;
-        Record(clear);
-    } else {
-        clear.color = kBarColor;
-        Record(clear);
-        Fill(frame, bgColor, SDL_BLENDMODE_NONE);
-    }
+    const bool bars = frame.w != outW || frame.h != outH;
+    Record({.kind = DrawOp::Kind::Clear, .color = bars ? kBarColor : bgColor, .dst = output});
+    if (bars) Fill(frame, bgColor, SDL_BLENDMODE_NONE);
     SetClip(frame);
 
     // One walk over a scene: outermost canvases, and the world's drawers.
-    std::vector<std::pair<int, SceneObject*>> canvases;
+    std::vector<std::pair<int, const SceneObject*>> canvases;
     std::vector<const SceneObject*> drawers;
-    auto collect = [&](Scene& from) {
+    auto collect = [&](const Scene& from) {
         canvases.clear();
         drawers.clear();
-        for (SceneObject* o : from.AllObjects()) {
-            if (!o->activeInHierarchy()) continue;
-            if (auto* canvas = o->GetComponent<Canvas>()) {
-                if (canvas->enabled && !UnderCanvas(o->parent())) canvases.emplace_back(canvas->order, o);
-            } else if (o->GetComponent<PictureDrawer>() && !UnderCanvas(o->parent())) {
-                drawers.push_back(o);
+        from.VisitShown([&](const SceneObject& o, std::size_t) {
+            if (auto* canvas = o.GetComponent<Canvas>()) {
+                if (canvas->enabled && !UnderCanvas(o.parent())) canvases.emplace_back(canvas->order, &o);
+            } else if (o.GetComponent<PictureDrawer>() && !UnderCanvas(o.parent())) {
+                drawers.push_back(&o);
             }
-        }
-        // Lower orders first; ties keep creation order.
-        std::stable_sort(canvases.begin(), canvases.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        });
+        // Lower orders first; ties in creation order.
+        std::sort(canvases.begin(), canvases.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : a.second->creationIndex() < b.second->creationIndex();
+        });
     };
     collect(scene);
 
@@ -372,20 +364,18 @@ void SdlRenderer::DrawPicture(const std::string& name, SDL_FRect dst, float rota
         src.y = full.y + full.h - src.h;
     }
     if (src.w <= 0 || src.h <= 0) return;
-    DrawOp op;
-    op.kind = DrawOp::Kind::CopyEx;
-    op.texture = sprite->texture;
-    op.textureId = sprite->id;
-    op.src = src;
-    op.dstF = out;
-    op.angle = -rotation;  // SDL turns clockwise; the scene turns counter-clockwise.
-    op.flip = flip;
-    op.color = tint;
-    op.blend = blend;
-    Record(op);
+    Record({.kind = DrawOp::Kind::CopyEx,
+            .blend = blend,
+            .flip = flip,
+            .color = tint,
+            .textureId = sprite->id,
+            .src = src,
+            .dstF = out,
+            .angle = -rotation,  // SDL turns clockwise; the scene turns counter-clockwise.
+            .texture = sprite->texture});
 }
 
-void SdlRenderer::DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log) {
+void SdlRenderer::DrawCanvasTree(const SceneObject& object, const Look& look, SDL_Rect clip, Log& log) {
     if (!object.activeSelf() || object.destroyed()) return;
     const Rect ref = ElementRect(object);
     const float sx = box_.w / Letterbox::kReferenceWidth, sy = box_.h / Letterbox::kReferenceHeight;
@@ -600,38 +590,29 @@ void SdlRenderer::Record(DrawOp op) {
 }
 
 void SdlRenderer::Fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blend) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Fill;
-    op.dst = rect;
-    op.color = color;
-    op.blend = blend;
-    Record(op);
+    Record({.kind = DrawOp::Kind::Fill, .blend = blend, .color = color, .dst = rect});
 }
 
 void SdlRenderer::Copy(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_Rect& dst,
                        SDL_Color mod, SDL_BlendMode blend) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::Copy;
-    op.texture = texture;
-    op.textureId = id;
-    op.src = src;
-    op.dst = dst;
-    op.color = mod;
-    op.blend = blend;
-    Record(op);
+    Record({.kind = DrawOp::Kind::Copy,
+            .blend = blend,
+            .color = mod,
+            .textureId = id,
+            .src = src,
+            .dst = dst,
+            .texture = texture});
 }
 
 void SdlRenderer::CopyF(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_FRect& dst,
                         SDL_Color mod, SDL_BlendMode blend) {
-    DrawOp op;
-    op.kind = DrawOp::Kind::CopyF;
-    op.texture = texture;
-    op.textureId = id;
-    op.src = src;
-    op.dstF = dst;
-    op.color = mod;
-    op.blend = blend;
-    Record(op);
+    Record({.kind = DrawOp::Kind::CopyF,
+            .blend = blend,
+            .color = mod,
+            .textureId = id,
+            .src = src,
+            .dstF = dst,
+            .texture = texture});
 }
 
 std::vector<SDL_Rect> SdlRenderer::ChangedAreas(const SDL_Rect& output) {

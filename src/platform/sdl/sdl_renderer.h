@@ -156,7 +156,7 @@ private:
     bool CopyTurned(const DrawOp& op);
     /// Draws the picture drawers of `objects` (shown, not under a canvas).
     void DrawWorld(const std::vector<const SceneObject*>& objects, const Camera& camera, Log& log);
-    void DrawCanvasTree(SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
+    void DrawCanvasTree(const SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
     void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
     void DrawText(const TextElement& text, SDL_FRect rect, const Look& look);
     void DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look, Log& log);
