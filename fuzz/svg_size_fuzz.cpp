@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/sdl/svg_size.h"
+#include "backends/sdl/svg_size.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // The first two bytes choose the drawn size, as the game asks for 1 to

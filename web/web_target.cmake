@@ -20,7 +20,7 @@ add_custom_command(OUTPUT "${sounds}/.packed"
 add_custom_target(keoburst_web_sounds DEPENDS "${sounds}/.packed")
 add_dependencies(keoburst keoburst_web_sounds)
 
-target_link_libraries(keoburst PRIVATE kb_app kb_platform_sdl kb_platform_sqlite kb_platform_house_ads kb_platform_web)
+target_link_libraries(keoburst PRIVATE kb_app kb_backend_sdl kb_backend_sqlite kb_backend_house_ads kb_backend_web)
 target_compile_definitions(keoburst PRIVATE KEOBURST_ASSET_DIR="/assets" KEOBURST_SOUND_DIR="/assets/sounds"
   KEOBURST_VERSION="${PROJECT_VERSION}")
 set_target_properties(keoburst PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" SUFFIX ".js")

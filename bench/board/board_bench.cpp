@@ -8,7 +8,7 @@
 
 #include "board/rules.h"
 #include "board/testing/board_scenarios.h"
-#include "platform/routine_scheduler.h"
+#include "engine/routine_scheduler.h"
 
 namespace {
 

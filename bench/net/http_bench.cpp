@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/curl/curl_http.h"
+#include "backends/curl/curl_http.h"
 #include "support/http_server.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/routine.h"
-#include "platform/routine_scheduler.h"
+#include "engine/engine.h"
+#include "doubles/memory_services.h"
+#include "engine/routine.h"
+#include "engine/routine_scheduler.h"
 
 namespace {
 

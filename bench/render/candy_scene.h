@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/drawing.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 namespace render_bench {
 

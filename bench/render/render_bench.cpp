@@ -13,11 +13,11 @@
 #include <string>
 
 #include "candy_scene.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/memory_services.h"
-#include "platform/sdl/sdl_backend.h"
-#include "platform/sdl/sdl_renderer.h"
+#include "engine/engine.h"
+#include "backends/headless/headless_backend.h"
+#include "doubles/memory_services.h"
+#include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_renderer.h"
 #include "share/screen_shot.h"
 #include "support/temp_folder.h"
 

@@ -9,8 +9,8 @@
 
 #include "platform/completions.h"
 #include "platform/log.h"
-#include "platform/sqlite/sqlite_leaderboard.h"
-#include "platform/sqlite/sqlite_store.h"
+#include "backends/sqlite/sqlite_leaderboard.h"
+#include "backends/sqlite/sqlite_store.h"
 #include "support/temp_folder.h"
 
 namespace {

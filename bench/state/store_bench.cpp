@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/kv_store.h"
 #include "platform/log.h"
-#include "platform/memory_services.h"
-#include "platform/sqlite/sqlite_store.h"
+#include "doubles/memory_services.h"
+#include "backends/sqlite/sqlite_store.h"
 #include "state/prefs_controll.h"
 #include "support/temp_folder.h"
 

@@ -3,11 +3,11 @@
 
 #include <utility>
 
-#include "platform/drawing.h"
+#include "engine/drawing.h"
 #include "platform/http.h"
 #include "platform/random.h"
-#include "platform/scene_builder.h"
-#include "platform/services.h"
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 #include "platform/url_opener.h"
 #include "state/prefs_controll.h"
 

@@ -11,9 +11,9 @@
 #include "ads/remote_record.h"
 #include "platform/adverts.h"
 #include "platform/random.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// The manager's values set in the scene (in this game: from the settings).
 struct AdManagerSettings {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/drawing.h"
-#include "platform/scene_builder.h"
-#include "platform/services.h"
+#include "engine/drawing.h"
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/backend.h"
-#include "platform/engine.h"
+#include "engine/backend.h"
+#include "engine/engine.h"
 
 namespace app {
 

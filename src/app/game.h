@@ -5,7 +5,7 @@
 
 #include "ads/admanager2.h"
 #include "app/config.h"
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace app {
 

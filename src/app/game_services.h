@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/services.h"
+#include "engine/backend.h"
+#include "engine/services.h"
 
 namespace platform {
 class FolderLock;

@@ -15,9 +15,9 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_run.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/files.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/input.h"
+#include "engine/input.h"
 #include "platform/kv_store.h"
 
 namespace app {

@@ -6,7 +6,7 @@
 
 #include "app/state_dump.h"
 #include "platform/adverts.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 namespace app {
 

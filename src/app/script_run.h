@@ -9,7 +9,7 @@
 
 #include "app/script.h"
 #include "platform/display.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "platform/json.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 // Delayed removal of removal effects and fading copies.
 #include "board/auto_destroy.h"
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 void AutoDestroy::Start() { scene().Destroy(&object(), timeDes == 0.0f ? 0.3f : timeDes); }
 

@@ -2,8 +2,8 @@
 // out and removes a short-lived copy of the loading indicator.
 #pragma once
 
-#include "platform/drawing.h"
-#include "platform/scene.h"
+#include "engine/drawing.h"
+#include "engine/scene.h"
 
 /// Destroys its own scene object `timeDes` seconds of scaled time after its
 /// first frame (0.3 seconds when `timeDes` is exactly 0).

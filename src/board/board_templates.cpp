@@ -1,8 +1,8 @@
 // Builders of the candy and removal-effect templates.
 #include "board/board_templates.h"
 
-#include "platform/drawing.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/ui.h"
 
 namespace {
 

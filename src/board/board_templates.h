@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resources.h"
-#include "platform/scene.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
 #include "state/game_data.h"
 
 /// Width and height of a candy's pick shape at scale 1, in world units. At

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "board/rules.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 class Keo;
 

@@ -4,7 +4,7 @@
 #include "board/auto_destroy.h"
 #include "board/game_controll.h"
 #include "board/rules.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 
 void Keo::OnCreate() {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/drawing.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "state/game_data.h"
 
 /// Carried by every candy on the board; the board controller adds it when it

@@ -6,7 +6,7 @@
 
 #include "board/game_controll.h"
 #include "board/keo.h"
-#include "platform/services.h"
+#include "engine/services.h"
 
 void MoveHint::Stop() {
     for (platform::ObjectRef& ref : pictures_)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "board/rules.h"
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 /// Sits on the board controller's object (the board screen's "MainGame"),
 /// added before the controller, so that it sees a tap in the frame the

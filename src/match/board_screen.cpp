@@ -7,8 +7,8 @@
 #include "board/game_controll.h"
 #include "match/main_game.h"
 #include "match/panels.h"
-#include "platform/drawing.h"
-#include "platform/scene_builder.h"
+#include "engine/drawing.h"
+#include "engine/scene_builder.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 

@@ -1,7 +1,7 @@
 // The board screen "MainGame": its objects and their layout.
 #pragma once
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 /// How the board screen is built in this run.
 struct BoardScreenOptions {

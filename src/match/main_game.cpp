@@ -5,7 +5,7 @@
 
 #include "ads/admanager2.h"
 #include "board/game_controll.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 

@@ -2,8 +2,8 @@
 // countdown, then the board controller.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 class MainGame : public platform::Component {
 public:

@@ -10,7 +10,7 @@
 #include "board/game_controll.h"
 #include "match/main_game.h"
 #include "match/save_level_number.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"

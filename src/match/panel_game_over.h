@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 class SaveLevelNumber;
 

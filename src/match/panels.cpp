@@ -6,9 +6,9 @@
 #include "match/panel_game_over.h"
 #include "match/pause.h"
 #include "match/save_level_number.h"
-#include "menu/small_components.h"
-#include "platform/scene_builder.h"
-#include "platform/services.h"
+#include "screen_parts/small_components.h"
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 
 using namespace platform;
 using namespace platform::build;

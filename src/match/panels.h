@@ -1,7 +1,7 @@
 // The board screen's panels: results and pause.
 #pragma once
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 /// The pause panel under `canvas`, hidden.
 platform::SceneObject& BuildPausePanel(platform::Scene& scene, platform::SceneObject& canvas);

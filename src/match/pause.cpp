@@ -3,7 +3,7 @@
 #include "match/pause.h"
 
 #include "board/game_controll.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 
 void Pause::Start() {

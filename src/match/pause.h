@@ -1,8 +1,8 @@
 // The pause panel: resume, or leave the match for the map screen.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 class Pause : public platform::Component {
 public:

@@ -1,7 +1,7 @@
 // Press handlers that mark the final level as beaten and return to the map screen.
 #pragma once
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 /// No state of its own. It sits on the results panel's final win panel: the
 /// panel marks the game as beaten when the final level is completed, and the

@@ -2,7 +2,7 @@
 #include "menu/item_loading.h"
 
 #include "board/auto_destroy.h"
-#include "platform/services.h"
+#include "engine/services.h"
 
 void ItemLoading::Start() {
     platform::Vec3 p = object().position();

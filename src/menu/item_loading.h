@@ -1,9 +1,9 @@
 // One piece of the loading indicator: circles a point below it and drops fading copies.
 #pragma once
 
-#include "platform/drawing.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
+#include "engine/drawing.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
 
 /// Sits on a world object with a PictureDrawer. Turns 5 degrees clockwise
 /// per frame step (not scaled by the frame time) about a point 0.2 world units

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "platform/leaderboard.h"
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// Sits on the panel's root. While shown it lists the board's entries on
 /// this device from the leaderboard service: player, highest level

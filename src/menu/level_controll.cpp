@@ -4,7 +4,7 @@
 #include <string>
 
 #include "menu/level_show.h"
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "sound/sound_controller.h"
 
 void LevelControll::OnCreate() {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 #include "state/game_data.h"
 
 /// Holds one level as the screen set it and, when its button is pressed,

@@ -1,9 +1,9 @@
 // The face of a level button: number, target, best score, open or locked.
 #pragma once
 
-#include "platform/resources.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 #include "state/game_data.h"
 
 class LevelControll;

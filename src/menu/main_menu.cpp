@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"

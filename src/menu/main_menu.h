@@ -1,10 +1,10 @@
 // The map screen's controller: which view shows, menu music, gold, sound switch, back key, quit.
 #pragma once
 
-#include "platform/resources.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/resources.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// Drives the three views of the map screen (loading, main menu, world map)
 /// and its two overlays (shop panel, quit confirmation). Every reference is

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "ads/admanager2.h"
-#include "match/buy_controll.h"
+#include "menu/buy_controll.h"
 #include "menu/item_loading.h"
 #include "menu/leaderboard_view.h"
 #include "menu/level_controll.h"
@@ -30,11 +30,11 @@
 #include "menu/read_txt.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
-#include "menu/small_components.h"
+#include "screen_parts/small_components.h"
 #include "platform/adverts.h"
-#include "platform/drawing.h"
-#include "platform/scene_builder.h"
-#include "platform/services.h"
+#include "engine/drawing.h"
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 #include "state/level_def.h"
 
 /// Settings of one build of the map screen.

@@ -2,8 +2,8 @@
 // bottom; pressed, it scrolls on to the next level to play.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 class MissionViewDown : public platform::Component {
 public:

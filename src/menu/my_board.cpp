@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/leaderboard.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "state/prefs_controll.h"
 
 void MyBoard::UpLeaderBoad() {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 /// Bound to a leaderboard button by the screen.
 class MyBoard : public platform::Component {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace number_grid {
 

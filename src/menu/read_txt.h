@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 namespace number_grid {
 

@@ -1,7 +1,7 @@
 // The shop's play operation and its wait before the board screen loads.
 #include "menu/shop.h"
 
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 
 void Shop::Start() {

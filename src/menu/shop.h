@@ -1,9 +1,9 @@
 // The pre-match shop's play button: grey cover, then the board screen.
 #pragma once
 
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// Starts the chosen level. References are set when the screen is built
 /// (same screen, not owned). The component must sit on an object that stays

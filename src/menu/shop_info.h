@@ -1,8 +1,8 @@
 // The shop panel's summary of the chosen level: number, mission target, match time, and the gold to spend.
 #pragma once
 
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// Shows, at each frame step while the shop panel is up, the level that the
 /// last level-button press put into the shared game state. It only reads

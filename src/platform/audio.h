@@ -1,9 +1,7 @@
-// Audio: clips played by audio sources, one mixer voice per source.
+// Audio: the device that plays clips, one mixer voice per audio source.
 #pragma once
 
 #include <string>
-
-#include "platform/scene.h"
 
 namespace platform {
 
@@ -33,28 +31,6 @@ public:
     virtual bool IsPlaying(int voice) const = 0;
     /// Advances tracked playback by real frame time (engine use).
     virtual void Advance(float /*seconds*/) {}
-};
-
-/// Plays one clip on its own voice.
-class AudioSource : public Component {
-public:
-    AudioClip clip;
-    bool loop = false;
-    bool playOnCreation = false;
-
-    void Play();
-    void Stop();
-    bool isPlaying() const;
-    bool mute() const { return mute_; }
-    void SetMute(bool mute);
-    void SetLoop(bool loop);
-
-    void OnCreate() override;
-    void OnDestroy() override;
-
-private:
-    int voice_ = -1;
-    bool mute_ = false;
 };
 
 }  // namespace platform

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/routine.h"
+#include "platform/async.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-// The in-memory leaderboard table and the memory-only leaderboard.
+// The in-memory leaderboard table (kept by the backends that store one).
 #include "platform/leaderboard.h"
 
 #include <algorithm>
@@ -35,27 +35,6 @@ const LeaderboardEntry* LeaderboardTable::Find(std::string_view board, std::stri
     if (b == boards_.end()) return nullptr;
     auto e = b->second.find(player);
     return e == b->second.end() ? nullptr : &e->second;
-}
-
-void MemoryLeaderboard::Authenticate(Completion done) {
-    ++authenticateCalls_;
-    // Signed in only once the answer arrives, as with a real service.
-    completions_.Post([this, done = std::move(done), ok = !player_.empty()] {
-        signedIn_ = signedIn_ || ok;
-        if (done) done(ok);
-    });
-}
-
-void MemoryLeaderboard::ReportScore(std::int64_t score, std::string_view board, Completion done) {
-    ++reportCalls_;
-    const bool ok = signedIn_;
-    if (ok) {
-        table_.Record(board, player_, score, now_());
-        last_ = score;
-    }
-    completions_.Post([done = std::move(done), ok] {
-        if (done) done(ok);
-    });
 }
 
 }  // namespace platform

@@ -65,35 +65,4 @@ private:
     std::map<std::string, std::map<std::string, LeaderboardEntry, std::less<>>, std::less<>> boards_;
 };
 
-/// A leaderboard held in memory, for tests. Sign-in succeeds when it was
-/// given a player name. It must outlive the completions it posted.
-class MemoryLeaderboard final : public Leaderboard {
-public:
-    /// `completions` must outlive the leaderboard; `now` gives report times.
-    MemoryLeaderboard(Completions& completions, std::string player,
-                      std::function<std::int64_t()> now = [] { return std::int64_t{0}; })
-        : completions_(completions), player_(std::move(player)), now_(std::move(now)) {}
-
-    void Authenticate(Completion done) override;
-    bool IsAuthenticated() const override { return signedIn_; }
-    std::string PlayerName() const override { return signedIn_ ? player_ : std::string(); }
-    void ReportScore(std::int64_t score, std::string_view board, Completion done) override;
-    std::vector<LeaderboardEntry> Entries(std::string_view board) const override { return table_.Entries(board); }
-    std::optional<std::int64_t> LastReportedScore() const override { return last_; }
-
-    /// Calls received, for tests.
-    int authenticateCalls() const { return authenticateCalls_; }
-    int reportCalls() const { return reportCalls_; }
-
-private:
-    Completions& completions_;
-    std::string player_;
-    std::function<std::int64_t()> now_;
-    LeaderboardTable table_;
-    std::optional<std::int64_t> last_;
-    bool signedIn_ = false;
-    int authenticateCalls_ = 0;
-    int reportCalls_ = 0;
-};
-
 }  // namespace platform

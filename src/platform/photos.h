@@ -2,8 +2,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/display.h"
 
@@ -22,26 +20,6 @@ public:
     virtual ~Photos() = default;
     /// Keeps `image` as a new picture; never replaces an earlier one.
     virtual Kept Keep(const RgbImage& image) = 0;
-};
-
-/// Keeps pictures in memory, for tests; can be told to fail.
-class MemoryPhotos final : public Photos {
-public:
-    Kept Keep(const RgbImage& image) override {
-        Kept result;
-        if (failing) {
-            result.error = "the album is full";
-            return result;
-        }
-        kept.push_back(image);
-        result.ok = true;
-        result.folder = "Album";
-        result.name = "picture " + std::to_string(kept.size()) + ".png";
-        result.path = "/album/" + result.name;
-        return result;
-    }
-    bool failing = false;
-    std::vector<RgbImage> kept;
 };
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/photos.h"
-#include "platform/services.h"
+#include "engine/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 

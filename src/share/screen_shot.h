@@ -5,9 +5,9 @@
 
 #include "platform/display.h"
 #include "platform/math.h"
-#include "platform/routine.h"
-#include "platform/scene.h"
-#include "platform/ui.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
 
 /// Sits on a capture button. A press captures the frame as drawn into
 /// GameData::ScreenShot and shows it on `panelScreenshot`; one second of

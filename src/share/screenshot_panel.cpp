@@ -1,9 +1,9 @@
 // Layout of the screenshot panel: the capture framed, share and cancel below it.
 #include "share/screenshot_panel.h"
 
-#include "platform/drawing.h"
-#include "platform/scene_builder.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/scene_builder.h"
+#include "engine/ui.h"
 #include "share/screen_shot.h"
 
 using namespace platform;

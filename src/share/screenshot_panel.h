@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/math.h"
-#include "platform/scene.h"
+#include "engine/scene.h"
 
 class ScreenShot;
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/scene.h"
+#include "engine/audio_source.h"
+#include "engine/scene.h"
 
 /// The eleven clips of the game.
 enum class CLIP : int {

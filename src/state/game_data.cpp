@@ -1,7 +1,7 @@
 // The shared values' lookups: candy templates, kinds and removal effects.
 #include "state/game_data.h"
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 void GameData::AllLoadData() { getlistIMGKEO(); }
 

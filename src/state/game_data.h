@@ -10,8 +10,8 @@
 
 #include "platform/display.h"
 #include "platform/math.h"
-#include "platform/resources.h"
-#include "platform/scene.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
 
 /// The six candy kinds in KEOCOLLECTION order: their template names under
 /// "Prefabs/KEO", which are also their picture names.

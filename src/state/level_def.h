@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/resources.h"
+#include "engine/resources.h"
 #include "state/game_data.h"
 
 /// One level of the world map, as a level button holds it.

@@ -1,7 +1,7 @@
 // The saved-progress operations over the key-value store.
 #include "state/prefs_controll.h"
 
-#include "platform/services.h"
+#include "engine/services.h"
 #include "state/game_data.h"
 
 platform::KeyValueStore& PrefsControll::Store() { return *platform::services().store; }

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "ads_fixture.h"
-#include "platform/curl/curl_http.h"
-#include "platform/sdl/sdl_image_decoder.h"
+#include "backends/curl/curl_http.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "support/http_server.h"
 #include "support/png_bytes.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "ads/admanager2.h"
-#include "platform/engine.h"
-#include "platform/house_ads/house_adverts.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "backends/house_ads/house_adverts.h"
+#include "doubles/memory_services.h"
 
 namespace ads::test {
 

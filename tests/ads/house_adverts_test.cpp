@@ -1,7 +1,7 @@
 // The house adverts: loads, the overlay, and a full-screen advert covering
 // the game (no frame steps, no input, time standing still) until closed.
 #include "ads_fixture.h"
-#include "platform/scene_builder.h"
+#include "engine/scene_builder.h"
 
 namespace ads::test {
 namespace {

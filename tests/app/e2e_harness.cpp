@@ -21,7 +21,7 @@
 
 #include "board/rules.h"
 #include "platform/log.h"
-#include "platform/sqlite/sqlite_store.h"
+#include "backends/sqlite/sqlite_store.h"
 
 extern char** environ;
 

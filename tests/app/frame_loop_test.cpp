@@ -15,7 +15,7 @@
 
 #include "app/script.h"
 #include "app/script_run.h"
-#include "platform/engine_fixture.h"
+#include "engine/engine_fixture.h"
 
 namespace {
 

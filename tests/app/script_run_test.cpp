@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_builder.h"
+#include "engine/engine.h"
+#include "doubles/memory_services.h"
+#include "engine/scene_builder.h"
 #include "support/temp_folder.h"
 
 namespace {

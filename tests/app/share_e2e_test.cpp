@@ -11,7 +11,7 @@
 #include "e2e_harness.h"
 #include "platform/math.h"
 #include "platform/display.h"
-#include "platform/sdl/sdl_image_decoder.h"
+#include "backends/sdl/sdl_image_decoder.h"
 
 namespace {
 

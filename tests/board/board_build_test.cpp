@@ -6,7 +6,7 @@
 #include "board/board_templates.h"
 #include "board/rules.h"
 #include "board_test_support.h"
-#include "platform/drawing.h"
+#include "engine/drawing.h"
 
 namespace board::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "ads/admanager2.h"
 #include "board_test_support.h"
-#include "platform/routine_scheduler.h"
+#include "engine/routine_scheduler.h"
 
 namespace board::testing {
 namespace {

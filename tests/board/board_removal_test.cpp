@@ -6,8 +6,8 @@
 
 #include "board/rules.h"
 #include "board_test_support.h"
-#include "platform/drawing.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/ui.h"
 
 namespace board::testing {
 namespace {

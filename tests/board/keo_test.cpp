@@ -5,8 +5,8 @@
 #include "board/auto_destroy.h"
 #include "board/board_templates.h"
 #include "board_test_support.h"
-#include "platform/drawing.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/ui.h"
 
 namespace board::testing {
 namespace {

@@ -13,8 +13,8 @@
 #include "match/panel_game_over.h"
 #include "match/panels.h"
 #include "match/pause.h"
-#include "platform/scene_builder.h"
-#include "platform/ui.h"
+#include "engine/scene_builder.h"
+#include "engine/ui.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
 

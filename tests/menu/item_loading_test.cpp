@@ -6,7 +6,7 @@
 #include "board/auto_destroy.h"
 #include "map_fixture.h"
 #include "menu/item_loading.h"
-#include "platform/drawing.h"
+#include "engine/drawing.h"
 
 namespace menu_test {
 namespace {

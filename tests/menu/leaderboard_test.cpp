@@ -2,6 +2,7 @@
 // and the panel listing the board.
 #include <gtest/gtest.h>
 
+#include "doubles/memory_leaderboard.h"
 #include "map_fixture.h"
 #include "menu/leaderboard_view.h"
 #include "menu/my_board.h"

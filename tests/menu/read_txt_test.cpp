@@ -11,8 +11,8 @@
 
 #include "map_fixture.h"
 #include "menu/read_txt.h"
-#include "platform/engine.h"
-#include "platform/services.h"
+#include "engine/engine.h"
+#include "engine/services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
-#include "match/buy_controll.h"
+#include "menu/buy_controll.h"
 #include "match/save_level_number.h"
 
 namespace menu_test {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "map_fixture.h"
-#include "menu/small_components.h"
+#include "screen_parts/small_components.h"
 
 namespace menu_test {
 namespace {

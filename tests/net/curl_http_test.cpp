@@ -8,9 +8,9 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/curl/curl_http.h"
+#include "backends/curl/curl_http.h"
 #include "platform/display.h"
-#include "platform/sdl/sdl_image_decoder.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "support/http_server.h"
 #include "support/png_bytes.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display.h"
-#include "platform/sdl/sdl_image_decoder.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "support/png_bytes.h"
 
 namespace {

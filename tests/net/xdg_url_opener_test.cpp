@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/log.h"
-#include "platform/xdg/xdg_url_opener.h"
+#include "backends/xdg/xdg_url_opener.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/desktop/folder_photos.h"
-#include "platform/desktop/user_folders.h"
+#include "backends/desktop/folder_photos.h"
+#include "backends/desktop/user_folders.h"
 #include "platform/log.h"
 #include "support/temp_folder.h"
 

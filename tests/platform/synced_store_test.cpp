@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "platform/memory_store.h"
+#include "doubles/memory_store.h"
 #include "platform/synced_store.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "render_fixture.h"
 
 namespace render_test {

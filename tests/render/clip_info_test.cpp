@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/clip_info.h"
-#include "platform/sdl/ogg_vorbis.h"
+#include "backends/sdl/clip_info.h"
+#include "backends/sdl/ogg_vorbis.h"
 #include "support/temp_folder.h"
 
 namespace {

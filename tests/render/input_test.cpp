@@ -2,8 +2,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/sdl/letterbox.h"
-#include "platform/sdl/sdl_input.h"
+#include "backends/sdl/letterbox.h"
+#include "backends/sdl/sdl_input.h"
 #include "render_fixture.h"
 
 namespace render_test {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/sdl/sdl_audio.h"
+#include "backends/sdl/sdl_audio.h"
 #include "support/temp_folder.h"
 #include "test_wav.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sdl/sdl_pictures.h"
+#include "backends/sdl/sdl_pictures.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/sdl/raster_store.h"
+#include "backends/sdl/raster_store.h"
 
 namespace {
 

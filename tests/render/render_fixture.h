@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/drawing.h"
-#include "platform/engine.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/memory_services.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/engine.h"
+#include "backends/headless/headless_backend.h"
+#include "doubles/memory_services.h"
+#include "backends/sdl/sdl_renderer.h"
+#include "engine/ui.h"
 #include "support/temp_folder.h"
 
 namespace render_test {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "render_fixture.h"
 
 namespace render_test {

@@ -3,8 +3,8 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include "platform/sdl/sdl_util.h"
-#include "platform/sdl/svg_size.h"
+#include "backends/sdl/sdl_util.h"
+#include "backends/sdl/svg_size.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sdl/voice_mix.h"
+#include "backends/sdl/voice_mix.h"
 
 namespace {
 

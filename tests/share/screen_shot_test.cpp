@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "platform/display.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_builder.h"
+#include "engine/engine.h"
+#include "doubles/memory_services.h"
+#include "engine/scene_builder.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"

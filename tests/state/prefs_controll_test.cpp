@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "doubles/memory_services.h"
 #include "state/game_data.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Tests of the leaderboard backends: the shared contract (answers in a later
 // frame, best score per player, newest report first), then the SQLite table
 // beside the store in the progress database.
-#include "platform/sqlite/sqlite_leaderboard.h"
+#include "backends/sqlite/sqlite_leaderboard.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "doubles/memory_leaderboard.h"
 #include "platform/leaderboard.h"
 #include "platform/log.h"
-#include "platform/sqlite/sqlite_store.h"
+#include "backends/sqlite/sqlite_store.h"
 #include "support/temp_folder.h"
 
 namespace {

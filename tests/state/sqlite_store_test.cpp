@@ -1,6 +1,6 @@
 // Tests of the key-value store backends: the shared contract, then the SQLite
 // file's persistence, damage handling and crash safety.
-#include "platform/sqlite/sqlite_store.h"
+#include "backends/sqlite/sqlite_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "platform/memory_store.h"
+#include "doubles/memory_store.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/display.h"
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 namespace test_support {
 

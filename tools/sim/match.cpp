@@ -10,9 +10,9 @@
 #include "match/board_screen.h"
 #include "match/main_game.h"
 #include "match/panel_game_over.h"
-#include "platform/drawing.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/drawing.h"
+#include "engine/engine.h"
+#include "doubles/memory_services.h"
 #include "state/game_data.h"
 
 namespace sim {

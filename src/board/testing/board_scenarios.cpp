@@ -6,8 +6,8 @@
 
 #include "ads/admanager2.h"
 #include "board/board_templates.h"
-#include "platform/drawing.h"
-#include "platform/ui.h"
+#include "engine/drawing.h"
+#include "engine/ui.h"
 #include "sound/sound_controller.h"
 #include "state/level_def.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tracked_audio.h"
+#include "doubles/tracked_audio.h"
 
 namespace board::testing {
 

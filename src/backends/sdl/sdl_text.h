@@ -1,0 +1,87 @@
+// Texts rendered with SDL_ttf into textures, re-rendered only when they change.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "backends/sdl/sdl_util.h"
+#include "engine/ui.h"
+
+namespace platform {
+
+/// One text block per owner (a text element, the toast): lines split at
+/// '\n', each aligned within the block. A block is rendered again only when
+/// its text or style changes, and freed when its owner was not drawn in a
+/// frame. Fonts are opened once per pixel size.
+class TextCache {
+public:
+    /// Borrows `renderer`, which must outlive the cache. `fontPath` is the
+    /// bold TrueType font; the regular weight is looked for beside it
+    /// ("DejaVuSans-Bold.ttf" -> "DejaVuSans.ttf") and falls back to the bold.
+    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// Whether the font file can be opened; on failure `error` says why.
+    static bool CheckFont(const std::string& fontPath, std::string* error);
+
+    struct Style {
+        int pixelSize = 28;  ///< em size in output pixels
+        int outline = 0;     ///< outline width in output pixels; 0 for none
+        bool bold = true;
+        TextAlign align = TextAlign::Center;
+        /// Fill and outline colours are baked into the texture only when the
+        /// text has an outline; otherwise the block is white and tinted when
+        /// drawn, so colour changes cost no rendering.
+        SDL_Color fill{255, 255, 255, 255};
+        SDL_Color outlineColor{0, 0, 0, 255};
+        friend bool operator==(const Style&, const Style&);
+    };
+    struct Block {
+        SDL_Texture* texture = nullptr;  ///< owned by the cache
+        int w = 0;                       ///< pixels
+        int h = 0;
+        std::uint64_t id = 0;            ///< these pixels' number (NewTextureId)
+    };
+
+    /// The rendered block for `owner`, or null for an empty text (or when
+    /// rendering failed). Valid until the next EndFrame().
+    const Block* Get(const void* owner, std::string_view text, const Style& style);
+
+    /// Ends a frame: blocks whose owner was not drawn in it are freed.
+    void EndFrame();
+
+    /// Blocks rendered so far (tests and benchmarks).
+    std::uint64_t renderCount() const { return renders_; }
+    std::size_t blockCount() const { return blocks_.size(); }
+
+private:
+    struct Entry {
+        std::string text;
+        Style style;
+        Block block;
+        SdlPtr<SDL_Texture> owned;
+        std::uint64_t lastUsed = 0;
+        bool tried = false;
+    };
+    TTF_Font* Font(int pixelSize, int outline, bool bold);
+    bool Render(Entry& entry);
+
+    SDL_Renderer* renderer_;
+    std::string boldPath_;
+    std::string regularPath_;
+    std::map<std::tuple<int, int, bool>, SdlPtr<TTF_Font>> fonts_;
+    std::unordered_map<const void*, Entry> blocks_;
+    std::uint64_t frame_ = 1;
+    std::uint64_t renders_ = 0;
+    bool ttfStarted_ = false;
+};
+
+}  // namespace platform
