@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing Keo Burst need.
 # Only missing packages are installed; as root directly, otherwise through sudo.
-#   --ci    also a virtual display and the packaging checks (CI)
+#   --ci    also a virtual display, the packaging checks and clang-format (CI)
 #   --web   also the web toolchain: Emscripten, Chromium for the browser test,
 #           and the source package lists for scripts/web-deps.sh
 #   --fuzz  also clang 14 with libFuzzer and its sanitizer runtimes (make fuzz;
@@ -27,7 +27,7 @@ for arg in "$@"; do
   case "$arg" in
     # A virtual display for the window tests; the package checks of the install test.
     # With the CI run, clang with libFuzzer and the sanitizer runtimes for the fuzz targets.
-    --ci) packages+=(xvfb xauth dpkg-dev file lintian appstream desktop-file-utils
+    --ci) packages+=(xvfb xauth dpkg-dev file lintian appstream desktop-file-utils clang-format
                      clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),

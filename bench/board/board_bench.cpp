@@ -21,7 +21,8 @@ void Lift(BoardHarness& harness, float height) {
     GameControll& board = harness.board();
     for (int r = 0; r < board.rows(); ++r)
         for (int c = 0; c < board.columns(); ++c)
-            if (auto* candy = board.cell(r, c)) candy->SetPosition(board.RestingPosition(r, c) + platform::Vec3{0, height, 0});
+            if (auto* candy = board.cell(r, c))
+                candy->SetPosition(board.RestingPosition(r, c) + platform::Vec3{0, height, 0});
 }
 
 // A running match 2 s after the build: about 90 clock routines waiting, and
@@ -56,8 +57,8 @@ void BM_TapComboAndRefill(benchmark::State& state) {
     harness.StartMatch();
     harness.StepSeconds(2);
     auto rows = DeadRows();
-    rows[8] = "NNNNNNN";  // row 0
-    rows[7][0] = 'N';     // (1, 0)
+    rows[8] = "NNNNNNN";                         // row 0
+    rows[7][0] = 'N';                            // (1, 0)
     rows[3][4] = rows[2][4] = rows[1][4] = 'T';  // a move left after the refill
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {

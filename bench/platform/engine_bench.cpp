@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "engine/routine.h"
 #include "engine/routine_scheduler.h"
 
@@ -65,9 +65,8 @@ void BM_RoutinesPerFrame(benchmark::State& state) {
         for (std::int64_t i = 0; i < count; ++i) host.StartRoutine(WaitOneFrame());
         b.engine->Step(kFrame);
     }
-    state.counters["per_routine"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * count),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_routine"] = benchmark::Counter(static_cast<double>(state.iterations() * count),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RoutinesPerFrame)->Arg(90)->Arg(1000);
 

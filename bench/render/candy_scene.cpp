@@ -22,19 +22,23 @@ std::vector<std::string> WriteAssets(const std::filesystem::path& dir, const std
         const auto real = gameAssets / "pictures" / (name + ".svg");
         const auto out = dir / "pictures" / (name + ".svg");
         std::error_code ec;
-        if (!std::filesystem::exists(real) || !std::filesystem::copy_file(real, out, std::filesystem::copy_options::overwrite_existing, ec)) {
-            std::ofstream(out) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
-                                  "<circle cx=\"50\" cy=\"52\" r=\"44\" fill=\"#000\" opacity=\"0.2\"/>"
-                                  "<circle cx=\"50\" cy=\"48\" r=\"42\" fill=\""
-                               << kColors[i] << "\" stroke=\"#402040\" stroke-width=\"4\"/>"
-                                  "<ellipse cx=\"38\" cy=\"32\" rx=\"14\" ry=\"9\" fill=\"#fff\" opacity=\"0.6\"/></svg>";
+        if (!std::filesystem::exists(real) ||
+            !std::filesystem::copy_file(real, out, std::filesystem::copy_options::overwrite_existing, ec)) {
+            std::ofstream(out)
+                << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">"
+                   "<circle cx=\"50\" cy=\"52\" r=\"44\" fill=\"#000\" opacity=\"0.2\"/>"
+                   "<circle cx=\"50\" cy=\"48\" r=\"42\" fill=\""
+                << kColors[i]
+                << "\" stroke=\"#402040\" stroke-width=\"4\"/>"
+                   "<ellipse cx=\"38\" cy=\"32\" rx=\"14\" ry=\"9\" fill=\"#fff\" opacity=\"0.6\"/></svg>";
         }
         names.push_back(name);
     }
     std::ofstream(dir / "pictures" / "Background.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 480 800\">"
            "<defs><linearGradient id=\"g\" x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\">"
-           "<stop offset=\"0\" stop-color=\"#3b2a6b\"/><stop offset=\"1\" stop-color=\"#1a1238\"/></linearGradient></defs>"
+           "<stop offset=\"0\" stop-color=\"#3b2a6b\"/><stop offset=\"1\" "
+           "stop-color=\"#1a1238\"/></linearGradient></defs>"
            "<rect width=\"480\" height=\"800\" fill=\"url(#g)\"/></svg>";
     return names;
 }

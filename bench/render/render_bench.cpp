@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "candy_scene.h"
-#include "engine/engine.h"
 #include "backends/headless/headless_backend.h"
-#include "doubles/memory_services.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_renderer.h"
+#include "candy_scene.h"
+#include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "share/screen_shot.h"
 #include "support/temp_folder.h"
 
@@ -127,8 +127,12 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
 
 void BM_SoftwareFrame(benchmark::State& state) { RunFrames(state, Kind::Software, Change::None); }
 void BM_SoftwareStillStep(benchmark::State& state) { RunFrames(state, Kind::Software, Change::StillSteps); }
-void BM_SoftwareFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Software, Change::OneTextPerFrame); }
-void BM_SoftwareFrameCandiesGrowing(benchmark::State& state) { RunFrames(state, Kind::Software, Change::GrowingCandies); }
+void BM_SoftwareFrameTextChanging(benchmark::State& state) {
+    RunFrames(state, Kind::Software, Change::OneTextPerFrame);
+}
+void BM_SoftwareFrameCandiesGrowing(benchmark::State& state) {
+    RunFrames(state, Kind::Software, Change::GrowingCandies);
+}
 void BM_SoftwareScreenCapture(benchmark::State& state) { RunFrames(state, Kind::Software, Change::ScreenCapture); }
 void BM_WindowFrame(benchmark::State& state) { RunFrames(state, Kind::Window, Change::None); }
 void BM_WindowFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Window, Change::OneTextPerFrame); }

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/completions.h"
-#include "platform/log.h"
 #include "backends/sqlite/sqlite_leaderboard.h"
 #include "backends/sqlite/sqlite_store.h"
+#include "platform/completions.h"
+#include "platform/log.h"
 #include "support/temp_folder.h"
 
 namespace {

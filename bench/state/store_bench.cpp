@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "backends/sqlite/sqlite_store.h"
+#include "doubles/memory_services.h"
 #include "engine/engine.h"
 #include "platform/kv_store.h"
 #include "platform/log.h"
-#include "doubles/memory_services.h"
-#include "backends/sqlite/sqlite_store.h"
 #include "state/prefs_controll.h"
 #include "support/temp_folder.h"
 

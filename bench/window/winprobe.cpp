@@ -10,8 +10,8 @@
 //   first_paint_ms rss_kb hwm_kb pss_kb threads cpu_pct tap_ms
 // (a figure not measured is left out). Exit status 1 when the program showed
 // no window.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
@@ -86,8 +86,7 @@ Window FindWindow(Display* d, pid_t pid) {
                                &data) == Success &&
             data && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
             XWindowAttributes a;
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width > 32 &&
-                a.height > 32)
+            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width > 32 && a.height > 32)
                 found = children[i];
         }
         if (data) XFree(data);
@@ -129,7 +128,8 @@ public:
             if (img->bits_per_pixel == 32) {
                 std::memcpy(&out[static_cast<std::size_t>(row) * w], img->data + row * img->bytes_per_line, w * 4);
             } else {
-                for (int col = 0; col < w; ++col) out[static_cast<std::size_t>(row) * w + col] = XGetPixel(img, col, row);
+                for (int col = 0; col < w; ++col)
+                    out[static_cast<std::size_t>(row) * w + col] = XGetPixel(img, col, row);
             }
         }
         XDestroyImage(img);

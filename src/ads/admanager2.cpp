@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/drawing.h"
-#include "platform/http.h"
-#include "platform/random.h"
 #include "engine/scene_builder.h"
 #include "engine/services.h"
+#include "platform/http.h"
+#include "platform/random.h"
 #include "platform/url_opener.h"
 #include "state/prefs_controll.h"
 
@@ -295,7 +295,8 @@ void BuildAdManager(SceneObject& root, const AdManagerSettings& settings) {
 }
 
 void RegisterAdManagerTemplate(TemplateLibrary& library, AdManagerSettings settings) {
-    library.Register(kTemplate, [settings = std::move(settings)](SceneObject& root) { BuildAdManager(root, settings); });
+    library.Register(kTemplate,
+                     [settings = std::move(settings)](SceneObject& root) { BuildAdManager(root, settings); });
 }
 
 SceneObject& Admanager2::CreateObject(Scene& scene) {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "ads/remote_record.h"
-#include "platform/adverts.h"
-#include "platform/random.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "platform/adverts.h"
+#include "platform/random.h"
 
 /// The manager's values set in the scene (in this game: from the settings).
 struct AdManagerSettings {
@@ -102,8 +102,8 @@ public:
     std::int32_t RandomForShowingAds();
 
     // --- what happened, for state dumps and tests ---------------------------------
-    bool setupDone = false;        ///< the setup routine has started the adverts
-    bool recordRead = false;       ///< a remote record has been copied in
+    bool setupDone = false;                 ///< the setup routine has started the adverts
+    bool recordRead = false;                ///< a remote record has been copied in
     std::int32_t bannerRequests = 0;        ///< ShowBanneAd calls
     std::int32_t interstitialRequests = 0;  ///< ShowInterstitialAd calls
     std::int32_t rewardedRequests = 0;      ///< ShowRewardedVideoAd calls

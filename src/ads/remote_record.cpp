@@ -56,19 +56,16 @@ std::optional<Data> ReadData(std::string_view body, std::string& error) {
         return std::nullopt;
     }
     Data d;
-    const bool ok = ReadText(doc, "AppId", d.AppId, error) && ReadText(doc, "Banner", d.Banner, error) &&
-                    ReadText(doc, "Inters", d.Inters, error) && ReadText(doc, "Video", d.Video, error) &&
-                    ReadText(doc, "TitlePopUp", d.TitlePopUp, error) &&
-                    ReadText(doc, "DescpPopUp", d.DescpPopUp, error) && ReadText(doc, "BtnTxt", d.BtnTxt, error) &&
-                    ReadText(doc, "ImagePopUp", d.ImagePopUp, error) &&
-                    ReadText(doc, "GamecurrentVersionIs", d.GamecurrentVersionIs, error) &&
-                    ReadText(doc, "DoesShowPopUp", d.DoesShowPopUp, error) &&
-                    ReadText(doc, "NewGameURL", d.NewGameURL, error) &&
-                    ReadInt(doc, "CurrentBtnNumber", d.CurrentBtnNumber, error) &&
-                    ReadText(doc, "OtherURL", d.OtherURL, error) &&
-                    ReadInt(doc, "MaxForRandom", d.MaxForRandom, error) &&
-                    ReadInt(doc, "MinForRandom", d.MinForRandom, error) &&
-                    ReadInt(doc, "LimitNumber", d.LimitNumber, error);
+    const bool ok =
+        ReadText(doc, "AppId", d.AppId, error) && ReadText(doc, "Banner", d.Banner, error) &&
+        ReadText(doc, "Inters", d.Inters, error) && ReadText(doc, "Video", d.Video, error) &&
+        ReadText(doc, "TitlePopUp", d.TitlePopUp, error) && ReadText(doc, "DescpPopUp", d.DescpPopUp, error) &&
+        ReadText(doc, "BtnTxt", d.BtnTxt, error) && ReadText(doc, "ImagePopUp", d.ImagePopUp, error) &&
+        ReadText(doc, "GamecurrentVersionIs", d.GamecurrentVersionIs, error) &&
+        ReadText(doc, "DoesShowPopUp", d.DoesShowPopUp, error) && ReadText(doc, "NewGameURL", d.NewGameURL, error) &&
+        ReadInt(doc, "CurrentBtnNumber", d.CurrentBtnNumber, error) && ReadText(doc, "OtherURL", d.OtherURL, error) &&
+        ReadInt(doc, "MaxForRandom", d.MaxForRandom, error) && ReadInt(doc, "MinForRandom", d.MinForRandom, error) &&
+        ReadInt(doc, "LimitNumber", d.LimitNumber, error);
     if (!ok) return std::nullopt;
     return d;
 }

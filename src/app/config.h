@@ -9,13 +9,13 @@
 namespace app {
 
 struct Config {
-    std::string appId;                ///< application identifier for the advertising service
-    std::string bannerId;             ///< advert unit identifiers
+    std::string appId;     ///< application identifier for the advertising service
+    std::string bannerId;  ///< advert unit identifiers
     std::string interstitialId;
     std::string rewardedId;
-    bool testAds = false;             ///< use the advertising service's test units
-    bool serverAdUnits = false;       ///< fetch the remote configuration record
-    std::string remoteConfigUrl;      ///< address of the remote configuration record
+    bool testAds = false;         ///< use the advertising service's test units
+    bool serverAdUnits = false;   ///< fetch the remote configuration record
+    std::string remoteConfigUrl;  ///< address of the remote configuration record
     std::string privacyPolicyUrl;
     /// This application's identifier in the store (its store page).
     std::string storeAppId = "io.keoburst.KeoBurst";
@@ -29,9 +29,9 @@ struct Config {
     float advertLoadSeconds = 1;
     bool advertLoadsFail = false;
     std::string leaderboardId = "highest_level";  ///< the board the main menu reports to
-    std::string videoChannelUrl;      ///< opened by the main menu's video button; empty: no button
-    bool testLevels = false;          ///< level buttons keep the state the scene gives them
-    bool moveHint = true;             ///< the largest group wiggles after 5 s without a tap
+    std::string videoChannelUrl;                  ///< opened by the main menu's video button; empty: no button
+    bool testLevels = false;                      ///< level buttons keep the state the scene gives them
+    bool moveHint = true;                         ///< the largest group wiggles after 5 s without a tap
     /// Time-outs of every HTTP request, in seconds.
     float httpConnectTimeout = 10;
     float httpTimeout = 10;

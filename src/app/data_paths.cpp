@@ -36,7 +36,8 @@ bool PrepareDataDir(const std::string& dir, std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
-        error = "cannot create the data folder " + dir + " (" + ec.message() + "); pass a writable folder with --data-dir";
+        error =
+            "cannot create the data folder " + dir + " (" + ec.message() + "); pass a writable folder with --data-dir";
         return false;
     }
     if (access(dir.c_str(), W_OK | X_OK) != 0) {

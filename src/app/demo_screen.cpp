@@ -70,7 +70,8 @@ void BuildDemoScreen(Scene& scene) {
     }
 
     auto& canvas = build::CanvasRoot(scene, "Canvas", 0);
-    auto& title = build::Text(scene, canvas, "Title", {0, 40, kReferenceFrame.width, 80}, "Keo Burst", 56, {1, 0.85f, 0.3f, 1});
+    auto& title =
+        build::Text(scene, canvas, "Title", {0, 40, kReferenceFrame.width, 80}, "Keo Burst", 56, {1, 0.85f, 0.3f, 1});
     title.outline = 4;
     auto& hint = build::Text(scene, canvas, "Hint", {0, 600, kReferenceFrame.width, 40}, "engine demo", 24);
     hint.object().AddComponent<Blink>();

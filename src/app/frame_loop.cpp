@@ -71,7 +71,8 @@ void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
             FrameLoop& loop = *static_cast<FrameLoop*>(self);
             const bool more = loop.AnimationFrame();
             // Page load to first drawn frame, in ms since navigation start.
-            if (loop.engine_.framesDrawn() == 1) EM_ASM({ Module.firstFrameMs = Module.firstFrameMs || performance.now(); });
+            if (loop.engine_.framesDrawn() == 1)
+                EM_ASM({ Module.firstFrameMs = Module.firstFrameMs || performance.now(); });
             if (more) return;
             loop.atEnd_();
             emscripten_cancel_main_loop();

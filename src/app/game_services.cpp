@@ -8,20 +8,20 @@
 #include "app/game.h"
 #include "app/options.h"
 #include "app/recorder.h"
-#include "platform/files.h"
 #include "backends/house_ads/house_adverts.h"
-#include "doubles/memory_store.h"
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sqlite/sqlite_leaderboard.h"
 #include "backends/sqlite/sqlite_store.h"
+#include "doubles/memory_store.h"
+#include "platform/files.h"
 #include "platform/time.h"
 #ifdef __EMSCRIPTEN__
-#include "platform/synced_store.h"
 #include "backends/web/download_photos.h"
 #include "backends/web/fetch_http.h"
 #include "backends/web/idbfs_sync.h"
 #include "backends/web/tab_url_opener.h"
+#include "platform/synced_store.h"
 #else
 #include "backends/curl/curl_http.h"
 #include "backends/desktop/folder_photos.h"
@@ -240,11 +240,11 @@ void GameServices::OpenNetwork(const Config& config, bool headless) {
     services_.http = http_.get();
     services_.urls = urls_.get();
 
-    adverts_ = std::make_unique<platform::HouseAdverts>(services_, platform::HouseAdvertsOptions{
-                                                                       .loadSeconds = config.advertLoadSeconds,
-                                                                       .failLoads = config.advertLoadsFail,
-                                                                       .serverUrl = config.advertServerUrl,
-                                                                       .videoSeconds = 5});
+    adverts_ = std::make_unique<platform::HouseAdverts>(
+        services_, platform::HouseAdvertsOptions{.loadSeconds = config.advertLoadSeconds,
+                                                 .failLoads = config.advertLoadsFail,
+                                                 .serverUrl = config.advertServerUrl,
+                                                 .videoSeconds = 5});
     services_.adverts = adverts_.get();
 }
 

@@ -85,7 +85,7 @@ private:
     std::string dataDir_;
     std::unique_ptr<platform::FolderLock> dataLock_;
     std::uint64_t seed_ = 0;
-    std::string clockText_;  // the clock's start as --clock takes it
+    std::string clockText_;                        // the clock's start as --clock takes it
     std::unique_ptr<platform::LocalClock> clock_;  // the one ChooseClock picked
     std::unique_ptr<platform::KeyValueStore> store_;
     std::filesystem::path storePath_;  // the database on disk; empty when progress is kept in memory

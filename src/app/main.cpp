@@ -15,9 +15,9 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "app/script_run.h"
+#include "backends/sdl/sdl_backend.h"
 #include "engine/engine.h"
 #include "platform/files.h"
-#include "backends/sdl/sdl_backend.h"
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
     const app::Options& opt = *options;
 
     // --- everything the command line names is checked before anything starts
-    const app::DataPaths data =
-        app::FindDataPaths(app::ExecutablePath(argv[0]), KEOBURST_BIN_TO_DATA, {KEOBURST_ASSET_DIR, KEOBURST_SOUND_DIR});
+    const app::DataPaths data = app::FindDataPaths(app::ExecutablePath(argv[0]), KEOBURST_BIN_TO_DATA,
+                                                   {KEOBURST_ASSET_DIR, KEOBURST_SOUND_DIR});
     std::string assetDir = opt.assetDir.empty() ? data.assets : opt.assetDir;
     if (!fs::is_directory(fs::path(assetDir) / "pictures"))
         return Fail("the game's assets are missing (no " + assetDir + "/pictures); rebuild, or pass --assets DIR");
@@ -136,9 +136,9 @@ int main(int argc, char** argv) {
     app::ScriptRun run(std::move(script), engine, platform::SavePng);
     engine.LoadFirstScreen(first);
     app::FrameLoop loop(game.backend(), engine, run, game.recorder(),
-                        {.paced = !opt.headless,
-                         .maxFrames = opt.frames,
-                         .afterStep = [&game] { game.AfterStep(app::FrameLoop::kStepSeconds); }});
+                        {.paced = !opt.headless, .maxFrames = opt.frames, .afterStep = [&game] {
+                             game.AfterStep(app::FrameLoop::kStepSeconds);
+                         }});
 #ifdef __EMSCRIPTEN__
     webEngine = &engine;
     loop.RunInBrowser([&engine] {

@@ -35,8 +35,7 @@ bool WholeNumber(const std::string& s, std::size_t maxDigits, std::uint64_t& out
 
 std::optional<double> ParseClock(const std::string& text) {
     // YYYY-MM-DDTHH:MM:SS
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
-        text[16] != ':')
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
         return std::nullopt;
     int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
     int h = Digits(text, 11, 2), min = Digits(text, 14, 2), s = Digits(text, 17, 2);

@@ -13,19 +13,19 @@ struct Options {
     bool headless = false;
     std::uint64_t seed = 0;
     bool seedGiven = false;
-    std::string dataDir;                     ///< empty: the per-user data folder
-    std::optional<double> clockSecondsOfDay; ///< --clock, local time at start
+    std::string dataDir;                      ///< empty: the per-user data folder
+    std::optional<double> clockSecondsOfDay;  ///< --clock, local time at start
     std::string clockText;
-    std::int64_t frames = -1;                ///< --frames; -1 runs until quit
+    std::int64_t frames = -1;  ///< --frames; -1 runs until quit
     std::string scriptPath;
-    std::string recordPath;                  ///< --record, the run's input as a script
+    std::string recordPath;  ///< --record, the run's input as a script
     int width = platform::kReferenceFrame.width;
     int height = platform::kReferenceFrame.height;
     std::string configPath;
-    std::string scene;                       ///< empty: the default first screen
-    std::string levelJson;                   ///< --level, one level to play
-    std::string assetDir;                    ///< --assets, overrides the built-in path
-    bool stats = false;                      ///< --stats, work counters at the end
+    std::string scene;      ///< empty: the default first screen
+    std::string levelJson;  ///< --level, one level to play
+    std::string assetDir;   ///< --assets, overrides the built-in path
+    bool stats = false;     ///< --stats, work counters at the end
     /// --renderer: "auto", "software" or "accelerated" (window only).
     std::string renderer = "auto";
 };

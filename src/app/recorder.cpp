@@ -44,8 +44,10 @@ void InputRecorder::Record(std::int64_t frame, const platform::Input& in) {
     if (in.pointerDown && in.pointerUp && !in.pointerHeld && InFrame(p)) {
         Line(frame, "tap " + At(p));  // (a tap must lie in the frame; down and up need not)
     } else {
-        if (in.pointerDown) Line(frame, "down " + At(p));
-        else if (in.pointerHeld && p != last_) Line(frame, "move " + At(p));
+        if (in.pointerDown)
+            Line(frame, "down " + At(p));
+        else if (in.pointerHeld && p != last_)
+            Line(frame, "move " + At(p));
         if (in.pointerUp) Line(frame, "up " + At(p));
     }
     if (in.pointerDown || in.pointerUp || in.pointerHeld) last_ = p;
@@ -72,7 +74,8 @@ std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed,
     add("--config", opt.configPath);
     add("--assets", opt.assetDir);
     std::string progress;
-    for (const auto& [key, value] : store.All()) progress += (progress.empty() ? "" : " ") + key + "=" + std::to_string(value);
+    for (const auto& [key, value] : store.All())
+        progress += (progress.empty() ? "" : " ") + key + "=" + std::to_string(value);
     std::vector<std::string> header = {
         "Keo Burst input recording; every tap, pointer move, wheel turn and back key by frame step.",
         "seed " + std::to_string(seed),

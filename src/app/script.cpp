@@ -101,7 +101,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             // Finite, anywhere: a pointer may leave the frame while held.
             if (args != 2 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
                 return fail(cmd + " takes two pixel coordinates: F " + cmd + " X Y");
-            c.kind = cmd == "down" ? ScriptCommand::Kind::Down
+            c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
                      : cmd == "move" ? ScriptCommand::Kind::Move
                                      : ScriptCommand::Kind::Up;
         } else if (cmd == "drag") {
@@ -113,7 +113,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             if (!InFrame(c) || !InFrame(end)) return fail("drag positions must lie in the 480x800 frame");
             if (frames < 1 || frames > 600 || frames != std::floor(frames))
                 return fail("a drag lasts a whole number of frames from 1 to 600");
-            if (c.frame > std::numeric_limits<std::int64_t>::max() - 600) return fail("the drag would end past the last frame");
+            if (c.frame > std::numeric_limits<std::int64_t>::max() - 600)
+                return fail("the drag would end past the last frame");
             // Down where it starts, even steps while held, up where it ends.
             const int steps = static_cast<int>(frames);
             for (int step = 0; step <= steps; ++step) {
@@ -122,7 +123,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                 at.frame = c.frame + step;
                 at.x = c.x + (end.x - c.x) * t;
                 at.y = c.y + (end.y - c.y) * t;
-                at.kind = step == 0 ? ScriptCommand::Kind::Down
+                at.kind = step == 0       ? ScriptCommand::Kind::Down
                           : step == steps ? ScriptCommand::Kind::Up
                                           : ScriptCommand::Kind::Move;
                 out.push_back(at);
@@ -131,11 +132,13 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         } else if (cmd == "wheel") {
             // F wheel X Y N, or F wheel N where the pointer already is.
             c.atPointer = args == 1;
-            const bool read = c.atPointer ? ToFloat(w[2], c.notches)
-                                          : args == 3 && ToFloat(w[2], c.x) && ToFloat(w[3], c.y) && ToFloat(w[4], c.notches);
+            const bool read = c.atPointer
+                                  ? ToFloat(w[2], c.notches)
+                                  : args == 3 && ToFloat(w[2], c.x) && ToFloat(w[3], c.y) && ToFloat(w[4], c.notches);
             if (!read || c.notches == 0)
-                return fail("wheel takes the notches turned, at a pixel or where the pointer is: "
-                            "F wheel X Y N or F wheel N (N not 0)");
+                return fail(
+                    "wheel takes the notches turned, at a pixel or where the pointer is: "
+                    "F wheel X Y N or F wheel N (N not 0)");
             c.kind = ScriptCommand::Kind::Wheel;
         } else if (cmd == "press") {
             if (args != 1) return fail("press takes one object name: F press NAME");
@@ -149,7 +152,8 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
             c.kind = cmd == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Dump;
             c.text = w[2];
         } else {
-            return fail("unknown command \"" + cmd + "\" (tap, press, back, down, move, up, drag, wheel, shot, dump, quit)");
+            return fail("unknown command \"" + cmd +
+                        "\" (tap, press, back, down, move, up, drag, wheel, shot, dump, quit)");
         }
         out.push_back(std::move(c));
     }

@@ -16,11 +16,11 @@ struct ScriptCommand {
     enum class Kind { Tap, Press, Back, Shot, Dump, Quit, Down, Move, Up, Wheel };
     std::int64_t frame = 0;
     Kind kind = Kind::Tap;
-    float x = 0, y = 0;  ///< Tap, Down, Move, Up, Wheel: reference-frame pixel, origin top left
-    float notches = 0;   ///< Wheel: notches turned, positive away from the player
+    float x = 0, y = 0;      ///< Tap, Down, Move, Up, Wheel: reference-frame pixel, origin top left
+    float notches = 0;       ///< Wheel: notches turned, positive away from the player
     bool atPointer = false;  ///< Wheel: turned where the pointer already is (x, y unused)
-    std::string text;    ///< Press: object name; Shot/Dump: path
-    int line = 0;        ///< line in the script file, 1-based
+    std::string text;        ///< Press: object name; Shot/Dump: path
+    int line = 0;            ///< line in the script file, 1-based
 };
 
 /// Puts an input command (tap, down, move, up, wheel, back) into the

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/state_dump.h"
-#include "platform/adverts.h"
 #include "engine/ui.h"
+#include "platform/adverts.h"
 
 namespace app {
 
@@ -21,7 +21,8 @@ ScriptRun::ScriptRun(std::vector<ScriptCommand> commands, platform::Engine& engi
 ScriptRun::~ScriptRun() { engine_.afterFrame = nullptr; }
 
 void ScriptRun::FeedInput() {
-    for (; next_ < commands_.size() && commands_[next_].frame < frame_; ++next_) {}
+    for (; next_ < commands_.size() && commands_[next_].frame < frame_; ++next_) {
+    }
     for (std::size_t i = next_; i < commands_.size() && commands_[i].frame == frame_; ++i) {
         const ScriptCommand& c = commands_[i];
         if (c.kind != ScriptCommand::Kind::Press) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/script.h"
-#include "platform/display.h"
 #include "engine/engine.h"
+#include "platform/display.h"
 
 namespace app {
 

@@ -1,20 +1,19 @@
 // The state dump: shared values, store, objects, sounds and log as JSON.
 #include "app/state_dump.h"
 
-
 #include "ads/admanager2.h"
 #include "board/game_controll.h"
 #include "board/keo.h"
 #include "board/move_hint.h"
-#include "platform/adverts.h"
 #include "engine/audio_source.h"
 #include "engine/drawing.h"
+#include "engine/ui.h"
+#include "platform/adverts.h"
 #include "platform/files.h"
 #include "platform/kv_store.h"
 #include "platform/leaderboard.h"
-#include "engine/ui.h"
-#include "share/screen_shot.h"
 #include "platform/url_opener.h"
+#include "share/screen_shot.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
 
@@ -173,9 +172,8 @@ Json BoardDump(platform::Scene& scene) {
 
 Json AdsDump(platform::Services& s) {
     Json out = Json::object();
-    out["service"] = {{"started", s.adverts->started()},
-                      {"app_id", s.adverts->appId()},
-                      {"covers_game", s.adverts->CoversGame()}};
+    out["service"] = {
+        {"started", s.adverts->started()}, {"app_id", s.adverts->appId()}, {"covers_game", s.adverts->CoversGame()}};
     if (auto* opener = dynamic_cast<platform::RecordingUrlOpener*>(s.urls)) out["opened"] = opener->opened();
     Admanager2* m = Admanager2::instance;
     if (!m) return out;
@@ -199,16 +197,16 @@ Json AdsDump(platform::Services& s) {
                                            {"loaded", m->myRewardVideo->IsLoaded()},
                                            {"showing", m->myRewardVideo->IsShowing()}}
                                     : Json(nullptr);
-    out["show_requests"] = {{"banner", m->bannerRequests},
-                            {"interstitial", m->interstitialRequests},
-                            {"rewarded", m->rewardedRequests}};
-    out["load_requests"] = {{"banner", m->bannerLoads},
-                            {"interstitial", m->interstitialLoads},
-                            {"rewarded", m->rewardedLoads}};
+    out["show_requests"] = {
+        {"banner", m->bannerRequests}, {"interstitial", m->interstitialRequests}, {"rewarded", m->rewardedRequests}};
+    out["load_requests"] = {
+        {"banner", m->bannerLoads}, {"interstitial", m->interstitialLoads}, {"rewarded", m->rewardedLoads}};
     Json image = nullptr;
     if (m->ImagePopUp) {
-        if (m->ImagePopUp->texture()) image = "downloaded";
-        else if (!m->ImagePopUp->picture().empty()) image = m->ImagePopUp->picture().name;
+        if (m->ImagePopUp->texture())
+            image = "downloaded";
+        else if (!m->ImagePopUp->picture().empty())
+            image = m->ImagePopUp->picture().name;
     }
     out["popup"] = {{"shown", m->popUpShown()},
                     {"title", m->TitlePopUp ? Json(m->TitlePopUp->text) : Json(nullptr)},

@@ -235,7 +235,8 @@ SceneObject* GameControll::CandyOfCellAt(platform::Vec2 world) const {
     // The pick boxes are smaller than the cells (the gaps between candies and
     // the rounded edges of their pictures pick nothing); a tap there belongs
     // to the candy of the cell it falls in.
-    const auto at = board::rules::CellAt(geometry(), StandardCandySize(), std::min(Row, Keos.rows), Keos.columns, world);
+    const auto at =
+        board::rules::CellAt(geometry(), StandardCandySize(), std::min(Row, Keos.rows), Keos.columns, world);
     return at ? cell(at->row, at->column) : nullptr;
 }
 
@@ -243,8 +244,8 @@ void GameControll::checkKeo(SceneObject* keo, int x, int y, std::string_view typ
     FillGroup(keo, x, y, type, listKeos, &Keo::addtoList);
 }
 
-void GameControll::FillGroup(SceneObject* keo, int x, int y, std::string_view type,
-                             std::vector<SceneObject*>& group, bool Keo::*mark) {
+void GameControll::FillGroup(SceneObject* keo, int x, int y, std::string_view type, std::vector<SceneObject*>& group,
+                             bool Keo::*mark) {
     auto cellAt = [this](int r, int c) { return Keos.at(r, c).get(); };
     auto take = [type, &group, mark](SceneObject* candy, int, int) {
         Keo* k = KeoOf(candy);
@@ -456,7 +457,8 @@ platform::Routine GameControll::loadMission() {
         Show(Target, true);
         Show(Keo1, false);
         Show(Keo2, false);
-        if (platform::TextElement* text = FirstText(Target)) SetNumberText(text->text, "Target: ", GameData::TargetScore);
+        if (platform::TextElement* text = FirstText(Target))
+            SetNumberText(text->text, "Target: ", GameData::TargetScore);
         co_return;
     }
     Show(Target, false);

@@ -51,7 +51,8 @@ void MoveHint::Update() {
     if (t < kWiggleSeconds) {
         const float pi = std::numbers::pi_v<float>;
         // Turns to and fro, easing in and out of each wiggle.
-        angle = kWiggleDegrees * std::sin(pi * t / kWiggleSeconds) * std::sin(2 * pi * kWiggleTurns * t / kWiggleSeconds);
+        angle =
+            kWiggleDegrees * std::sin(pi * t / kWiggleSeconds) * std::sin(2 * pi * kWiggleTurns * t / kWiggleSeconds);
     }
     for (platform::ObjectRef& ref : pictures_)
         if (platform::SceneObject* picture = ref.get()) picture->localRotation = angle;

@@ -18,8 +18,9 @@ KindGrid KindGrid::FromRows(const std::vector<std::string>& topRowFirst) {
     for (std::string_view line : topRowFirst) {
         assert(static_cast<int>(line.size()) == columnCount && "every row of a drawn grid has the same length");
         for (int c = 0; c < columnCount && c < static_cast<int>(line.size()); ++c)
-            grid.at(r, c) = line[static_cast<std::size_t>(c)] == '.' ? kEmpty
-                                                                     : static_cast<unsigned char>(line[static_cast<std::size_t>(c)]);
+            grid.at(r, c) = line[static_cast<std::size_t>(c)] == '.'
+                                ? kEmpty
+                                : static_cast<unsigned char>(line[static_cast<std::size_t>(c)]);
         --r;
     }
     return grid;

@@ -12,7 +12,8 @@ namespace platform {
 /// capture is a black frame of that size (nothing is drawn on it).
 class MemoryDisplay final : public Display {
 public:
-    explicit MemoryDisplay(int width = kReferenceFrame.width, int height = kReferenceFrame.height) : width_(width), height_(height) {}
+    explicit MemoryDisplay(int width = kReferenceFrame.width, int height = kReferenceFrame.height)
+        : width_(width), height_(height) {}
 
     int width() const override { return width_; }
     int height() const override { return height_; }

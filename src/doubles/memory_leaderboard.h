@@ -19,8 +19,9 @@ namespace platform {
 class MemoryLeaderboard final : public Leaderboard {
 public:
     /// `completions` must outlive the leaderboard; `now` gives report times.
-    MemoryLeaderboard(Completions& completions, std::string player,
-                      std::function<std::int64_t()> now = [] { return std::int64_t{0}; })
+    MemoryLeaderboard(
+        Completions& completions, std::string player,
+        std::function<std::int64_t()> now = [] { return std::int64_t{0}; })
         : completions_(completions), player_(std::move(player)), now_(std::move(now)) {}
 
     void Authenticate(Completion done) override;

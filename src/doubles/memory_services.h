@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "doubles/fake_http.h"
-#include "doubles/memory_leaderboard.h"
 #include "doubles/memory_adverts.h"
 #include "doubles/memory_display.h"
-#include "doubles/memory_store.h"
+#include "doubles/memory_leaderboard.h"
 #include "doubles/memory_photos.h"
+#include "doubles/memory_store.h"
+#include "doubles/tracked_audio.h"
 #include "engine/services.h"
 #include "platform/time.h"
-#include "doubles/tracked_audio.h"
 #include "platform/url_opener.h"
 
 namespace platform {

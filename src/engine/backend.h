@@ -24,9 +24,9 @@
 #include <string>
 
 #include "engine/audio_source.h"
-#include "platform/display.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "platform/display.h"
 #include "platform/math.h"
 
 namespace platform {

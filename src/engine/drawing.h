@@ -1,9 +1,9 @@
 // Drawing in the world: the camera, picture drawers, pick shapes, canvases.
 #pragma once
 
-#include "platform/math.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "platform/math.h"
 
 namespace platform {
 

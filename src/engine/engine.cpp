@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/adverts.h"
 #include "engine/audio_source.h"
 #include "engine/frame_digest.h"
-#include "platform/http.h"
 #include "engine/routine_scheduler.h"
+#include "platform/adverts.h"
+#include "platform/http.h"
 
 namespace platform {
 
@@ -20,15 +20,24 @@ Services* running = nullptr;
 /// would otherwise surface as a crash somewhere in the game.
 Services& Checked(Services& services) {
     const char* missing = nullptr;
-    if (!services.clock) missing = "clock";
-    else if (!services.store) missing = "store";
-    else if (!services.audio) missing = "audio";
-    else if (!services.display) missing = "display";
-    else if (!services.http) missing = "http";
-    else if (!services.leaderboard) missing = "leaderboard";
-    else if (!services.photos) missing = "photos";
-    else if (!services.urls) missing = "URL opener";
-    else if (!services.adverts) missing = "advertising";
+    if (!services.clock)
+        missing = "clock";
+    else if (!services.store)
+        missing = "store";
+    else if (!services.audio)
+        missing = "audio";
+    else if (!services.display)
+        missing = "display";
+    else if (!services.http)
+        missing = "http";
+    else if (!services.leaderboard)
+        missing = "leaderboard";
+    else if (!services.photos)
+        missing = "photos";
+    else if (!services.urls)
+        missing = "URL opener";
+    else if (!services.adverts)
+        missing = "advertising";
     if (missing) {
         std::fprintf(stderr, "keoburst: the engine was made without a %s service\n", missing);
         std::abort();

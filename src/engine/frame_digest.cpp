@@ -4,9 +4,9 @@
 
 #include "platform/adverts.h"
 
-#include "platform/display.h"
 #include "engine/scene.h"
 #include "engine/services.h"
+#include "platform/display.h"
 
 namespace platform {
 

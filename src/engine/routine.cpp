@@ -48,7 +48,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         list.pop_back();
         return p;
     }
-    return ::operator new(cls * kGranule);
+    return ::operator new(cls* kGranule);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -66,9 +66,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
 }
 
 // --- awaitables -----------------------------------------------------------------
-void WaitSeconds::await_suspend(Routine::Handle h) const {
-    h.promise().scheduler->WaitSeconds(h, seconds_);
-}
+void WaitSeconds::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitSeconds(h, seconds_); }
 
 void WaitEndOfFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitEndOfFrame(h); }
 

@@ -34,9 +34,7 @@ public:
         RoutineScheduler* scheduler = nullptr;  ///< set when started
         Component* owner = nullptr;             ///< null once cancelled
 
-        Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}

@@ -158,8 +158,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
 }
 
 // --- Scene -----------------------------------------------------------------------
-Scene::Scene(Services& services)
-    : services_(&services), routines_(std::make_unique<RoutineScheduler>(services.time)) {}
+Scene::Scene(Services& services) : services_(&services), routines_(std::make_unique<RoutineScheduler>(services.time)) {}
 
 Scene::~Scene() { DestroyAll(); }
 
@@ -192,8 +191,9 @@ void Scene::RequestCreate(Component& c) {
 }
 
 void Scene::AddRoot(SceneObject& object) {
-    const auto later = std::upper_bound(roots_.begin(), roots_.end(), object.creationIndex_,
-                                        [](std::uint64_t index, const SceneObject* o) { return index < o->creationIndex_; });
+    const auto later =
+        std::upper_bound(roots_.begin(), roots_.end(), object.creationIndex_,
+                         [](std::uint64_t index, const SceneObject* o) { return index < o->creationIndex_; });
     roots_.insert(later, &object);
 }
 

@@ -24,8 +24,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/math.h"
 #include "engine/routine.h"
+#include "platform/math.h"
 
 namespace platform {
 
@@ -286,6 +286,7 @@ public:
         ~Batch() { scene_.EndBatch(); }
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
+
     private:
         Scene& scene_;
     };

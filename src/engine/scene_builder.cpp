@@ -37,8 +37,8 @@ TextElement& Text(Scene& scene, SceneObject& parent, std::string name, Rect r, s
     return t;
 }
 
-Button& ImageButton(Scene& scene, SceneObject& parent, std::string name, Rect r, std::string picture,
-                    std::string label, float fontSize) {
+Button& ImageButton(Scene& scene, SceneObject& parent, std::string name, Rect r, std::string picture, std::string label,
+                    float fontSize) {
     auto& o = Element(scene, parent, std::move(name), r);
     o.AddComponent<ImageElement>().picture = {std::move(picture)};
     auto& button = o.AddComponent<Button>();

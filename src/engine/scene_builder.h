@@ -23,8 +23,8 @@ ImageElement& Image(Scene& scene, SceneObject& parent, std::string name, Rect fr
                     Color color = Color::White());
 
 /// An element with a text.
-TextElement& Text(Scene& scene, SceneObject& parent, std::string name, Rect frameRect, std::string text,
-                  float fontSize, Color color = Color::White(), TextAlign align = TextAlign::Center);
+TextElement& Text(Scene& scene, SceneObject& parent, std::string name, Rect frameRect, std::string text, float fontSize,
+                  Color color = Color::White(), TextAlign align = TextAlign::Center);
 
 /// A button with a face picture and, when `label` is not empty, a child text.
 Button& ImageButton(Scene& scene, SceneObject& parent, std::string name, Rect frameRect, std::string picture,

@@ -3,15 +3,15 @@
 
 #include <memory>
 
-#include "platform/completions.h"
-#include "platform/application.h"
 #include "engine/input.h"
-#include "platform/log.h"
-#include "platform/random.h"
 #include "engine/resources.h"
 #include "engine/screens.h"
-#include "platform/time.h"
 #include "engine/toasts.h"
+#include "platform/application.h"
+#include "platform/completions.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/time.h"
 
 namespace platform {
 

@@ -77,8 +77,8 @@ struct Hit {
 };
 
 struct HitWalkState {
-    Hit hit;              // the topmost element that takes the pointer
-    Hit viewHit;          // the topmost scroll view holding the pointer
+    Hit hit;                 // the topmost element that takes the pointer
+    Hit viewHit;             // the topmost scroll view holding the pointer
     bool viewOnTop = false;  // viewHit was met after hit in drawing order
 };
 
@@ -200,7 +200,8 @@ void UiInput::Handle(Scene& scene) {
         ScrollView* view = nullptr;
         HitTest(scene, in.pointerPosition, &view);
         if (view && view->ScrollRange() > 0) {
-            view->value_ = std::clamp(view->value_ + in.wheel * ScrollView::kWheelStep / view->ScrollRange(), 0.0f, 1.0f);
+            view->value_ =
+                std::clamp(view->value_ + in.wheel * ScrollView::kWheelStep / view->ScrollRange(), 0.0f, 1.0f);
             view->velocity_ = 0;
             view->Refresh();
         }

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "platform/math.h"
 
 namespace platform {
 

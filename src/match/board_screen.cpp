@@ -3,12 +3,12 @@
 #include "match/board_screen.h"
 
 #include "ads/admanager2.h"
-#include "board/move_hint.h"
 #include "board/game_controll.h"
-#include "match/main_game.h"
-#include "match/panels.h"
+#include "board/move_hint.h"
 #include "engine/drawing.h"
 #include "engine/scene_builder.h"
+#include "match/main_game.h"
+#include "match/panels.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 

@@ -50,8 +50,8 @@ platform::Routine MainGame::start(MainGame* self, float time) {
     self->started = true;
     int hour = self->services().clock->Hour();
     if (SoundController::Intance) {
-        SoundController::Intance->Play(SoundController::IsNight(hour) ? CLIP::BACKGROUND_NIGHT : CLIP::BACKGROUND_MORNING,
-                                       true);
+        SoundController::Intance->Play(
+            SoundController::IsNight(hour) ? CLIP::BACKGROUND_NIGHT : CLIP::BACKGROUND_MORNING, true);
     }
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "board/game_controll.h"
+#include "engine/services.h"
 #include "match/main_game.h"
 #include "match/save_level_number.h"
-#include "engine/services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
@@ -143,10 +143,17 @@ void PanelGameOver::JudgeNow() {
     verdict_ = Decide();
     Show(waitBackdrop, false);
     switch (verdict_) {
-        case Outcome::Completed: Completed(); break;
-        case Outcome::Win: Win(); break;
-        case Outcome::Failed: Failed(); break;
-        case Outcome::None: break;
+        case Outcome::Completed:
+            Completed();
+            break;
+        case Outcome::Win:
+            Win();
+            break;
+        case Outcome::Failed:
+            Failed();
+            break;
+        case Outcome::None:
+            break;
     }
 }
 
@@ -161,7 +168,8 @@ void PanelGameOver::Completed() {
     SaveProgress();
     SetText(ThongBao, "Level " + std::to_string(GameData::Level) + "  completed");
     if (ThongBao)
-        if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true)) t->color = platform::Color::White();
+        if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true))
+            t->color = platform::Color::White();
     Show(ReplayWenWin, true);
     Show(Next, true);
 }
@@ -178,7 +186,8 @@ void PanelGameOver::Failed() {
     PlaySound(CLIP::FAIL);
     SetText(ThongBao, "Level " + std::to_string(GameData::Level) + "  failed");
     if (ThongBao)
-        if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true)) t->color = platform::Color::White();
+        if (auto* t = ThongBao->GetComponentInChildren<platform::TextElement>(true))
+            t->color = platform::Color::White();
     Show(ReplayWenFailed, true);
     // Two buttons: the way home moves across from the replay button, so the
     // pair stands centred on the panel.

@@ -3,12 +3,12 @@
 
 #include "ads/admanager2.h"
 
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 #include "match/panel_game_over.h"
 #include "match/pause.h"
 #include "match/save_level_number.h"
 #include "screen_parts/small_components.h"
-#include "engine/scene_builder.h"
-#include "engine/services.h"
 
 using namespace platform;
 using namespace platform::build;
@@ -72,10 +72,9 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& cancel = ImageButton(scene, panel, "Cancel", {190, 540, 100, 100}, "btn_home");
     auto& next = ImageButton(scene, panel, "Next", {308, 540, 100, 100}, "btn_next");
     // A rewarded video on request; without one ready, a toast says so.
-    ImageButton(scene, panel, "WatchVideo", {160, 636, 160, 38}, "btn_wide", "Watch a video", 18)
-        .AddPressHandler([] {
-            if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
-        });
+    ImageButton(scene, panel, "WatchVideo", {160, 636, 160, 38}, "btn_wide", "Watch a video", 18).AddPressHandler([] {
+        if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
+    });
 
     auto& win = Image(scene, panel, "WinPanel", {30, 130, 420, 560}, "win_panel");
     win.blocksPointer = true;
@@ -83,12 +82,13 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     // trophy's centre, then the trophy, crown and confetti over them.
     Image(scene, win.object(), "Rays", {70, 180, 340, 340}, "rays").object().AddComponent<RayRotation>();
     Image(scene, win.object(), "WinPanelFront", {30, 130, 420, 560}, "win_panel_front");
-    auto& winText = Text(scene, win.object(), "WinText", {50, 516, 380, 84}, "You beat\nevery level!", 34,
-                         {1.0f, 0.9f, 0.4f, 1});
+    auto& winText =
+        Text(scene, win.object(), "WinText", {50, 516, 380, 84}, "You beat\nevery level!", 34, {1.0f, 0.9f, 0.4f, 1});
     winText.outline = 4;
     auto& finalLevel = win.object().AddComponent<SaveLevelNumber>();
-    ImageButton(scene, win.object(), "WinHome", {196, 604, 88, 88}, "btn_home")
-        .AddPressHandler([&finalLevel] { finalLevel.BackToMapBtn(); });
+    ImageButton(scene, win.object(), "WinHome", {196, 604, 88, 88}, "btn_home").AddPressHandler([&finalLevel] {
+        finalLevel.BackToMapBtn();
+    });
     win.object().SetActive(false);
 
     auto& results = panel.AddComponent<PanelGameOver>();

@@ -27,7 +27,9 @@ void BuyControll::Update() {
     ShowState();
 }
 
-bool BuyControll::isBought() const { return isX2 ? GameData::X2 : GameData::TimePlus > 0 && GameData::TimePlus == time; }
+bool BuyControll::isBought() const {
+    return isX2 ? GameData::X2 : GameData::TimePlus > 0 && GameData::TimePlus == time;
+}
 
 void BuyControll::ShowState() {
     const bool bought = isBought();

@@ -3,8 +3,8 @@
 
 #include <ctime>
 
-#include "platform/leaderboard.h"
 #include "engine/services.h"
+#include "platform/leaderboard.h"
 
 namespace {
 

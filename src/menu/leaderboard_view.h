@@ -14,10 +14,10 @@
 /// built and points into the same screen (not owned).
 class LeaderboardView : public platform::Component {
 public:
-    std::string leaderboard;                        ///< the board listed
-    platform::TextElement* status = nullptr;        ///< who is signed in
-    std::vector<platform::SceneObject*> rows;       ///< one per entry shown; each has texts Player, Level, When
-    platform::TextElement* empty = nullptr;         ///< shown while the board has no entry
+    std::string leaderboard;                   ///< the board listed
+    platform::TextElement* status = nullptr;   ///< who is signed in
+    std::vector<platform::SceneObject*> rows;  ///< one per entry shown; each has texts Player, Level, When
+    platform::TextElement* empty = nullptr;    ///< shown while the board has no entry
 
     /// Shows the panel.
     void Open();

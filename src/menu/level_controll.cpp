@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "menu/level_show.h"
 #include "engine/ui.h"
+#include "menu/level_show.h"
 #include "sound/sound_controller.h"
 
 void LevelControll::OnCreate() {

@@ -76,12 +76,18 @@ void LevelShow::setImageKeoCollection() {
 
 platform::Picture LevelShow::GetSprite(const GameData::Collection& collection) const {
     switch (collection.KeoCollection) {
-        case GameData::DAU: return dau;
-        case GameData::DUA: return dua;
-        case GameData::OT: return ot;
-        case GameData::TAO: return tao;
-        case GameData::HANH: return hanh;
-        case GameData::NGO: return ngo;
+        case GameData::DAU:
+            return dau;
+        case GameData::DUA:
+            return dua;
+        case GameData::OT:
+            return ot;
+        case GameData::TAO:
+            return tao;
+        case GameData::HANH:
+            return hanh;
+        case GameData::NGO:
+            return ngo;
     }
     return {};
 }

@@ -15,15 +15,15 @@ class LevelControll;
 /// level's best score once there is one.
 class LevelShow : public platform::Component {
 public:
-    platform::TextElement* txtLevel = nullptr;   ///< the level number
-    platform::TextElement* txtTarget = nullptr;  ///< the score target
-    platform::ImageElement* keo0 = nullptr;      ///< icon of a one-kind mission, count text below it
-    platform::ImageElement* keo1 = nullptr;      ///< first icon of a two-kind mission, count text below it
-    platform::ImageElement* keo2 = nullptr;      ///< second icon of a two-kind mission, count text below it
+    platform::TextElement* txtLevel = nullptr;       ///< the level number
+    platform::TextElement* txtTarget = nullptr;      ///< the score target
+    platform::ImageElement* keo0 = nullptr;          ///< icon of a one-kind mission, count text below it
+    platform::ImageElement* keo1 = nullptr;          ///< first icon of a two-kind mission, count text below it
+    platform::ImageElement* keo2 = nullptr;          ///< second icon of a two-kind mission, count text below it
     platform::Picture dua, dau, hanh, tao, ot, ngo;  ///< candy pictures, one per kind
-    platform::Picture playOn;                     ///< play picture of an open level
-    platform::Picture playOff;                    ///< play picture of a locked level
-    platform::ImageElement* play = nullptr;       ///< shows the play picture
+    platform::Picture playOn;                        ///< play picture of an open level
+    platform::Picture playOff;                       ///< play picture of a locked level
+    platform::ImageElement* play = nullptr;          ///< shows the play picture
     /// The LevelControll of the same object, found on creation.
     LevelControll* levelcontroll = nullptr;
     /// Optional looks that tell the levels apart at a glance: a check shown

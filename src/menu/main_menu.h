@@ -23,11 +23,11 @@ public:
     platform::Button* no = nullptr;             ///< the confirmation's no button
     /// Test mode, copied into GameData::TestGame on creation.
     bool TestModel = false;
-    platform::SceneObject* Sound = nullptr;     ///< the sound switch's icon (has an image element)
-    platform::Picture soundOn;                  ///< icon while sound is on
-    platform::Picture soundOff;                 ///< icon while sound is muted
-    platform::TextElement* txtMyGold = nullptr; ///< the player's gold
-    platform::Button* freeGold = nullptr;       ///< set in the scene; read by nothing here
+    platform::SceneObject* Sound = nullptr;      ///< the sound switch's icon (has an image element)
+    platform::Picture soundOn;                   ///< icon while sound is on
+    platform::Picture soundOff;                  ///< icon while sound is muted
+    platform::TextElement* txtMyGold = nullptr;  ///< the player's gold
+    platform::Button* freeGold = nullptr;        ///< set in the scene; read by nothing here
     /// The play wait's grey cover: while it shows, the board screen is on its
     /// way and the back key does nothing.
     platform::SceneObject* panelGray = nullptr;

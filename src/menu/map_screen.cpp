@@ -18,6 +18,9 @@
 #include <utility>
 
 #include "ads/admanager2.h"
+#include "engine/drawing.h"
+#include "engine/scene_builder.h"
+#include "engine/services.h"
 #include "menu/buy_controll.h"
 #include "menu/item_loading.h"
 #include "menu/leaderboard_view.h"
@@ -30,11 +33,8 @@
 #include "menu/read_txt.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
-#include "screen_parts/small_components.h"
 #include "platform/adverts.h"
-#include "engine/drawing.h"
-#include "engine/scene_builder.h"
-#include "engine/services.h"
+#include "screen_parts/small_components.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 
@@ -43,10 +43,10 @@ using namespace platform::build;
 
 namespace {
 
-constexpr Color kInk{0.36f, 0.16f, 0.42f, 1};       // dark violet text on cream panels
-constexpr Color kGold{1.0f, 0.88f, 0.36f, 1};       // titles
-constexpr Color kWarning{0.86f, 0.16f, 0.22f, 1};   // the booster message line
-constexpr float kMapTop = 76;                       // height of the world map's top bar
+constexpr Color kInk{0.36f, 0.16f, 0.42f, 1};      // dark violet text on cream panels
+constexpr Color kGold{1.0f, 0.88f, 0.36f, 1};      // titles
+constexpr Color kWarning{0.86f, 0.16f, 0.22f, 1};  // the booster message line
+constexpr float kMapTop = 76;                      // height of the world map's top bar
 
 /// An element placed by its centre in its parent's own frame (pixels, y up).
 SceneObject& Local(Scene& scene, SceneObject& parent, std::string name, Vec2 centre, Vec2 size) {
@@ -59,8 +59,7 @@ SceneObject& Local(Scene& scene, SceneObject& parent, std::string name, Vec2 cen
 /// An element placed by its rectangle inside a parent of size `box`
 /// (pixels, origin at the parent's top left, y down).
 SceneObject& Within(Scene& scene, SceneObject& parent, std::string name, Vec2 box, Rect r) {
-    return Local(scene, parent, std::move(name), {r.x + r.w / 2 - box.x / 2, box.y / 2 - (r.y + r.h / 2)},
-                 {r.w, r.h});
+    return Local(scene, parent, std::move(name), {r.x + r.w / 2 - box.x / 2, box.y / 2 - (r.y + r.h / 2)}, {r.w, r.h});
 }
 
 TextElement& AddText(SceneObject& o, std::string text, float size, Color color, float outline,
@@ -81,9 +80,8 @@ ImageElement& AddImage(SceneObject& o, std::string picture, Color color = Color:
     return img;
 }
 
-TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, Rect r, std::string text,
-                          float size, float outline, Color color = Color::White(),
-                          TextAlign align = TextAlign::Center) {
+TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, Rect r, std::string text, float size,
+                          float outline, Color color = Color::White(), TextAlign align = TextAlign::Center) {
     auto& t = Text(scene, parent, std::move(name), r, std::move(text), size, color, align);
     t.outline = outline;
     return t;
@@ -182,9 +180,7 @@ QuitParts BuildQuit(Scene& scene, SceneObject& canvas) {
 // --- world map ---------------------------------------------------------------------
 /// Converts a point of the map picture (origin top left, y down) to the
 /// content's own frame (origin at its centre, y up).
-Vec2 ContentPoint(Vec2 p) {
-    return {p.x - map_layout::kContentWidth / 2, map_layout::kContentHeight / 2 - p.y};
-}
+Vec2 ContentPoint(Vec2 p) { return {p.x - map_layout::kContentWidth / 2, map_layout::kContentHeight / 2 - p.y}; }
 
 struct LevelLooks {
     Picture dua{"Dua"}, dau{"Dau"}, hanh{"Hanh"}, tao{"Tao"}, ot{"Ot"}, ngo{"Ngo"};
@@ -198,7 +194,8 @@ ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect i
     // The count's rectangle is given in the card's frame; place it relative to the icon.
     Vec2 iconCentre{icon.x + icon.w / 2, icon.y + icon.h / 2};
     Vec2 countCentre{count.x + count.w / 2, count.y + count.h / 2};
-    auto& c = Local(scene, o, "Count", {countCentre.x - iconCentre.x, iconCentre.y - countCentre.y}, {count.w, count.h});
+    auto& c =
+        Local(scene, o, "Count", {countCentre.x - iconCentre.x, iconCentre.y - countCentre.y}, {count.w, count.h});
     AddText(c, "0", fontSize, kInk, 0, TextAlign::Left);
     o.SetActive(false);
     return img;
@@ -244,8 +241,8 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
     card.pulse->states["Pulse"] = PulseClip();
 
     // The number sits up and to the left on the plate, the play badge down and to the right.
-    card.txtLevel = &AddText(Local(scene, o, "txtLevel", {-9, 15}, {46, 32}), std::to_string(def.level), 24,
-                             Color::White(), 2.5f);
+    card.txtLevel =
+        &AddText(Local(scene, o, "txtLevel", {-9, 15}, {46, 32}), std::to_string(def.level), 24, Color::White(), 2.5f);
     card.play = &AddImage(Local(scene, o, "play", {13, -13}, {24, 24}), "play_on");
 
     // The card beside the plate: the target, then the best score. It stays
@@ -413,8 +410,9 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     OutlinedText(scene, root, "txtLeaderboard", {30, 146, 420, 64}, "Leaderboard", 38, 3);
     auto& view = root.AddComponent<LeaderboardView>();
     view.leaderboard = board;
-    ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close")
-        .AddPressHandler([&view] { view.Close(); });
+    ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close").AddPressHandler([&view] {
+        view.Close();
+    });
 
     Text(scene, root, "txtBoardTitle", {50, 232, 380, 30}, "Highest level completed", 22, kInk);
     view.status = &Text(scene, root, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/leaderboard.h"
 #include "engine/services.h"
+#include "platform/leaderboard.h"
 #include "state/prefs_controll.h"
 
 void MyBoard::UpLeaderBoad() {

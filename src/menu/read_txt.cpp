@@ -19,10 +19,14 @@ std::string Printable(std::string_view token) {
     constexpr std::size_t kShown = 40;
     std::string out;
     for (char c : token.substr(0, kShown)) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (static_cast<unsigned char>(c) < 0x20) out += '?';
-        else out += c;
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (static_cast<unsigned char>(c) < 0x20)
+            out += '?';
+        else
+            out += c;
     }
     if (token.size() > kShown) out += "...";
     return out;

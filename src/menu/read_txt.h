@@ -42,11 +42,11 @@ class ReadTXT : public platform::Component {
 public:
     static constexpr int kSize = 3;
 
-    std::optional<std::string> asset;  ///< the resource "New" as loaded; none when missing
-    std::string textasset;             ///< the resource's text
+    std::optional<std::string> asset;                           ///< the resource "New" as loaded; none when missing
+    std::string textasset;                                      ///< the resource's text
     std::array<std::array<std::int32_t, kSize>, kSize> list{};  ///< list[row][column]
-    std::int32_t x = 0;                ///< row of the next cell written, 0 to 2
-    std::int32_t y = 0;                ///< column of the next cell written, 0 to 2
+    std::int32_t x = 0;                                         ///< row of the next cell written, 0 to 2
+    std::int32_t y = 0;                                         ///< column of the next cell written, 0 to 2
 
     void Start() override;
 

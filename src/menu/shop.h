@@ -11,8 +11,8 @@
 /// key) cannot end the wait.
 class Shop : public platform::Component {
 public:
-    platform::Button* playButton = nullptr;    ///< the shop's play button
-    platform::SceneObject* panelGray = nullptr; ///< grey cover, hidden until play
+    platform::Button* playButton = nullptr;      ///< the shop's play button
+    platform::SceneObject* panelGray = nullptr;  ///< grey cover, hidden until play
 
     /// Binds the play button's press to Play.
     void Start() override;

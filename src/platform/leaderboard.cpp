@@ -5,8 +5,7 @@
 
 namespace platform {
 
-void LeaderboardTable::Record(std::string_view board, const std::string& player, std::int64_t score,
-                              std::int64_t at) {
+void LeaderboardTable::Record(std::string_view board, const std::string& player, std::int64_t score, std::int64_t at) {
     auto b = boards_.find(board);
     if (b == boards_.end()) b = boards_.emplace(std::string(board), decltype(b->second){}).first;
     auto [it, added] = b->second.try_emplace(player, LeaderboardEntry{player, score, at});

@@ -11,7 +11,8 @@ std::string UrlOpener::Refusal(std::string_view url) {
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7f) return "it holds a control character";
     std::string scheme;
-    for (char c : url.substr(0, url.find(':'))) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : url.substr(0, url.find(':')))
+        scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const bool known = scheme == "http" || scheme == "https" || scheme == "appstream";
     if (url.find(':') == std::string_view::npos || !known) return "only http, https and appstream addresses are opened";
     if (url.substr(scheme.size() + 1, 2) != "//" || url.size() <= scheme.size() + 3) return "it names nothing to open";

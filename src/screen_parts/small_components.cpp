@@ -3,12 +3,14 @@
 
 #include <cmath>
 
-#include "platform/display.h"
 #include "engine/services.h"
-#include "platform/url_opener.h"
+#include "platform/display.h"
 #include "platform/math.h"
+#include "platform/url_opener.h"
 
-void FixScreen::Start() { services().display->RequestResolution(platform::kReferenceFrame.width, platform::kReferenceFrame.height, true); }
+void FixScreen::Start() {
+    services().display->RequestResolution(platform::kReferenceFrame.width, platform::kReferenceFrame.height, true);
+}
 
 void YtChannelBtn::YoutubeBtn() {
     platform::Services& s = services();

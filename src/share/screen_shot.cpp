@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/photos.h"
 #include "engine/services.h"
+#include "platform/photos.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 

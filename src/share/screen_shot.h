@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
-#include "platform/math.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "platform/display.h"
+#include "platform/math.h"
 
 /// Sits on a capture button. A press captures the frame as drawn into
 /// GameData::ScreenShot and shows it on `panelScreenshot`; one second of

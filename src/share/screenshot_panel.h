@@ -1,8 +1,8 @@
 // The screenshot panel and its capture button, placed on a screen.
 #pragma once
 
-#include "platform/math.h"
 #include "engine/scene.h"
+#include "platform/math.h"
 
 class ScreenShot;
 

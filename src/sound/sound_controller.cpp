@@ -44,17 +44,28 @@ void SoundController::Init() {
 
 platform::AudioSource* SoundController::GetClip(CLIP clip) const {
     switch (clip) {
-        case CLIP::MAINMENU_MORNING: return AudioSrMenuMoning;
-        case CLIP::MAINMENU_NIGHT: return AudioSrMenuNight;
-        case CLIP::BACKGROUND_MORNING: return AudioSrBGMoning;
-        case CLIP::BACKGROUND_NIGHT: return AudioSrBGNight;
-        case CLIP::CLICK: return AudioSrClick;
-        case CLIP::EAT: return AudioSrEat;
-        case CLIP::COMBO: return AudioSrCombo;
-        case CLIP::CLEAR: return AudioSrClear;
-        case CLIP::SEVENT: return AudioSrSeven;
-        case CLIP::WIN: return AudioSrWin;
-        case CLIP::FAIL: return AudioSrFail;
+        case CLIP::MAINMENU_MORNING:
+            return AudioSrMenuMoning;
+        case CLIP::MAINMENU_NIGHT:
+            return AudioSrMenuNight;
+        case CLIP::BACKGROUND_MORNING:
+            return AudioSrBGMoning;
+        case CLIP::BACKGROUND_NIGHT:
+            return AudioSrBGNight;
+        case CLIP::CLICK:
+            return AudioSrClick;
+        case CLIP::EAT:
+            return AudioSrEat;
+        case CLIP::COMBO:
+            return AudioSrCombo;
+        case CLIP::CLEAR:
+            return AudioSrClear;
+        case CLIP::SEVENT:
+            return AudioSrSeven;
+        case CLIP::WIN:
+            return AudioSrWin;
+        case CLIP::FAIL:
+            return AudioSrFail;
     }
     return AudioSrClick;
 }
@@ -76,11 +87,16 @@ void SoundController::Play(CLIP clip, bool loop) {
 
 std::optional<CLIP> SoundController::OtherTrack(CLIP clip) {
     switch (clip) {
-        case CLIP::MAINMENU_MORNING: return CLIP::MAINMENU_NIGHT;
-        case CLIP::MAINMENU_NIGHT: return CLIP::MAINMENU_MORNING;
-        case CLIP::BACKGROUND_MORNING: return CLIP::BACKGROUND_NIGHT;
-        case CLIP::BACKGROUND_NIGHT: return CLIP::BACKGROUND_MORNING;
-        default: return std::nullopt;
+        case CLIP::MAINMENU_MORNING:
+            return CLIP::MAINMENU_NIGHT;
+        case CLIP::MAINMENU_NIGHT:
+            return CLIP::MAINMENU_MORNING;
+        case CLIP::BACKGROUND_MORNING:
+            return CLIP::BACKGROUND_NIGHT;
+        case CLIP::BACKGROUND_NIGHT:
+            return CLIP::BACKGROUND_MORNING;
+        default:
+            return std::nullopt;
     }
 }
 

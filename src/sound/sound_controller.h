@@ -31,8 +31,8 @@ public:
     static inline SoundController* Intance = nullptr;
 
     // Clips, set when the controller's object is built.
-    platform::AudioClip MainMenuMorning, MainMenuNight, BackGroundMorning, BackGroundNight, Click, Eat, Combo,
-        Clear, Seven, Win, Fail;
+    platform::AudioClip MainMenuMorning, MainMenuNight, BackGroundMorning, BackGroundNight, Click, Eat, Combo, Clear,
+        Seven, Win, Fail;
 
     void OnCreate() override;
     void Start() override;

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/display.h"
-#include "platform/math.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "platform/display.h"
+#include "platform/math.h"
 
 /// The six candy kinds in KEOCOLLECTION order: their template names under
 /// "Prefabs/KEO", which are also their picture names.

@@ -33,8 +33,8 @@ std::vector<std::int32_t> TokenLines(std::string_view text) {
     std::size_t i = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // the parser skips a byte order mark too
     auto is_delimiter = [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '{' ||
-               c == '}' || c == '[' || c == ']' || c == '"';
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == ':' || c == '{' || c == '}' ||
+               c == '[' || c == ']' || c == '"';
     };
     while (i < text.size()) {
         const char c = text[i];
@@ -69,7 +69,8 @@ std::int32_t LineAt(std::string_view text, std::size_t offset) {
         offset = text.find_last_not_of(" \t\r\n");
         if (offset == std::string_view::npos) offset = 0;
     }
-    return 1 + static_cast<std::int32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    return 1 + static_cast<std::int32_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
 // ---------------------------------------------------------------------------
@@ -205,9 +206,10 @@ LevelCheck CheckLevel(const Json& object) {
         return std::move(check);
     };
     if (!object.is_object())
-        return fail("a level must be a JSON object like {\"level\": 1, \"mission\": \"score\", \"target\": 500, "
-                    "\"time\": 60}, got " +
-                    TypeWithArticle(object));
+        return fail(
+            "a level must be a JSON object like {\"level\": 1, \"mission\": \"score\", \"target\": 500, "
+            "\"time\": 60}, got " +
+            TypeWithArticle(object));
 
     LevelDef def;
     // The number first, so that every later message can name the level.
@@ -237,16 +239,16 @@ LevelCheck CheckLevel(const Json& object) {
     if (def.mission == GameData::SCORE) {
         if (object.contains("collect"))
             return fail("\"collect\" is not used by a score mission; remove it or make the mission \"collection\"");
-        if (!object.contains("target"))
-            return fail("\"target\" is missing; a score mission needs the score to reach");
+        if (!object.contains("target")) return fail("\"target\" is missing; a score mission needs the score to reach");
         if (auto problem = ReadPositive(object, "target", "points", def.target)) return fail(*problem);
     } else {
         if (object.contains("target"))
             return fail("\"target\" is not used by a collection mission; give the counts in \"collect\" instead");
         const auto collect = object.find("collect");
         if (collect == object.end())
-            return fail("\"collect\" is missing; a collection mission needs one or two {\"kind\": ..., \"count\": ...} "
-                        "entries");
+            return fail(
+                "\"collect\" is missing; a collection mission needs one or two {\"kind\": ..., \"count\": ...} "
+                "entries");
         if (!collect->is_array())
             return fail("\"collect\" must be a list of one or two {\"kind\": ..., \"count\": ...} entries, got " +
                         TypeWithArticle(*collect));
@@ -305,8 +307,8 @@ std::optional<std::vector<LevelDef>> ParseLevelSet(std::string_view json, std::s
 
     const Json& root = reader.root();
     if (!root.is_object())
-        return fail(reader.root_line(),
-                    "the level set must be a JSON object of the form {\"levels\": [...]}, got " + TypeWithArticle(root));
+        return fail(reader.root_line(), "the level set must be a JSON object of the form {\"levels\": [...]}, got " +
+                                            TypeWithArticle(root));
     for (const auto& item : root.items()) {
         if (item.key() != "levels")
             return fail(reader.root_line(),
@@ -389,8 +391,8 @@ std::string FormatLevel(const LevelDef& def) {
         for (std::size_t i = 0; i < entries; ++i) {
             const GameData::Collection& c = (*def.collect)[i];
             if (i > 0) text += ", ";
-            text += "{\"kind\": \"" + std::string(KindName(c.KeoCollection)) + "\", \"count\": " +
-                    std::to_string(c.Count) + "}";
+            text += "{\"kind\": \"" + std::string(KindName(c.KeoCollection)) +
+                    "\", \"count\": " + std::to_string(c.Count) + "}";
         }
         text += "]";
     }

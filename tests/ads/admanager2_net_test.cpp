@@ -72,9 +72,9 @@ protected:
 TEST_F(OverHttp, EachAnswerEndsAsExpected) {
     const struct {
         std::string url;
-        bool read;           // the record was copied in
-        bool notConnected;   // "Not connected" was logged
-        const char* image;   // the popup's image afterwards: "downloaded" or the scene's picture
+        bool read;          // the record was copied in
+        bool notConnected;  // "Not connected" was logged
+        const char* image;  // the popup's image afterwards: "downloaded" or the scene's picture
     } cases[] = {
         {server.Url("/full"), true, false, "downloaded"},
         {server.Url("/popup-only"), true, false, "app_icon"},

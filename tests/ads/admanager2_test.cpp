@@ -13,11 +13,21 @@ using platform::FakeHttp;
 using platform::Json;
 
 Json FullRecord() {
-    return {{"AppId", "rec-app"},       {"Banner", "rec-banner"},       {"Inters", "rec-inters"},
-            {"Video", "rec-video"},     {"TitlePopUp", "New puzzle!"},  {"DescpPopUp", "Try our other game."},
-            {"BtnTxt", "Get it"},       {"ImagePopUp", kImageUrl},      {"GamecurrentVersionIs", "1.0.0"},
-            {"DoesShowPopUp", "Yes"},   {"NewGameURL", "org.other.Game"}, {"CurrentBtnNumber", 1},
-            {"OtherURL", "https://other.test/page"}, {"MaxForRandom", 3}, {"MinForRandom", 3},
+    return {{"AppId", "rec-app"},
+            {"Banner", "rec-banner"},
+            {"Inters", "rec-inters"},
+            {"Video", "rec-video"},
+            {"TitlePopUp", "New puzzle!"},
+            {"DescpPopUp", "Try our other game."},
+            {"BtnTxt", "Get it"},
+            {"ImagePopUp", kImageUrl},
+            {"GamecurrentVersionIs", "1.0.0"},
+            {"DoesShowPopUp", "Yes"},
+            {"NewGameURL", "org.other.Game"},
+            {"CurrentBtnNumber", 1},
+            {"OtherURL", "https://other.test/page"},
+            {"MaxForRandom", 3},
+            {"MinForRandom", 3},
             {"LimitNumber", 3}};
 }
 
@@ -216,8 +226,13 @@ TEST_F(Manager, TheAnnouncementNeedsYesExactlyAndADrawWithinTheLimit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.show) + " limit " + std::to_string(c.limit));
         // Equal bounds draw that bound: 5.
-        Serve({{"GamecurrentVersionIs", "1.0.0"}, {"DoesShowPopUp", c.show}, {"MaxForRandom", 5},
-               {"MinForRandom", 5}, {"LimitNumber", c.limit}, {"TitlePopUp", "Hi"}, {"CurrentBtnNumber", 2}});
+        Serve({{"GamecurrentVersionIs", "1.0.0"},
+               {"DoesShowPopUp", c.show},
+               {"MaxForRandom", 5},
+               {"MinForRandom", 5},
+               {"LimitNumber", c.limit},
+               {"TitlePopUp", "Hi"},
+               {"CurrentBtnNumber", 2}});
         Admanager2& m = Make();
         PastSetup();
         EXPECT_EQ(m.popUpShown(), c.shown);
@@ -238,8 +253,12 @@ TEST(DrawBetween, FirstBoundIncludedSecondExcludedEitherWay) {
     const struct {
         std::int32_t first, second, low, high;  // every draw in [low, high]
     } cases[] = {
-        {1, 4, 1, 3}, {10, 2, 3, 10}, {5, 5, 5, 5}, {-3, -7, -6, -3},
-        {INT_MAX, INT_MIN, INT_MIN + 1, INT_MAX}, {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1},
+        {1, 4, 1, 3},
+        {10, 2, 3, 10},
+        {5, 5, 5, 5},
+        {-3, -7, -6, -3},
+        {INT_MAX, INT_MIN, INT_MIN + 1, INT_MAX},
+        {INT_MIN, INT_MAX, INT_MIN, INT_MAX - 1},
     };
     for (const auto& c : cases) {
         bool sawFirst = false;

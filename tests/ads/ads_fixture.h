@@ -9,9 +9,9 @@
 #include <string>
 
 #include "ads/admanager2.h"
-#include "engine/engine.h"
 #include "backends/house_ads/house_adverts.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 
 namespace ads::test {
 
@@ -55,7 +55,8 @@ protected:
     }
 
     /// Makes the engine (with house adverts) and one manager.
-    Admanager2& Make(AdManagerSettings settings = Scene(), platform::HouseAdvertsOptions options = {.loadSeconds = 0.1f}) {
+    Admanager2& Make(AdManagerSettings settings = Scene(),
+                     platform::HouseAdvertsOptions options = {.loadSeconds = 0.1f}) {
         adverts = std::make_unique<platform::HouseAdverts>(services, options);
         services.adverts = adverts.get();
         engine = std::make_unique<platform::Engine>(services, nullptr);

@@ -64,7 +64,8 @@ TEST(ReadData, ABodyThatIsNotARecordFailsWithAReason) {
 }
 
 TEST(ReadData, DeepOrRepeatedValuesAreRefusedWholesale) {
-    const std::string deep = "{\"Extra\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"AppId\": \"a\"}";
+    const std::string deep =
+        "{\"Extra\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"AppId\": \"a\"}";
     std::string error;
     EXPECT_FALSE(ReadData(deep, error));
     EXPECT_NE(error.find("deeper than"), std::string::npos) << error;

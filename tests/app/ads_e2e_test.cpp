@@ -39,7 +39,8 @@ std::vector<std::string> IntoTheBand(const Json& dump) {
     if (dump.at("board").is_object())
         for (const Json& row : dump.at("board").at("cells"))
             for (const Json& cell : row)
-                if (cell.is_object() && cell.at("screen").is_array() && cell.at("screen")[1].get<float>() + 24 > kBandTop)
+                if (cell.is_object() && cell.at("screen").is_array() &&
+                    cell.at("screen")[1].get<float>() + 24 > kBandTop)
                     out.push_back("cell " + cell.at("name").get<std::string>());
     return out;
 }
@@ -62,8 +63,8 @@ TEST(AdsE2E, TheBannerCoversNoButtonOrCellOnEitherScreen) {
     // A match of three seconds: during it, paused, and on the results panel.
     Script match;
     match.Dump(400).Back(401).Dump(420).Back(421).Dump(1400).Quit(1401);
-    GameRun board = game.Play(match, {"--config", config, "--level",
-                                       R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
+    GameRun board = game.Play(
+        match, {"--config", config, "--level", R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
     ASSERT_EQ(board.exitCode(), 0) << board.outcome.Describe();
     Json running = board.Dump(400);
     ASSERT_TRUE(running.at("board").is_object());
@@ -77,8 +78,8 @@ TEST(AdsE2E, AFullScreenAdvertCoversTheFinishedMatchUntilClosed) {
     const std::string config = Settings(game, "ads.json", {{"test_ads", true}, {"advert_load_seconds", 0.2}});
     Script script;
     script.Dump(900).Press(901, "AdClose").Dump(960).Press(961, "WatchVideo").Dump(1000).Quit(1001);
-    GameRun run = game.Play(script, {"--config", config, "--level",
-                                     R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
+    GameRun run = game.Play(
+        script, {"--config", config, "--level", R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
     Json covered = run.Dump(900);
     EXPECT_TRUE(covered.at("ads").at("service").at("covers_game").get<bool>());
@@ -102,10 +103,9 @@ TEST(AdsE2E, ARemoteRecordNamingAnotherVersionShowsTheUpdateNotice) {
     });
     server.Start();
     Game game;
-    const std::string config = Settings(game, "ads.json",
-                                        {{"server_ad_units", true},
-                                         {"remote_config_url", server.Url("/record.json")},
-                                         {"advert_load_seconds", 0.2}});
+    const std::string config = Settings(
+        game, "ads.json",
+        {{"server_ad_units", true}, {"remote_config_url", server.Url("/record.json")}, {"advert_load_seconds", 0.2}});
     Script script;
     script.Dump(400).Press(401, "PopUpBtn").Dump(402).Press(403, "PopUpClose").Dump(404).Quit(405);
     GameRun run = game.Play(script, {"--config", config});

@@ -85,8 +85,8 @@ TEST(ScriptTest, DragIsAPressHeldAcrossFramesAndWheelTurnsAtThePointer) {
         bool down, held, up, back;
     };
     const Seen expected[] = {
-        {5, 600, true, true, false, false},   {6, 500, false, true, false, false}, {7, 400, false, true, false, true},
-        {8, 300, false, true, false, false},  {9, 200, false, false, true, false},
+        {5, 600, true, true, false, false},  {6, 500, false, true, false, false}, {7, 400, false, true, false, true},
+        {8, 300, false, true, false, false}, {9, 200, false, false, true, false},
     };
     std::size_t i = 0;
     for (const Seen& e : expected) {

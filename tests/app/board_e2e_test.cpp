@@ -157,7 +157,8 @@ TEST(BoardE2E, CountdownThenBoardOf63Candies) {
 TEST(BoardE2E, SameSeedAndScriptReplayTheSameBoard) {
     Script script;
     script.Dump(kSettledFrame).Quit(kSettledFrame);
-    Game first = BoardGame(kScoreLevel, 11, true), second = BoardGame(kScoreLevel, 11), other = BoardGame(kScoreLevel, 12);
+    Game first = BoardGame(kScoreLevel, 11, true), second = BoardGame(kScoreLevel, 11),
+         other = BoardGame(kScoreLevel, 12);
     Json a = first.Play(script).Dump(kSettledFrame);
     Json b = second.Play(script).Dump(kSettledFrame);
     const auto c = BoardSignature(other.Play(script).Dump(kSettledFrame));
@@ -249,7 +250,8 @@ TEST(BoardE2E, QuickSecondRemovalKeepsThePendingPoints) {
 
         // The second tap comes as soon as taps are accepted again (0.15 s
         // after a removal, 0.3 s after a combo).
-        const int points = GroupScore(10, static_cast<int>(first.size())) + GroupScore(10, static_cast<int>(second.size()));
+        const int points =
+            GroupScore(10, static_cast<int>(first.size())) + GroupScore(10, static_cast<int>(second.size()));
         const std::int64_t a = kSettledFrame + 1, b = a + (first.size() >= 6 ? 19 : 10);
         const std::int64_t counted = b + TickFrames(points) + 10;
         Script script;
@@ -395,8 +397,8 @@ TEST(BoardE2E, BackKeyPausesAndResumes) {
 // morning one, never both at once.
 TEST(BoardE2E, ReplayAcross1900SwitchesTheMusicTrack) {
     Game game(7, "2026-03-14T18:59:40", {"--scene", "MainGame", "--level", kShortLevel, "--size", "120x200"});
-    constexpr std::int64_t kBefore = kBoardFrame + 60;   // 18:59:45, the match runs
-    constexpr std::int64_t kReplay = 21 * 60;             // 19:00:01, the results panel is up
+    constexpr std::int64_t kBefore = kBoardFrame + 60;  // 18:59:45, the match runs
+    constexpr std::int64_t kReplay = 21 * 60;           // 19:00:01, the results panel is up
     Script script;
     script.Dump(kBefore).Dump(kReplay - 1).Press(kReplay, "ReplayWenFailed").Dump(kReplay + 5).Quit(kReplay + 5);
     GameRun run = game.Play(script);
@@ -434,8 +436,8 @@ TEST(BoardE2E, PicturesAreRasterisedOncePerSizeAndStillFramesAreNotDrawn) {
     Game game = BoardGame(R"({"level": 1, "mission": "score", "target": 5000, "time": 120})", 7, true);
     Script prefix;
     Json settled = game.Try(Script().Dump(kSettledFrame).Quit(kSettledFrame)).Dump(kSettledFrame);
-    ReplayResult played = PlayByReplay(
-        game, prefix, {kSettledFrame, settled}, [](const Json& d) { return ScoreWithPending(d) >= 400; }, {"--stats"});
+    ReplayResult played = PlayByReplay(game, prefix, {kSettledFrame, settled},
+                                       [](const Json& d) { return ScoreWithPending(d) >= 400; }, {"--stats"});
     ASSERT_GE(played.plan.size(), 3u);
 
     GameRun start = game.Try(Script().Quit(kSettledFrame), {"--stats"});
@@ -450,9 +452,9 @@ TEST(BoardE2E, PicturesAreRasterisedOncePerSizeAndStillFramesAreNotDrawn) {
 
     EXPECT_EQ(match.again, 0) << "a picture was rasterised again at a size it had before";
     EXPECT_GT(first.rasters, 0);
-    EXPECT_LE(match.rasters - first.rasters, 12) << "the match rasterised " << match.rasters - first.rasters
-                                                 << " pictures after the first board, over " << played.plan.size()
-                                                 << " removals";
+    EXPECT_LE(match.rasters - first.rasters, 12)
+        << "the match rasterised " << match.rasters - first.rasters << " pictures after the first board, over "
+        << played.plan.size() << " removals";
     // The countdown, falls, bursts and the ticking clock draw; the rest stands still.
     EXPECT_LT(match.drawn, match.steps / 2) << match.drawn << " of " << match.steps << " steps drawn";
 }

@@ -11,17 +11,17 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "backends/sqlite/sqlite_store.h"
 #include "board/rules.h"
 #include "platform/log.h"
-#include "backends/sqlite/sqlite_store.h"
 
 extern char** environ;
 
@@ -69,8 +69,9 @@ std::vector<std::string> Outcome::StderrLines() const {
 }
 
 std::string Outcome::Describe() const {
-    std::string text = timedOut ? "timed out" : signal ? "killed by signal " + std::to_string(signal)
-                                                       : "exit " + std::to_string(exitCode);
+    std::string text = timedOut ? "timed out"
+                       : signal ? "killed by signal " + std::to_string(signal)
+                                : "exit " + std::to_string(exitCode);
     auto lines = StderrLines();
     for (std::size_t i = 0; i < lines.size() && i < 8; ++i) text += "\n  stderr: " + lines[i];
     if (lines.size() > 8) text += "\n  stderr: ... (" + std::to_string(lines.size() - 8) + " more lines)";
@@ -128,7 +129,8 @@ bool Process::Running() {
 void Process::Kill() {
     if (pid_ <= 0 || ended_) return;
     kill(pid_, SIGKILL);
-    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
     ended_ = true;
 }
 
@@ -191,8 +193,8 @@ Script& Script::Press(std::int64_t frame, const std::string& name) {
 }
 
 Script& Script::Drag(std::int64_t frame, float x0, float y0, float x1, float y1, int frames) {
-    lines_.emplace_back(frame, FrameText(frame) + " drag " + FloatText(x0) + " " + FloatText(y0) + " " +
-                                   FloatText(x1) + " " + FloatText(y1) + " " + std::to_string(frames));
+    lines_.emplace_back(frame, FrameText(frame) + " drag " + FloatText(x0) + " " + FloatText(y0) + " " + FloatText(x1) +
+                                   " " + FloatText(y1) + " " + std::to_string(frames));
     return *this;
 }
 
@@ -275,8 +277,8 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
     const fs::path scriptFile = run.dir / "script.txt";
     WriteAll(scriptFile, script.Text(run.dir));
 
-    std::vector<std::string> argv{"--headless", "--seed", std::to_string(seed), "--data-dir", data.string(),
-                                  "--script", scriptFile.string()};
+    std::vector<std::string> argv{"--headless",  "--seed",   std::to_string(seed), "--data-dir",
+                                  data.string(), "--script", scriptFile.string()};
     if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
@@ -357,8 +359,9 @@ namespace {
 
 const Json& Require(const Json& dump, std::string_view name, const char* field) {
     const Json* o = FindObject(dump, name);
-    if (!o) throw std::runtime_error("no shown object named \"" + std::string(name) + "\" at frame " +
-                                     dump.at("frame").dump());
+    if (!o)
+        throw std::runtime_error("no shown object named \"" + std::string(name) + "\" at frame " +
+                                 dump.at("frame").dump());
     if (!o->contains(field))
         throw std::runtime_error("the object \"" + std::string(name) + "\" has no " + field + " in the dump");
     return o->at(field);
@@ -492,7 +495,8 @@ ReplayResult PlayByReplay(Game& game, const Script& prefix, const FoundFrame& fi
         for (auto& g : Groups(dump))
             if (g.size() >= 3 && std::all_of(g.begin(), g.end(), [](const Cell& c) { return c.AtRest(); }))
                 groups.push_back(std::move(g));
-        std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+        std::stable_sort(groups.begin(), groups.end(),
+                         [](const auto& a, const auto& b) { return a.size() > b.size(); });
         std::map<int, int> lowestRemoved;  // column -> lowest row removed this round
         std::int64_t tapFrame = frame + 1;
         int taps = 0;

@@ -28,12 +28,12 @@ const char* AssetDir();
 
 /// What one run of the binary left behind.
 struct Outcome {
-    int exitCode = -1;          ///< exit status, or -1 when killed by a signal or the timeout
-    int signal = 0;             ///< the signal that ended the process, 0 when it exited
-    bool timedOut = false;      ///< the run outlived its timeout and was killed
-    std::string stderrText;     ///< everything written to standard error
-    std::string stdoutText;     ///< everything written to standard output
-    double seconds = 0;         ///< wall-clock time of the run
+    int exitCode = -1;       ///< exit status, or -1 when killed by a signal or the timeout
+    int signal = 0;          ///< the signal that ended the process, 0 when it exited
+    bool timedOut = false;   ///< the run outlived its timeout and was killed
+    std::string stderrText;  ///< everything written to standard error
+    std::string stdoutText;  ///< everything written to standard output
+    double seconds = 0;      ///< wall-clock time of the run
 
     /// One line for failure messages: exit status and the first stderr lines.
     std::string Describe() const;
@@ -250,16 +250,16 @@ struct FoundFrame {
 /// One planned tap on a group.
 struct PlannedTap {
     std::int64_t frame = 0;
-    Cell candy;         ///< the candy tapped
+    Cell candy;  ///< the candy tapped
     int groupSize = 0;
 };
 
 /// What `PlayByReplay` ended with.
 struct ReplayResult {
-    Script taps;                    ///< every tap, to add to the run's script
-    std::vector<PlannedTap> plan;   ///< the same taps with what they were aimed at
-    std::int64_t lastFrame = 0;     ///< the frame of the dump that met `done`
-    Json lastDump;                  ///< that dump
+    Script taps;                   ///< every tap, to add to the run's script
+    std::vector<PlannedTap> plan;  ///< the same taps with what they were aimed at
+    std::int64_t lastFrame = 0;    ///< the frame of the dump that met `done`
+    Json lastDump;                 ///< that dump
 };
 
 /// Plays a match by deterministic replay. Tries `prefix` with a dump at frame

@@ -35,7 +35,8 @@ TEST(FoundationE2E, ScriptRunsEndToEndWithShotsDumpsAndPresses) {
         std::vector<std::string> size;
         std::uint32_t width, height;
     };
-    for (const Case& c : {Case{{}, platform::kReferenceFrame.width, platform::kReferenceFrame.height}, Case{{"--size", "240x400"}, 240, 400}}) {
+    for (const Case& c : {Case{{}, platform::kReferenceFrame.width, platform::kReferenceFrame.height},
+                          Case{{"--size", "240x400"}, 240, 400}}) {
         SCOPED_TRACE(c.size.empty() ? "default size" : c.size[1]);
         Game game;
         game.args = {"--scene", "Demo"};
@@ -77,19 +78,19 @@ TEST(FoundationE2E, ScriptRunsEndToEndWithShotsDumpsAndPresses) {
 // naming the line, a non-zero exit, no data folder made, no dump written.
 TEST(FoundationE2E, MalformedScriptLineIsRejectedBeforeTheRun) {
     const std::vector<std::string> bad = {
-        "5 jump",           // unknown command
-        "five back",        // no frame number
-        "-3 back",          // negative frame
-        "5",                // no command
-        "5 tap 10",         // one coordinate
-        "5 tap 10 20 30",   // three coordinates
-        "5 tap ten 20",     // not a number
-        "5 tap 480 10",     // outside the 480x800 frame
-        "5 tap 10 -1",      // outside the frame
-        "5 press",          // no name
-        "5 back now",       // stray argument
-        "5 shot",           // no path
-        "5 dump a b",       // two paths
+        "5 jump",          // unknown command
+        "five back",       // no frame number
+        "-3 back",         // negative frame
+        "5",               // no command
+        "5 tap 10",        // one coordinate
+        "5 tap 10 20 30",  // three coordinates
+        "5 tap ten 20",    // not a number
+        "5 tap 480 10",    // outside the 480x800 frame
+        "5 tap 10 -1",     // outside the frame
+        "5 press",         // no name
+        "5 back now",      // stray argument
+        "5 shot",          // no path
+        "5 dump a b",      // two paths
     };
     for (const std::string& line : bad) {
         SCOPED_TRACE(line);
@@ -156,10 +157,10 @@ TEST(FoundationE2E, PressNeedsTheButtonInViewAndScriptsScrollLikeAPlayer) {
 
     Script scroll;
     scroll.Back(2).Press(4, "GoMap").Dump(6);
-    scroll.Drag(10, 240, 700, 240, 200, 20).Dump(40);   // half a thousand pixels up the road
+    scroll.Drag(10, 240, 700, 240, 200, 20).Dump(40);              // half a thousand pixels up the road
     scroll.Wheel(50, -60).Dump(51).Press(52, "Level50").Dump(54);  // on to its end
-    scroll.Wheel(55, 60).Dump(56);                                   // the shop stops the wheel
-    scroll.Press(57, "close").Wheel(60, 60).Dump(61).Quit(61);       // closed: back to the top
+    scroll.Wheel(55, 60).Dump(56);                                 // the shop stops the wheel
+    scroll.Press(57, "close").Wheel(60, 60).Dump(61).Quit(61);     // closed: back to the top
     GameRun played = game.Play(scroll);
     ASSERT_EQ(played.exitCode(), 0) << played.outcome.Describe();
     const float top = RectOf(played.Dump(6), "Level1").y;
@@ -167,7 +168,8 @@ TEST(FoundationE2E, PressNeedsTheButtonInViewAndScriptsScrollLikeAPlayer) {
     EXPECT_GT(dragged, 400.0f) << "the drag did not scroll the map";
     EXPECT_TRUE(FindObject(played.Dump(51), "Level50")->at("visible").get<bool>());
     EXPECT_TRUE(Shown(played.Dump(54), "Shop")) << "the press of the level scrolled into view did nothing";
-    EXPECT_FALSE(FindObject(played.Dump(56), "Level1")->at("visible").get<bool>()) << "the wheel scrolled under the shop";
+    EXPECT_FALSE(FindObject(played.Dump(56), "Level1")->at("visible").get<bool>())
+        << "the wheel scrolled under the shop";
     EXPECT_FLOAT_EQ(RectOf(played.Dump(61), "Level1").y, top) << "the wheel did not scroll back to the top";
 }
 
@@ -257,14 +259,12 @@ TEST(FoundationE2E, UnusableDataFolderStopsTheStart) {
     };
     const Case cases[] = {
         {"a file", false, [](Game& g) { WriteFile(g.dataDir, "not a folder"); }},
-        {"a folder inside a file",
-         false,
+        {"a folder inside a file", false,
          [](Game& g) {
              WriteFile(g.root() / "plain-file", "x");
              g.dataDir = g.root() / "plain-file" / "data";
          }},
-        {"a read-only folder",
-         true,
+        {"a read-only folder", true,
          [](Game& g) {
              fs::create_directories(g.dataDir);
              fs::permissions(g.dataDir, fs::perms::owner_read | fs::perms::owner_exec);

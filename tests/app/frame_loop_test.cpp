@@ -154,9 +154,9 @@ void ExpectTimes(const std::vector<double>& seen, const std::vector<double>& exp
 struct PacingCase {
     const char* name;
     std::vector<double> presses = {};  ///< when presses arrive, in steps
-    int slowStep = -1;            ///< a step that takes `slowness` steps of the clock
+    int slowStep = -1;                 ///< a step that takes `slowness` steps of the clock
     double slowness = 0;
-    std::vector<double> times = {};    ///< when each frame step runs, in steps
+    std::vector<double> times = {};      ///< when each frame step runs, in steps
     std::vector<int> pressedSteps = {};  ///< the steps that see a press
 };
 void PrintTo(const PacingCase& c, std::ostream* out) { *out << c.name; }
@@ -185,7 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PacingCase{.name = "nothing pressed: one step per sixtieth of a second", .times = {0, 1, 2, 3, 4}},
         // The press's step starts early; the next one keeps to the old pace.
-        PacingCase{.name = "a press halfway through a wait", .presses = {1.5}, .times = {0, 1, 1.5, 3, 4}, .pressedSteps = {2}},
+        PacingCase{.name = "a press halfway through a wait",
+                   .presses = {1.5},
+                   .times = {0, 1, 1.5, 3, 4},
+                   .pressedSteps = {2}},
         // A step ahead already, the second press waits for its step's time.
         PacingCase{.name = "a second press soon after",
                    .presses = {1.5, 1.6},
@@ -285,17 +288,16 @@ TEST_P(FrameLoopStops, TheLoopEndsWhenItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameLoopStops,
-    ::testing::Values(StopCase{.name = "headless, at the frame limit", .maxFrames = 3, .steps = 3},
-                      StopCase{.name = "window, at the frame limit", .paced = true, .maxFrames = 3, .steps = 3},
-                      StopCase{.name = "the window closed", .paced = true, .closeAtRead = 3, .steps = 2},
-                      StopCase{.name = "the script quits after its frame", .script = "2 quit\n", .steps = 3},
-                      StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2},
-                      StopCase{.name = "browser, at the frame limit", .browser = true, .maxFrames = 3, .steps = 3},
-                      StopCase{.name = "browser, the page closed", .browser = true, .closeAtRead = 3, .steps = 2},
-                      StopCase{.name = "browser, the script quits after its frame",
-                               .browser = true,
-                               .script = "2 quit\n",
-                               .steps = 3},
-                      StopCase{.name = "browser, the game asks to quit", .browser = true, .quitInStep = 1, .steps = 2}));
+    ::testing::Values(
+        StopCase{.name = "headless, at the frame limit", .maxFrames = 3, .steps = 3},
+        StopCase{.name = "window, at the frame limit", .paced = true, .maxFrames = 3, .steps = 3},
+        StopCase{.name = "the window closed", .paced = true, .closeAtRead = 3, .steps = 2},
+        StopCase{.name = "the script quits after its frame", .script = "2 quit\n", .steps = 3},
+        StopCase{.name = "the game asks to quit", .quitInStep = 1, .steps = 2},
+        StopCase{.name = "browser, at the frame limit", .browser = true, .maxFrames = 3, .steps = 3},
+        StopCase{.name = "browser, the page closed", .browser = true, .closeAtRead = 3, .steps = 2},
+        StopCase{
+            .name = "browser, the script quits after its frame", .browser = true, .script = "2 quit\n", .steps = 3},
+        StopCase{.name = "browser, the game asks to quit", .browser = true, .quitInStep = 1, .steps = 2}));
 
 }  // namespace

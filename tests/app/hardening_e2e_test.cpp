@@ -100,10 +100,13 @@ TEST_P(OutputFileE2E, AFullDiskFailsTheRunAndLeavesNothingHalfWritten) {
     WriteFile(game.root() / "script.txt", script);
     // A 512-byte file size limit stands in for a full disk (SIGXFSZ ignored:
     // the write fails with EFBIG, as it fails with ENOSPC on a full disk).
-    std::vector<std::string> args = {"-c", "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"", BinaryPath(),
-                                     "--headless", "--seed", "1", "--clock", "2026-03-14T10:00:00",
-                                     "--data-dir", (game.root() / "data").string(), "--scene", "Demo",
-                                     "--script", (game.root() / "script.txt").string()};
+    std::vector<std::string> args = {"-c",         "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"",
+                                     BinaryPath(), "--headless",
+                                     "--seed",     "1",
+                                     "--clock",    "2026-03-14T10:00:00",
+                                     "--data-dir", (game.root() / "data").string(),
+                                     "--scene",    "Demo",
+                                     "--script",   (game.root() / "script.txt").string()};
     Outcome o = RunProcess("/bin/sh", args, game.root(), std::chrono::seconds(60));
     EXPECT_EQ(o.exitCode, 1) << o.Describe();
     // The saved progress meets the same limit and says so in the log;
@@ -162,8 +165,8 @@ TEST(HardeningE2E, HostileInputsAreRefusedBeforeAnythingStarts) {
         WriteFile(dir.path() / name, text);
         return (dir.path() / name).string();
     };
-    const std::string deepConfig = file("deep.json", R"({"app_id": )" + std::string(65546, '[') +
-                                                         std::string(65546, ']') + "}");
+    const std::string deepConfig =
+        file("deep.json", R"({"app_id": )" + std::string(65546, '[') + std::string(65546, ']') + "}");
     const std::string twice = file("twice.json", R"({"test_ads": true, "test_ads": false})");
     const std::string big = file("big.json", "{\"app_id\": \"" + std::string(1 << 20, 'x') + "\"}");
     const std::string deepLevel = R"({"level": 1, "mission": "score", "target": )" + std::string(65000, '[') +
@@ -222,8 +225,8 @@ TEST(HardeningE2E, ALevelRunKeepsItsProgressOutOfThePlayersFolder) {
     const fs::path xdg = home.path() / "xdg";
     ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
     const std::string level = R"({"level": 7, "mission": "score", "target": 1, "time": 60})";
-    Outcome o = RunProcess(BinaryPath(), {"--headless", "--seed", "3", "--frames", "30", "--level", level},
-                           home.path(), std::chrono::seconds(30));
+    Outcome o = RunProcess(BinaryPath(), {"--headless", "--seed", "3", "--frames", "30", "--level", level}, home.path(),
+                           std::chrono::seconds(30));
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(o.exitCode, 0) << o.Describe();
     EXPECT_FALSE(fs::exists(xdg / "keoburst")) << "the trial touched the player's data folder";
@@ -231,8 +234,8 @@ TEST(HardeningE2E, ALevelRunKeepsItsProgressOutOfThePlayersFolder) {
 
     // Named explicitly, the folder is used.
     const fs::path data = home.path() / "data";
-    o = RunProcess(BinaryPath(), {"--headless", "--seed", "3", "--frames", "30", "--level", level, "--data-dir",
-                                  data.string()},
+    o = RunProcess(BinaryPath(),
+                   {"--headless", "--seed", "3", "--frames", "30", "--level", level, "--data-dir", data.string()},
                    home.path(), std::chrono::seconds(30));
     EXPECT_EQ(o.exitCode, 0) << o.Describe();
     EXPECT_TRUE(fs::exists(data / "progress.db"));
@@ -285,7 +288,8 @@ TEST(HardeningE2E, ASeedAndAScriptReplayExactlyAtAnySizeAndSpeed) {
     EXPECT_LT(dumps[0][2].at("board").at("timeplay").get<int>(), 60) << "the match clock did not run";
     for (std::size_t i = 0; i < dumps[0].size(); ++i) {
         SCOPED_TRACE(dumps[0][i].at("frame").dump());
-        EXPECT_TRUE(dumps[0][i] == dumps[1][i]) << "differences: " << Json::diff(dumps[0][i], dumps[1][i]).dump().substr(0, 600);
+        EXPECT_TRUE(dumps[0][i] == dumps[1][i])
+            << "differences: " << Json::diff(dumps[0][i], dumps[1][i]).dump().substr(0, 600);
     }
 }
 

@@ -28,8 +28,8 @@ protected:
         prefix_ = new TempDir();
         const fs::path log = prefix_->path() / "install.log";
         const std::string command = std::string("\"") + KEOBURST_CMAKE + "\" --install \"" + KEOBURST_BUILD_DIR +
-                                    "\" --prefix \"" + (prefix_->path() / "usr").string() + "\" >\"" +
-                                    log.string() + "\" 2>&1";
+                                    "\" --prefix \"" + (prefix_->path() / "usr").string() + "\" >\"" + log.string() +
+                                    "\" 2>&1";
         if (std::system(command.c_str()) != 0) {
             std::ifstream in(log);
             std::stringstream text;
@@ -81,8 +81,8 @@ TEST_F(InstalledGame, HelpListsEveryFlagAndTheManualCoversThem) {
     // roff writes the dashes of an option as \-
     const std::string manText = std::regex_replace(man.str(), std::regex(R"(\\-)"), "-");
 
-    const std::set<std::string> valued = {"--seed", "--data-dir", "--clock", "--frames", "--script", "--record", "--size",
-                                          "--config", "--scene", "--level", "--assets", "--renderer"};
+    const std::set<std::string> valued = {"--seed", "--data-dir", "--clock", "--frames", "--script", "--record",
+                                          "--size", "--config",   "--scene", "--level",  "--assets", "--renderer"};
     std::set<std::string> listed;
     const std::regex option(R"(^\s+(?:-h,)?(--[a-z-]+)(?: (\S+))?\s{2,})");
     std::istringstream lines(out.stdoutText);
@@ -108,15 +108,15 @@ TEST_F(InstalledGame, PlaysAMatchFromItsOwnData) {
     Script toMatch;
     toMatch.Back(2).Press(4, "GoMap").Press(8, "Level1").Press(12, "playButton");
     auto ready = FirstFrameWhere(game, toMatch, 400, 700, 10, [](const Json& d) {
-        return !d.at("board").is_null() && d.at("board").at("click").get<bool>() &&
-               !LargestRestingGroup(d).empty();
+        return !d.at("board").is_null() && d.at("board").at("click").get<bool>() && !LargestRestingGroup(d).empty();
     });
     ASSERT_TRUE(ready) << "the board never stood ready";
     EXPECT_TRUE(LogHas(ready->dump, "assets from " + DataDir().string() + ","))
         << "the installed game did not read " << DataDir();
     EXPECT_TRUE(LogHas(ready->dump, "sounds from " + (DataDir() / "sounds").string()));
     // Every picture, text resource and clip the game asked for was installed.
-    EXPECT_FALSE(LogHas(ready->dump, "could not be")) << "the install lacks something: " << ready->dump.at("log").dump();
+    EXPECT_FALSE(LogHas(ready->dump, "could not be"))
+        << "the install lacks something: " << ready->dump.at("log").dump();
     // The music ships as Ogg Vorbis (the menu's and the match's loops were
     // read above), the short clips as WAV.
     for (const char* music : {"mainmenu_morning", "mainmenu_night", "background_morning", "background_night"}) {

@@ -49,10 +49,12 @@ Values CheckAndRead(const fs::path& db) {
         sqlite3_finalize(stmt);
     };
     std::string check;
-    each("PRAGMA integrity_check", [&](sqlite3_stmt* s) { check += reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
+    each("PRAGMA integrity_check",
+         [&](sqlite3_stmt* s) { check += reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
     EXPECT_EQ(check, "ok");
     bool hasTable = false;
-    each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'kv'", [&](sqlite3_stmt*) { hasTable = true; });
+    each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'kv'",
+         [&](sqlite3_stmt*) { hasTable = true; });
     if (hasTable)
         each("SELECT key, value FROM kv", [&](sqlite3_stmt* s) {
             out[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = sqlite3_column_int64(s, 1);
@@ -95,8 +97,18 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
         // and a higher BEST) and a kill after the save shows in what is kept.
         const int level = 1 + i;
         return std::vector<std::string>{
-            "--headless", "--size", "120x200", "--seed", std::to_string(100 + i), "--clock", "2026-03-14T10:00:00", "--data-dir",
-            data.string(), "--script", script.string(), "--level",
+            "--headless",
+            "--size",
+            "120x200",
+            "--seed",
+            std::to_string(100 + i),
+            "--clock",
+            "2026-03-14T10:00:00",
+            "--data-dir",
+            data.string(),
+            "--script",
+            script.string(),
+            "--level",
             R"({"level": )" + std::to_string(level) + R"(, "mission": "score", "target": 1, "time": 3})"};
     };
 

@@ -103,7 +103,7 @@ struct Ending {
     std::int64_t over = -1;
     std::int64_t verdict = -1;
     bool winHeard = false, failHeard = false;  ///< playing in some dump of the window
-    bool failedShown = false;                   ///< the failed state's replay button was shown
+    bool failedShown = false;                  ///< the failed state's replay button was shown
 };
 
 Ending FindEnding(const GameRun& run, std::int64_t from, std::int64_t to, std::int64_t step,
@@ -218,8 +218,8 @@ TEST(MapE2E, CompletedLevelOpensTheNextAndSurvivesARestart) {
     const std::vector<std::string> more = {"--assets", assets.string()};
     const Script prefix = ToMatch();
     const FoundFrame ready = FirstReady(game, prefix, more);
-    ReplayResult played =
-        PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 500; }, more);
+    ReplayResult played = PlayByReplay(
+        game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 500; }, more);
 
     // The clock runs out 61.5 to 62.5 s after the board is built, some 1.8 s
     // before it stands ready; the results panel judges a second later. The
@@ -339,13 +339,13 @@ TEST(MapE2E, QuitInTheFirstSecondAfterTheClockKeepsTheWin) {
             .string()};
     const Script prefix = ToMatch();
     const FoundFrame ready = FirstReady(game, prefix, more);
-    const ReplayResult played =
-        PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
+    const ReplayResult played = PlayByReplay(
+        game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
     Script match = prefix;
     match.Append(played.taps);
-    const auto over = FirstFrameWhere(game, match, ready.frame + 4 * 60, ready.frame + 9 * 60, 1, [](const Json& d) {
-        return !d.at("board").is_null() && d.at("board").at("isGameOver").get<bool>();
-    }, more);
+    const auto over = FirstFrameWhere(
+        game, match, ready.frame + 4 * 60, ready.frame + 9 * 60, 1,
+        [](const Json& d) { return !d.at("board").is_null() && d.at("board").at("isGameOver").get<bool>(); }, more);
     ASSERT_TRUE(over) << "the match never ended";
     const int total = ScoreWithPending(over->dump);
 
@@ -417,7 +417,8 @@ TEST(MapE2E, NextOpensTheWorldMapScrolledByTheBestLevel) {
     EXPECT_LT(RectOf(seen[25].map, "Level1").y + 64, kMapViewTop) << "level 1 should be above the view";
     const Rect level50 = RectOf(seen[60].map, "Level50");
     EXPECT_GE(level50.y, kMapViewTop);
-    EXPECT_LE(level50.y + level50.h, platform::kReferenceFrame.height) << "the last level is not in view at the end of the road";
+    EXPECT_LE(level50.y + level50.h, platform::kReferenceFrame.height)
+        << "the last level is not in view at the end of the road";
 }
 
 // Opening the final level's shop and closing it marks nothing: level 1 won
@@ -432,7 +433,8 @@ TEST(MapE2E, FinalLevelChosenThenClosedLeavesTheNextWinSaved) {
     prefix.Back(2).Press(4, "GoMap").Wheel(6, -60).Dump(8).Press(9, "Level50").Dump(10).Press(12, "close");
     prefix.Wheel(14, 60).Press(16, "Level1").Press(20, "playButton");
     const FoundFrame ready = FirstReady(game, prefix, more);
-    ReplayResult played = PlayByReplay(game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
+    ReplayResult played = PlayByReplay(
+        game, prefix, ready, [](const Json& d) { return ScoreWithPending(d) >= 30; }, more);
     const std::int64_t results = ready.frame + 8 * 60 + 90;
     Script script = prefix;
     script.Append(played.taps).Dump(results).Quit(results);

@@ -27,7 +27,9 @@ TEST(RecordE2E, ARecordedRunReplaysExactly) {
     // Input of every kind over the board: taps, a press held and moved, a
     // wheel turn, and the back key pausing and resuming.
     Script input;
-    for (int i = 0; i < 24; ++i) input.Tap(420 + i * 45, 60.0f + static_cast<float>((i * 53) % 360), 160.0f + static_cast<float>((i * 97) % 480));
+    for (int i = 0; i < 24; ++i)
+        input.Tap(420 + i * 45, 60.0f + static_cast<float>((i * 53) % 360),
+                  160.0f + static_cast<float>((i * 97) % 480));
     input.Raw("1540 down 200 400").Raw("1543 move 212.25 418").Raw("1546 up 220 430").Raw("1550 wheel 240 400 -1");
     input.Back(1600).Back(1660);
     const std::vector<std::int64_t> checkpoints = {800, 1300, 1700, 2300};

@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "engine/scene_builder.h"
 #include "support/temp_folder.h"
 
@@ -49,7 +49,9 @@ protected:
         platform::SceneObject& canvas = platform::build::CanvasRoot(s, "Canvas", 0);
         platform::build::ImageButton(s, canvas, "Play", {100, 200, 80, 40}, "").AddPressHandler([this] { ++presses; });
         platform::build::ImageButton(s, canvas, "Hidden", {0, 0, 80, 40}, "").object().SetActive(false);
-        platform::build::ImageButton(s, canvas, "PastTheEdge", {450, 760, 80, 40}, "").AddPressHandler([this] { ++presses; });
+        platform::build::ImageButton(s, canvas, "PastTheEdge", {450, 760, 80, 40}, "").AddPressHandler([this] {
+            ++presses;
+        });
     }
 
     /// Parses `text` and runs it as main does, for at most `frames` frame steps.
@@ -57,14 +59,14 @@ protected:
         std::string parseError;
         auto commands = app::ParseScript(text, parseError);
         EXPECT_TRUE(commands) << parseError;
-        auto run = std::make_unique<ScriptRun>(commands ? *commands : std::vector<app::ScriptCommand>{}, *engine,
-                                               [this](const platform::RgbImage& image, const std::string& path,
-                                                      std::string* error) {
-                                                   shots.push_back({path, image.width, image.height});
-                                                   if (path.find("unwritable") == std::string::npos) return true;
-                                                   *error = "cannot write " + path;
-                                                   return false;
-                                               });
+        auto run = std::make_unique<ScriptRun>(
+            commands ? *commands : std::vector<app::ScriptCommand>{}, *engine,
+            [this](const platform::RgbImage& image, const std::string& path, std::string* error) {
+                shots.push_back({path, image.width, image.height});
+                if (path.find("unwritable") == std::string::npos) return true;
+                *error = "cannot write " + path;
+                return false;
+            });
         for (int i = 0; i < frames && !run->stopped(); ++i) {
             run->FeedInput();
             if (run->stopped()) break;
@@ -134,7 +136,8 @@ TEST_F(ScriptRunTest, AFailedCommandStopsTheRunWithItsLineAndStatusOne) {
     } cases[] = {
         {"0 tap 5 5\n1 press Hidden\n1 back\n", "script line 2 (frame 1): no shown button named", "\"Hidden\"", 1},
         {"2 press Nothing\n", "script line 1 (frame 2): no shown button named", "\"Nothing\"", 2},
-        {"1 press PastTheEdge\n", "script line 1 (frame 1): the button \"PastTheEdge\" is not in view", "(490, 780)", 1},
+        {"1 press PastTheEdge\n", "script line 1 (frame 1): the button \"PastTheEdge\" is not in view", "(490, 780)",
+         1},
         {"1 shot /tmp/unwritable.png\n1 quit\n", "script line 1 (frame 1): cannot write", "/tmp/unwritable.png", 2},
         {"# comment\n0 dump " + badDump + "\n", "script line 2 (frame 0): ", badDump, 1},
     };

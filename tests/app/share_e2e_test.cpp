@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "e2e_harness.h"
-#include "platform/math.h"
-#include "platform/display.h"
 #include "backends/sdl/sdl_image_decoder.h"
+#include "e2e_harness.h"
+#include "platform/display.h"
+#include "platform/math.h"
 
 namespace {
 
@@ -45,14 +45,19 @@ TEST(ShareE2E, CaptureMatchesItsFrameAndSharedPictureLandsInThePlayersPictures) 
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
     const Json panel = run.Dump(kMenu + 1);
-    EXPECT_EQ(panel.at("screenshot"), (Json{{"panel_shown", true}, {"buttons_shown", false}, {"capture_size", {platform::kReferenceFrame.width, platform::kReferenceFrame.height}}}));
+    EXPECT_EQ(panel.at("screenshot"),
+              (Json{{"panel_shown", true},
+                    {"buttons_shown", false},
+                    {"capture_size", {platform::kReferenceFrame.width, platform::kReferenceFrame.height}}}));
     EXPECT_TRUE(Shown(panel, "panelScreenshot"));
     EXPECT_FALSE(Shown(panel, "facebookShare"));
     EXPECT_TRUE(run.Dump(kMenu + 61).at("screenshot").at("buttons_shown").get<bool>());
 
     const Json shared = run.Dump(kMenu + 62);
     EXPECT_EQ(shared.at("screenshot").at("panel_shown"), false);
-    EXPECT_EQ(shared.at("screenshot").at("capture_size"), Json({platform::kReferenceFrame.width, platform::kReferenceFrame.height})) << "the capture stays";
+    EXPECT_EQ(shared.at("screenshot").at("capture_size"),
+              Json({platform::kReferenceFrame.width, platform::kReferenceFrame.height}))
+        << "the capture stays";
     const auto kept = KeptPictures(game);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename().string().rfind("Keo Burst ", 0), 0u) << kept[0];
@@ -101,7 +106,11 @@ TEST(LeaderboardE2E, SecondPressReportsTheBestLevelAndTheTableSurvivesARestart) 
     Game game;
     game.SeedStore({{"THE_FIRST", 1}, {"Gold", 5}, {"LEVEL12", 12}, {"BEST", 12}});
     Script first;
-    first.Press(kMenu, "Leaderboard").Dump(kMenu + 2).Press(kMenu + 4, "LeaderboardPost").Dump(kMenu + 6).Quit(kMenu + 7);
+    first.Press(kMenu, "Leaderboard")
+        .Dump(kMenu + 2)
+        .Press(kMenu + 4, "LeaderboardPost")
+        .Dump(kMenu + 6)
+        .Quit(kMenu + 7);
     GameRun run = game.Play(first);
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
     const Json signedIn = run.Dump(kMenu + 2);

@@ -66,7 +66,8 @@ TEST_F(BoardBuild, CandiesSlideIntoACenteredRectangularGrid) {
     GameControll& board = harness.StartMatch();
     harness.StepSeconds(2.5f);  // the farthest candy travels about 15.4 units at 9 per second
     for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 7; ++c) EXPECT_EQ(board.cell(r, c)->position(), board.RestingPosition(r, c)) << r << "," << c;
+        for (int c = 0; c < 7; ++c)
+            EXPECT_EQ(board.cell(r, c)->position(), board.RestingPosition(r, c)) << r << "," << c;
 
     EXPECT_NEAR(board.RestingPosition(0, 0).x + board.RestingPosition(0, 6).x, 0.0f, 1e-4f)
         << "the seven columns are centred on x = 0";

@@ -150,8 +150,8 @@ TEST_F(Reset, DeadBoardFliesAwayAndANewBoardSlidesIn) {
         for (int c = 0; c < 7; ++c) {
             platform::SceneObject* candy = board.cell(r, c);
             ASSERT_NE(candy, nullptr);
-            const auto spawn = rules::ResetSpawnPosition(GameControll::geometry(),
-                                                         candy->GetComponent<Keo>()->PickSize(), r, c);
+            const auto spawn =
+                rules::ResetSpawnPosition(GameControll::geometry(), candy->GetComponent<Keo>()->PickSize(), r, c);
             EXPECT_EQ(candy->position(), spawn);
             EXPECT_EQ(candy->name, "dau " + std::to_string(r) + "_" + std::to_string(c));
         }

@@ -104,7 +104,7 @@ TEST_F(Removal, PendingScoreOfGroupsOfEachSize) {
         int pending;
         float delay;
     };
-    const Case cases[] = {{3, 10, 30, 0.15f},  {5, 10, 50, 0.15f},  {6, 10, 60, 0.3f},  {11, 10, 210, 0.3f},
+    const Case cases[] = {{3, 10, 30, 0.15f},  {5, 10, 50, 0.15f}, {6, 10, 60, 0.3f},  {11, 10, 210, 0.3f},
                           {12, 10, 120, 0.3f}, {3, 20, 60, 0.15f}, {12, 20, 240, 0.3f}};
     for (const Case& c : cases) {
         std::vector<std::pair<int, int>> cells;
@@ -126,8 +126,8 @@ TEST_F(Removal, PendingScoreOfGroupsOfEachSize) {
 
 TEST_F(Removal, TickerMovesTenPointsEveryFourOrFiveFrames) {
     // A combo of 11 is worth 210.
-    auto& harness = StartWith(DeadRowsWith('N', {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0},
-                                                 {0, 1}, {1, 1}}));
+    auto& harness = StartWith(
+        DeadRowsWith('N', {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 0}, {0, 1}, {1, 1}}));
     harness.Tap(4, 0);
     ASSERT_EQ(GameControll::pendingScore(), 210);
     std::vector<int> tickFrames;

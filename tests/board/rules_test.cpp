@@ -95,8 +95,8 @@ TEST(GroupScore, TableAtBaseTenAndDoubleAtTwenty) {
         int n;
         int points;
     };
-    const Case table[] = {{3, 30},   {4, 40},   {5, 50},   {6, 60},   {7, 90},   {8, 120},
-                          {9, 150},  {10, 180}, {11, 210}, {12, 120}, {13, 150}, {14, 180}};
+    const Case table[] = {{3, 30},  {4, 40},   {5, 50},   {6, 60},   {7, 90},   {8, 120},
+                          {9, 150}, {10, 180}, {11, 210}, {12, 120}, {13, 150}, {14, 180}};
     for (const Case& c : table) {
         EXPECT_EQ(GroupScore(10, c.n), c.points) << "n = " << c.n;
         EXPECT_EQ(GroupScore(20, c.n), 2 * c.points) << "n = " << c.n << " with the double-score booster";
@@ -223,7 +223,7 @@ TEST(DeadBoardScan, GroupLowOnTheBoardIsFoundAfterTheSmallerOnes) {
 
 // --- positions --------------------------------------------------------------------
 
-const Geometry kBoard{};                      // -1.073, -1.376, 0.085
+const Geometry kBoard{};                       // -1.073, -1.376, 0.085
 const platform::Vec2 kSize{0.2727f, 0.2727f};  // a candy at scale 0.38
 
 TEST(Positions, RestingGridIsPlainRectangular) {
@@ -282,14 +282,14 @@ TEST(Positions, CellAtTilesTheBoardWithoutGaps) {
     };
     const Case cases[] = {
         {4, 3, 0, 0, CellIndex{4, 3}},
-        {4, 3, kSize.x / 2 + 0.01f, 0, CellIndex{4, 3}},          // past the pick box, in the gap
-        {4, 3, -half + 0.001f, half - 0.001f, CellIndex{4, 3}},   // the cell's far corner
-        {4, 3, half + 0.001f, 0, CellIndex{4, 4}},                // the neighbour's gap
-        {4, 3, half + 0.001f, half + 0.001f, CellIndex{5, 4}},    // across a corner: the diagonal cell
-        {0, 0, -half - 0.001f, 0, std::nullopt},                  // left of the board
-        {0, 0, 0, -half - 0.001f, std::nullopt},                  // below it
-        {8, 6, half + 0.001f, 0, std::nullopt},                   // right of it
-        {8, 6, 0, half + 0.001f, std::nullopt},                   // above it
+        {4, 3, kSize.x / 2 + 0.01f, 0, CellIndex{4, 3}},         // past the pick box, in the gap
+        {4, 3, -half + 0.001f, half - 0.001f, CellIndex{4, 3}},  // the cell's far corner
+        {4, 3, half + 0.001f, 0, CellIndex{4, 4}},               // the neighbour's gap
+        {4, 3, half + 0.001f, half + 0.001f, CellIndex{5, 4}},   // across a corner: the diagonal cell
+        {0, 0, -half - 0.001f, 0, std::nullopt},                 // left of the board
+        {0, 0, 0, -half - 0.001f, std::nullopt},                 // below it
+        {8, 6, half + 0.001f, 0, std::nullopt},                  // right of it
+        {8, 6, 0, half + 0.001f, std::nullopt},                  // above it
     };
     for (const Case& c : cases) {
         const auto centre = RestingPosition(kBoard, kSize, c.row, c.column);

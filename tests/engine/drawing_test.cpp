@@ -1,8 +1,8 @@
 // Point picks, pick shape bounds and the camera's screen/world conversions.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include "engine/drawing.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -34,8 +34,8 @@ TEST_F(PickTest, TopmostByDrawingOrderThenLatestCreated) {
         Vec2 at;
         const char* expected;
     } cases[] = {
-        {{-0.3f, 0}, "low"},      {{0.2f, 0}, "high"},  {{0.85f, 0.4f}, "high"}, {{2.6f, 0}, "tie early"},
-        {{3.1f, 0}, "tie late"},  {{6, 0.5f}, "negative"}, {{6, 0.51f}, "none"},   {{10, 10}, "none"},
+        {{-0.3f, 0}, "low"},     {{0.2f, 0}, "high"},     {{0.85f, 0.4f}, "high"}, {{2.6f, 0}, "tie early"},
+        {{3.1f, 0}, "tie late"}, {{6, 0.5f}, "negative"}, {{6, 0.51f}, "none"},    {{10, 10}, "none"},
     };
     for (const auto& c : cases) EXPECT_STREQ(PickedName(c.at), c.expected) << c.at.x << ", " << c.at.y;
 }

@@ -1,6 +1,6 @@
 // Shared set-up of the engine tests: services with a simulated clock, tracked
-// audio, an in-memory store and display, a fake HTTP client, a logic-only engine stepped at 1/60 s, and a component that
-// records every lifecycle call.
+// audio, an in-memory store and display, a fake HTTP client, a logic-only engine stepped at 1/60 s, and a component
+// that records every lifecycle call.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 
 namespace platform::test {
 

@@ -5,10 +5,10 @@
 #include <functional>
 #include <string>
 
-#include "engine_fixture.h"
 #include "engine/drawing.h"
 #include "engine/frame_digest.h"
 #include "engine/ui.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -94,13 +94,19 @@ TEST_F(FrameTest, EachVisibleChangeDrawsExactlyOneFrame) {
     // Applied one after another to the same scene, each on a settled frame.
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"move", [&] { drawer->object().localPosition.x += 0.01f; }},
-        {"scale", [&] { drawer->object().localScale = {1.1f, 1.1f, 1}; }},
+        {"scale",
+         [&] {
+             drawer->object().localScale = {1.1f, 1.1f, 1};
+         }},
         {"turn", [&] { drawer->object().Rotate(5); }},
         {"picture", [&] { drawer->picture = {"Dua"}; }},
         {"colour", [&] { drawer->color.a = 0.5f; }},
         {"drawing order", [&] { drawer->drawingOrder = 3; }},
         {"text", [&] { text->text = "Score 10"; }},
-        {"text colour", [&] { text->color = {1, 0, 0, 1}; }},
+        {"text colour",
+         [&] {
+             text->color = {1, 0, 0, 1};
+         }},
         {"fill", [&] { image->fillAmount = 0.5f; }},
         {"rectangle", [&] { text->object().rectSize.x = 150; }},
         {"hide", [&] { text->object().SetActive(false); }},
@@ -108,7 +114,10 @@ TEST_F(FrameTest, EachVisibleChangeDrawsExactlyOneFrame) {
         {"button greyed", [&] { button->interactable = false; }},
         {"camera moves", [&] { camera->object().localPosition.y = 1; }},
         {"camera zooms", [&] { camera->orthographicSize = 3; }},
-        {"background", [&] { camera->background = {0, 0, 0, 1}; }},
+        {"background",
+         [&] {
+             camera->background = {0, 0, 0, 1};
+         }},
         {"new object", [&] { scene().CreateObject("Extra"); }},
         {"parent changes", [&] { text->object().SetParent(&button->object()); }},
         {"back under the canvas, last", [&] { text->object().SetParent(canvas); }},

@@ -46,8 +46,8 @@ TEST_F(LifecycleTest, CallsAcrossObjectsFollowCreationOrderNotHierarchy) {
     AddProbe(late, "late");
     Take();
     Step();
-    EXPECT_EQ(Take(), (Calls{"late.start", "parent.start", "child.start", "late.update", "parent.update",
-                             "child.update"}));
+    EXPECT_EQ(Take(),
+              (Calls{"late.start", "parent.start", "child.start", "late.update", "parent.update", "child.update"}));
 }
 
 TEST_F(LifecycleTest, BatchDefersCreationUntilTheOutermostBatchCloses) {
@@ -237,7 +237,7 @@ TEST_F(LifecycleTest, ComponentAddedInOnDestroyIsNeverCreated) {
 // next frame goes on from there.
 struct MidWalkCase {
     const char* name;
-    int actor;                                  // whose Update makes the change (once)
+    int actor;                                       // whose Update makes the change (once)
     std::function<void(class MidWalkTest&)> before;  // after every probe has started
     std::function<void(MidWalkTest&)> change;
     Calls thisFrame, nextFrame;
@@ -311,8 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                         m.AddProbe(*m.objects[1], "after host");
                     },
                     Calls{"first.update", "after host.create", "second.update", "third.update"},
-                    Calls{"after host.start", "first.update", "second.update", "after host.update",
-                          "third.update"}}),
+                    Calls{"after host.start", "first.update", "second.update", "after host.update", "third.update"}}),
     [](const ::testing::TestParamInfo<MidWalkCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-
 #include <filesystem>
 #include <fstream>
 
@@ -30,8 +29,8 @@ protected:
 
 TEST_F(TemplateTest, LoadAllListsTheFolderSortedByPath) {
     using Paths = std::vector<std::string>;
-    EXPECT_EQ(PathsUnder("Prefabs/KEO"), (Paths{"Prefabs/KEO/Dau", "Prefabs/KEO/Ngo", "Prefabs/KEO/Tao",
-                                                "Prefabs/KEO/sub/Deep"}));
+    EXPECT_EQ(PathsUnder("Prefabs/KEO"),
+              (Paths{"Prefabs/KEO/Dau", "Prefabs/KEO/Ngo", "Prefabs/KEO/Tao", "Prefabs/KEO/sub/Deep"}));
     EXPECT_EQ(PathsUnder("Prefabs/KEO/"), PathsUnder("Prefabs/KEO"));
     EXPECT_EQ(PathsUnder("EF"), (Paths{"EF/Burst"}));
     EXPECT_EQ(PathsUnder("Nothing"), Paths{});

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine_fixture.h"
 #include "doubles/fake_http.h"
 #include "engine/routine_scheduler.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -131,9 +131,7 @@ struct WaitCase {
     float seconds;
     float timeScale;
     int framesUntilResumed;
-    friend void PrintTo(const WaitCase& c, std::ostream* os) {
-        *os << c.seconds << " s at time scale " << c.timeScale;
-    }
+    friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.seconds << " s at time scale " << c.timeScale; }
 };
 
 class WaitSecondsTest : public RoutineTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -221,8 +219,7 @@ TEST_F(RoutineTest, NinetyRoutinesAtOnceEachResumeOnTime) {
     Host& host = NewHost();
     std::vector<std::int64_t> resumedAt(90, -1);
     // Half a frame off the frame boundaries, so that rounding cannot matter.
-    for (int i = 0; i < 90; ++i)
-        host.StartRoutine(WaitThenMark((i - 0.5f) * kFrame, &services.time, &resumedAt[i]));
+    for (int i = 0; i < 90; ++i) host.StartRoutine(WaitThenMark((i - 0.5f) * kFrame, &services.time, &resumedAt[i]));
     EXPECT_EQ(Waiting(), 90u);
     Step(90);
     for (int i = 0; i < 90; ++i) EXPECT_EQ(resumedAt[i], std::max(i, 1)) << "routine " << i;

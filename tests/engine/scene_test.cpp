@@ -2,8 +2,8 @@
 // hierarchy, lookups and the transform.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include "engine/drawing.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -192,9 +192,8 @@ TEST_F(SceneTest, VisitShownWalksShownObjectsDepthFirstThroughEveryChange) {
     hidden.SetActive(false);
     auto shown = [this] {
         std::vector<std::string> out;
-        scene().VisitShown([&out](const SceneObject& o, std::size_t place) {
-            out.push_back(o.name + "@" + std::to_string(place));
-        });
+        scene().VisitShown(
+            [&out](const SceneObject& o, std::size_t place) { out.push_back(o.name + "@" + std::to_string(place)); });
         return out;
     };
     using Names = std::vector<std::string>;

@@ -5,8 +5,8 @@
 #include <climits>
 #include <set>
 
-#include "engine_fixture.h"
 #include "engine/audio_source.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -138,8 +138,7 @@ TEST_P(LocalClockTest, AdvancesWithRealFrameTime) {
 INSTANTIATE_TEST_SUITE_P(Times, LocalClockTest,
                          ::testing::Values(ClockCase{8, 0, 0, 0, 8, 0, 0}, ClockCase{8, 0, 0, 59, 8, 0, 0},
                                            ClockCase{8, 0, 0, 61, 8, 0, 1}, ClockCase{5, 59, 59, 61, 6, 0, 0},
-                                           ClockCase{17, 59, 30, 1850, 18, 0, 0},
-                                           ClockCase{23, 59, 58, 121, 0, 0, 0}));
+                                           ClockCase{17, 59, 30, 1850, 18, 0, 0}, ClockCase{23, 59, 58, 121, 0, 0, 0}));
 
 TEST(SimulatedClockTest, StartsAtTheGivenSecondOfTheDay) {
     SimulatedClock c(18 * 3600 + 5 * 60 + 7);

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "engine_fixture.h"
 #include "engine/drawing.h"
+#include "engine_fixture.h"
 
 namespace platform::test {
 namespace {
@@ -31,7 +31,8 @@ public:
         return b;
     }
     ImageElement& Cover(const char* name, bool blocks, SceneObject* parent = nullptr) {
-        ImageElement& img = Element(name, {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, parent).AddComponent<ImageElement>();
+        ImageElement& img =
+            Element(name, {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, parent).AddComponent<ImageElement>();
         img.blocksPointer = blocks;
         return img;
     }
@@ -95,29 +96,36 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"hidden", [](UiTest&, Button& b) { b.object().SetActive(false); }, {240, 500}, false},
         ButtonCase{"blockingImageAbove", [](UiTest& ui, Button&) { ui.Cover("popup", true); }, {240, 500}, false},
         ButtonCase{"plainImageAbove", [](UiTest& ui, Button&) { ui.Cover("glow", false); }, {240, 500}, true},
-        ButtonCase{"disabledBlockerAbove", [](UiTest& ui, Button&) { ui.Cover("popup", true).enabled = false; },
-                   {240, 500}, true},
+        ButtonCase{"disabledBlockerAbove",
+                   [](UiTest& ui, Button&) { ui.Cover("popup", true).enabled = false; },
+                   {240, 500},
+                   true},
         ButtonCase{"blockerHiddenAbove",
-                   [](UiTest& ui, Button&) { ui.Cover("popup", true).object().SetActive(false); }, {240, 500}, true},
+                   [](UiTest& ui, Button&) { ui.Cover("popup", true).object().SetActive(false); },
+                   {240, 500},
+                   true},
         ButtonCase{"blockerOnALaterCanvas",
                    [](UiTest& ui, Button&) {
                        SceneObject& top = ui.scene().CreateObject("Popup Canvas");
                        top.AddComponent<Canvas>().order = 1;
                        ui.Cover("popup", true, &top);
                    },
-                   {240, 500}, false},
+                   {240, 500},
+                   false},
         ButtonCase{"blockerOnAnEarlierCanvasCreatedLater",
                    [](UiTest& ui, Button&) {
                        SceneObject& back = ui.scene().CreateObject("Back Canvas");
                        back.AddComponent<Canvas>().order = -1;
                        ui.Cover("backdrop", true, &back);
                    },
-                   {240, 500}, true},
+                   {240, 500},
+                   true},
         ButtonCase{"scaledUp",
                    [](UiTest&, Button& b) {
                        b.object().localScale = {2, 2, 1};  // pixels 40..440 x 420..580
                    },
-                   {60, 570}, true}),
+                   {60, 570},
+                   true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(UiTest, PressRunsWhenReleasedOverTheSameButton) {
@@ -164,7 +172,7 @@ TEST_F(UiTest, ButtonRectIsInReferencePixelsFromTheTopLeft) {
 class ScrollTest : public UiTest {
 protected:
     ScrollTest() {
-        Cover("background", true);  // drawn first: must not stop the drag
+        Cover("background", true);                                      // drawn first: must not stop the drag
         SceneObject& viewObject = Element("view", {0, 0}, {300, 400});  // pixels 90..390 x 200..600
         view = &viewObject.AddComponent<ScrollView>();
         SceneObject& content = Element("content", {0, 0}, {300, 800}, &viewObject);

@@ -52,13 +52,14 @@ TEST(ParseLevelTest, ReadsEveryKindNameAndLimits) {
         const char* picture;
     };
     const Case cases[] = {
-        {"DAU", GameData::DAU, "Dau"}, {"DUA", GameData::DUA, "Dua"},   {"OT", GameData::OT, "Ot"},
+        {"DAU", GameData::DAU, "Dau"}, {"DUA", GameData::DUA, "Dua"},    {"OT", GameData::OT, "Ot"},
         {"TAO", GameData::TAO, "Tao"}, {"HANH", GameData::HANH, "Hanh"}, {"NGO", GameData::NGO, "Ngo"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string json = std::string(R"({"level": 2147483647, "mission": "collection", "collect": [{"kind": ")") +
-                                 c.name + R"(", "count": 2147483647}], "time": 1})";
+        const std::string json =
+            std::string(R"({"level": 2147483647, "mission": "collection", "collect": [{"kind": ")") + c.name +
+            R"(", "count": 2147483647}], "time": 1})";
         std::string error;
         const std::optional<LevelDef> def = ParseLevel(json, &error);
         ASSERT_TRUE(def.has_value()) << error;
@@ -91,8 +92,10 @@ struct Malformed {
 // Each malformed level gives its own sentence naming the field.
 const Malformed kMalformed[] = {
     // Shape and keys.
-    {R"([1, 2])", R"(a level must be a JSON object like {"level": 1, "mission": "score", "target": 500, "time": 60}, got an array)"},
-    {R"("level")", R"(a level must be a JSON object like {"level": 1, "mission": "score", "target": 500, "time": 60}, got a string)"},
+    {R"([1, 2])",
+     R"(a level must be a JSON object like {"level": 1, "mission": "score", "target": 500, "time": 60}, got an array)"},
+    {R"("level")",
+     R"(a level must be a JSON object like {"level": 1, "mission": "score", "target": 500, "time": 60}, got a string)"},
     {R"({"level": 2, "mission": "score", "target": 500, "time": 60, "bonus": 1})",
      R"(level 2: unknown key "bonus"; a level has only "level", "mission", "target", "collect" and "time")"},
     {R"({"levle": 2, "mission": "score", "target": 500, "time": 60})",
@@ -112,7 +115,8 @@ const Malformed kMalformed[] = {
     {R"({"level": 18446744073709551615, "mission": "score", "target": 500, "time": 60})",
      R"("level" must be at most 2147483647, got 18446744073709551615)"},
     // mission
-    {R"({"level": 5, "target": 500, "time": 60})", R"(level 5: "mission" is missing; it must be "score" or "collection")"},
+    {R"({"level": 5, "target": 500, "time": 60})",
+     R"(level 5: "mission" is missing; it must be "score" or "collection")"},
     {R"({"level": 5, "mission": "Score", "target": 500, "time": 60})",
      R"(level 5: "mission" must be "score" or "collection", got "Score")"},
     {R"({"level": 5, "mission": 1, "target": 500, "time": 60})",
@@ -209,7 +213,8 @@ TEST(ParseLevelTest, SyntaxErrorsNameTheLine) {
         {R"({"level": 1, "mission": "score", "target": 500, "time": 60)", "the level is not valid JSON: "},
         {R"({"level": 1, "mission": "score", "target": 500, "time": 60} x)", "the level is not valid JSON: "},
         {"", "the level is not valid JSON: "},
-        {"{\"level\": 1,\n \"mission\": \"score\",\n \"target\": 500,,\n \"time\": 60}", "the level is not valid JSON: "},
+        {"{\"level\": 1,\n \"mission\": \"score\",\n \"target\": 500,,\n \"time\": 60}",
+         "the level is not valid JSON: "},
     };
     const char* lines[] = {"(line 1)", "(line 1)", "(line 1)", "(line 3)"};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -308,7 +313,8 @@ TEST_F(ApplyLevelTest, TargetPicturesFollowTheCollectionTargets) {
         const char* keo2;
     } cases[] = {
         {R"({"level": 1, "mission": "score", "target": 500, "time": 60})", "Old1", "Old2"},
-        {R"({"level": 2, "mission": "collection", "collect": [{"kind": "HANH", "count": 9}], "time": 60})", "Hanh", "Old2"},
+        {R"({"level": 2, "mission": "collection", "collect": [{"kind": "HANH", "count": 9}], "time": 60})", "Hanh",
+         "Old2"},
         {R"({"level": 3, "mission": "collection", "collect": [{"kind": "NGO", "count": 9}, {"kind": "DUA", "count": 4}], "time": 60})",
          "Ngo", "Dua"},
     };

@@ -22,7 +22,8 @@ std::string File(std::initializer_list<const char*> lines) {
 }
 
 constexpr const char* kLevel1 = R"(  {"level": 1, "mission": "score", "target": 500, "time": 60},)";
-constexpr const char* kLevel2 = R"(  {"level": 2, "mission": "collection", "collect": [{"kind": "HANH", "count": 12}], "time": 60},)";
+constexpr const char* kLevel2 =
+    R"(  {"level": 2, "mission": "collection", "collect": [{"kind": "HANH", "count": 12}], "time": 60},)";
 constexpr const char* kLevel3 = R"(  {"level": 3, "mission": "score", "target": 800, "time": 75})";
 
 TEST(ParseLevelSetTest, ReadsLevelsInOrder) {
@@ -42,8 +43,8 @@ TEST(ParseLevelSetTest, ReadsLevelsInOrder) {
 }
 
 TEST(ParseLevelSetTest, ReadsASingleLevelAndAByteOrderMark) {
-    const auto levels =
-        ParseLevelSet("\xEF\xBB\xBF{\"levels\": [{\"level\": 1, \"mission\": \"score\", \"target\": 1, \"time\": 1}]}", nullptr);
+    const auto levels = ParseLevelSet(
+        "\xEF\xBB\xBF{\"levels\": [{\"level\": 1, \"mission\": \"score\", \"target\": 1, \"time\": 1}]}", nullptr);
     ASSERT_TRUE(levels.has_value());
     EXPECT_EQ(levels->size(), 1u);
 }
@@ -56,23 +57,32 @@ struct BadSet {
 
 TEST(ParseLevelSetTest, BrokenSetsNameLineLevelAndFault) {
     const BadSet cases[] = {
-        {"gap", File({R"({"levels": [)", kLevel1, kLevel2, R"(  {"level": 4, "mission": "score", "target": 800, "time": 75})", "]}"}),
+        {"gap",
+         File({R"({"levels": [)", kLevel1, kLevel2, R"(  {"level": 4, "mission": "score", "target": 800, "time": 75})",
+               "]}"}),
          R"(line 4: levels[2] is level 4 but should be level 3 (level 3 is missing); levels must run 1, 2, 3, ... without gaps)"},
-        {"wide gap", File({R"({"levels": [)", kLevel1, R"(  {"level": 5, "mission": "score", "target": 800, "time": 75})", "]}"}),
+        {"wide gap",
+         File({R"({"levels": [)", kLevel1, R"(  {"level": 5, "mission": "score", "target": 800, "time": 75})", "]}"}),
          R"(line 3: levels[1] is level 5 but should be level 2 (levels 2 to 4 are missing); levels must run 1, 2, 3, ... without gaps)"},
-        {"no level 1", File({R"({"levels": [)", R"(  {"level": 2, "mission": "score", "target": 800, "time": 75})", "]}"}),
+        {"no level 1",
+         File({R"({"levels": [)", R"(  {"level": 2, "mission": "score", "target": 800, "time": 75})", "]}"}),
          R"(line 2: levels[0] is level 2 but should be level 1 (level 1 is missing); levels must run 1, 2, 3, ... without gaps)"},
-        {"duplicate", File({R"({"levels": [)", kLevel1, kLevel2, R"(  {"level": 2, "mission": "score", "target": 800, "time": 75})", "]}"}),
+        {"duplicate",
+         File({R"({"levels": [)", kLevel1, kLevel2, R"(  {"level": 2, "mission": "score", "target": 800, "time": 75})",
+               "]}"}),
          R"(line 4: levels[2] is level 2 again (first at line 3); levels must run 1, 2, 3, ... without duplicates)"},
         {"bad level in the middle, spread over lines",
          File({R"({"levels": [)", kLevel1, "", "  {", R"(    "level": 2,)", R"(    "mission": "score",)",
                R"(    "target": 600,)", R"(    "time": 0)", "  },", kLevel3, "]}"}),
          R"(line 4: levels[1] (level 2): "time" must be a whole number of seconds of at least 1, got 0)"},
-        {"level number missing", File({R"({"levels": [)", kLevel1, R"(  {"mission": "score", "target": 800, "time": 75})", "]}"}),
+        {"level number missing",
+         File({R"({"levels": [)", kLevel1, R"(  {"mission": "score", "target": 800, "time": 75})", "]}"}),
          R"(line 3: levels[1]: "level" is missing)"},
         {"entry not an object", File({R"({"levels": [)", kLevel1, "  5", "]}"}),
          R"(line 3: levels[1]: a level must be a JSON object like {"level": 1, "mission": "score", "target": 500, "time": 60}, got a number)"},
-        {"entry with an unknown key", File({R"({"levels": [)", kLevel1, R"(  {"level": 2, "mission": "score", "target": 800, "time": 75, "hint": 1})", "]}"}),
+        {"entry with an unknown key",
+         File({R"({"levels": [)", kLevel1,
+               R"(  {"level": 2, "mission": "score", "target": 800, "time": 75, "hint": 1})", "]}"}),
          R"(line 3: levels[1] (level 2): unknown key "hint"; a level has only "level", "mission", "target", "collect" and "time")"},
         {"top level not an object", "\n\n[" + std::string(kLevel3) + "]\n",
          R"(line 3: the level set must be a JSON object of the form {"levels": [...]}, got an array)"},
@@ -86,12 +96,14 @@ TEST(ParseLevelSetTest, BrokenSetsNameLineLevelAndFault) {
          File({R"({"levels": [)", R"(  {"level": 1, "mission": "a {[ \" ]} \\", "target": 500, "time": 60,)",
                R"(   "level": 1)", "  }", "]}"}),
          R"(line 3: the level set repeats a key: "level" appears twice in the same object)"},
-        {"nested 100 000 deep", File({R"({"levels": [)", kLevel1}) + "  " + std::string(100000, '[') + std::string(100000, ']') + "\n]}\n",
+        {"nested 100 000 deep",
+         File({R"({"levels": [)", kLevel1}) + "  " + std::string(100000, '[') + std::string(100000, ']') + "\n]}\n",
          "line 3: the level set nests objects and arrays deeper than 64 levels"},
         {"escapes and CRLF line ends",
          "{\"levels\": [\r\n"
          "  {\"level\": 1, \"mission\": \"sc\\u006fre\", \"target\": 500, \"time\": 60},\r\n"
-         "  {\"level\": 2, \"mission\": \"collection\", \"collect\": [{\"kind\": \"\\u0044AU\", \"count\": 3}], \"time\": 60},\r\n"
+         "  {\"level\": 2, \"mission\": \"collection\", \"collect\": [{\"kind\": \"\\u0044AU\", \"count\": 3}], "
+         "\"time\": 60},\r\n"
          "  {\"level\": 3, \"mission\": \"score\", \"target\": 0, \"time\": 60}\r\n"
          "]}\r\n",
          R"(line 4: levels[2] (level 3): "target" must be a whole number of points of at least 1, got 0)"},
@@ -112,11 +124,13 @@ TEST(ParseLevelSetTest, SyntaxErrorsNameTheirLine) {
     };
     const Case cases[] = {
         {"missing comma between levels",
-         File({R"({"levels": [)", kLevel1, R"(  {"level": 2, "mission": "score", "target": 600, "time": 60})", kLevel3, "]}"}),
+         File({R"({"levels": [)", kLevel1, R"(  {"level": 2, "mission": "score", "target": 600, "time": 60})", kLevel3,
+               "]}"}),
          "line 4: the level set is not valid JSON: syntax error"},
         {"comma before the closing bracket", File({R"({"levels": [)", kLevel1, kLevel2, "]}"}),
          "line 4: the level set is not valid JSON: syntax error"},
-        {"bad literal", File({R"({"levels": [)", kLevel1, R"(  {"level": 2, "mission": "score", "target": tru, "time": 60})", "]}"}),
+        {"bad literal",
+         File({R"({"levels": [)", kLevel1, R"(  {"level": 2, "mission": "score", "target": tru, "time": 60})", "]}"}),
          "line 3: the level set is not valid JSON: syntax error"},
         {"cut short", File({R"({"levels": [)", kLevel1, kLevel2, R"(  {"level": 3, "mission": "score")"}),
          "line 4: the level set is not valid JSON: syntax error"},
@@ -217,7 +231,8 @@ TEST_F(ShippedLevelsTest, ClocksStayInRangeAndScoreTargetsRise) {
     for (const LevelDef* later : scores)
         for (const LevelDef* earlier : scores)
             if (earlier->level + 10 <= later->level) {
-                EXPECT_GE(perSecond(later), perSecond(earlier)) << "level " << later->level << " against " << earlier->level;
+                EXPECT_GE(perSecond(later), perSecond(earlier))
+                    << "level " << later->level << " against " << earlier->level;
             }
     // Collection levels ask for more of their kinds per second at the end than at the start.
     auto collectedPerSecond = [&](int from, int to) {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "board/testing/board_scenarios.h"
+#include "engine/scene_builder.h"
+#include "engine/ui.h"
 #include "match/panel_game_over.h"
 #include "match/panels.h"
 #include "match/pause.h"
-#include "engine/scene_builder.h"
-#include "engine/ui.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
 

@@ -81,8 +81,8 @@ TEST_F(ResultsPanel, LeavingBeforeTheVerdictStillSaves) {
         bool saved;
     };
     const Case cases[] = {
-        {kFullBoard, 0, true}, {kFullBoard, 1, true}, {kFullBoard, 20, true}, {3 * kFullBoard, 0, false},
-        {3 * kFullBoard, 20, false},
+        {kFullBoard, 0, true},      {kFullBoard, 1, true},       {kFullBoard, 20, true},
+        {3 * kFullBoard, 0, false}, {3 * kFullBoard, 20, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("target " + std::to_string(c.target) + ", quit " + std::to_string(c.framesAfterTheEnd) +

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "board/auto_destroy.h"
+#include "engine/drawing.h"
 #include "map_fixture.h"
 #include "menu/item_loading.h"
-#include "engine/drawing.h"
 
 namespace menu_test {
 namespace {

@@ -129,7 +129,8 @@ TEST(LeaderboardViewText, NamesAreCutByCharacterAndTimesToTheMinute) {
     EXPECT_EQ(LeaderboardView::Shorten("alice", 14), "alice");
     EXPECT_EQ(LeaderboardView::Shorten("abcdefghijklmn", 14), "abcdefghijklmn");
     EXPECT_EQ(LeaderboardView::Shorten("abcdefghijklmno", 14), "abcdefghijklmn\u2026");
-    EXPECT_EQ(LeaderboardView::Shorten("\u00e9\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9\u2026") << "never half a character";
+    EXPECT_EQ(LeaderboardView::Shorten("\u00e9\u00e9\u00e9\u00e9", 2), "\u00e9\u00e9\u2026")
+        << "never half a character";
     const std::string t = LeaderboardView::FormatTime(1'800'000'000);
     EXPECT_EQ(t.size(), 16u) << t;  // YYYY-MM-DD HH:MM in local time
     EXPECT_EQ(t.substr(0, 4), "2027");

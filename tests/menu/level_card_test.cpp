@@ -15,14 +15,12 @@ using LevelCardTest = MapScreenTest;
 
 bool IsOpen(platform::SceneObject& level) {
     auto* show = level.GetComponent<LevelShow>();
-    return level.GetComponent<platform::Button>()->interactable &&
-           show->play->picture.name == show->playOn.name;
+    return level.GetComponent<platform::Button>()->interactable && show->play->picture.name == show->playOn.name;
 }
 
 bool IsLocked(platform::SceneObject& level) {
     auto* show = level.GetComponent<LevelShow>();
-    return !level.GetComponent<platform::Button>()->interactable &&
-           show->play->picture.name == show->playOff.name;
+    return !level.GetComponent<platform::Button>()->interactable && show->play->picture.name == show->playOff.name;
 }
 
 TEST_F(LevelCardTest, FreshStoreOpensOnlyLevelOne) {
@@ -200,8 +198,9 @@ protected:
 };
 
 TEST_F(BrokenLevelSetTest, MalformedSetIsLoggedOnceAndMapHasNoLevels) {
-    Write("{\"levels\": [\n  {\"level\": 1, \"mission\": \"score\", \"target\": 500, \"time\": 60},\n"
-          "  {\"level\": 3, \"mission\": \"score\", \"target\": 600, \"time\": 60}\n]}\n");
+    Write(
+        "{\"levels\": [\n  {\"level\": 1, \"mission\": \"score\", \"target\": 500, \"time\": 60},\n"
+        "  {\"level\": 3, \"mission\": \"score\", \"target\": 600, \"time\": 60}\n]}\n");
     OpenAgain();
     ToWorldMap();
     int lines = 0;

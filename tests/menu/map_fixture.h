@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "menu/level_controll.h"
 #include "menu/level_show.h"
 #include "menu/main_menu.h"
 #include "menu/map_screen.h"
-#include "engine/engine.h"
-#include "doubles/memory_services.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
@@ -44,7 +44,11 @@ inline std::vector<LevelDef> SampleLevels() {
          .collect = kinds({{GameData::OT, 15}, {GameData::NGO, 9}}),
          .time = 90},
         {.level = 4, .mission = GameData::SCORE, .target = 2000, .collect = kinds({}), .time = 60},
-        {.level = 5, .mission = GameData::COLLECTION, .target = 0, .collect = kinds({{GameData::HANH, 12}}), .time = 60},
+        {.level = 5,
+         .mission = GameData::COLLECTION,
+         .target = 0,
+         .collect = kinds({{GameData::HANH, 12}}),
+         .time = 60},
     };
 }
 

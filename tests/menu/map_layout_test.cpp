@@ -14,7 +14,9 @@ using namespace map_layout;
 
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-Rect CardRect(Vec2 centre) { return {centre.x - kCardSize.x / 2, centre.y - kCardSize.y / 2, kCardSize.x, kCardSize.y}; }
+Rect CardRect(Vec2 centre) {
+    return {centre.x - kCardSize.x / 2, centre.y - kCardSize.y / 2, kCardSize.x, kCardSize.y};
+}
 
 /// Distance from a point to the nearest point of a rectangle (0 inside).
 float DistanceToRect(Vec2 p, Rect r) {
@@ -23,9 +25,7 @@ float DistanceToRect(Vec2 p, Rect r) {
     return std::hypot(dx, dy);
 }
 
-bool Overlap(Rect a, Rect b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
+bool Overlap(Rect a, Rect b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; }
 
 TEST(MapLayout, ButtonsStandOnTheRoadEvenlySpacedFromTopToBottom) {
     auto points = LevelPoints(50);
@@ -84,7 +84,6 @@ TEST(MapLayout, CardsStayClearOfPlatesRoadEachOtherAndTheEdges) {
         }
     }
 }
-
 
 // Fewer levels leave more room: every card still finds a place by the rules.
 TEST(MapLayout, CardsOfSmallLevelSetsStandBesideTheirPlates) {

@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "map_fixture.h"
-#include "menu/read_txt.h"
 #include "engine/engine.h"
 #include "engine/services.h"
+#include "map_fixture.h"
+#include "menu/read_txt.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ TEST_F(ReadTxtTest, BadTokenStopsTheReadingAndKeepsWhatCameBefore) {
     EXPECT_EQ(r.list, (Grid{{{1, 2, 3}, {4, 0, 0}, {0, 0, 0}}}));
     ASSERT_EQ(Log().size(), 5u);
     EXPECT_EQ(Log()[3], "4");
-    EXPECT_EQ(Log()[4], "text resource \"New\" line 2: \"five\" is not a whole number; reading stopped after 4 number(s)");
+    EXPECT_EQ(Log()[4],
+              "text resource \"New\" line 2: \"five\" is not a whole number; reading stopped after 4 number(s)");
 }
 
 using MapReadTxtTest = menu_test::MapScreenTest;

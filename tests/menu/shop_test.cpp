@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "map_fixture.h"
-#include "menu/buy_controll.h"
 #include "match/save_level_number.h"
+#include "menu/buy_controll.h"
 
 namespace menu_test {
 namespace {
@@ -304,7 +304,8 @@ TEST_F(ShopTest, BoostersShowBalanceWhatIsTooDearAndWhatWasBought) {
     EXPECT_FALSE(tooDear("BoosterX2"));      // 3 gold
     EXPECT_FALSE(tooDear("BoosterTime10"));  // 2 gold
     EXPECT_TRUE(tooDear("BoosterTime20"));   // 4 gold
-    for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"}) EXPECT_FALSE(Shown(std::string(name) + "Bought"));
+    for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"})
+        EXPECT_FALSE(Shown(std::string(name) + "Bought"));
 
     Press("BoosterTime10");
     Step();

@@ -33,7 +33,8 @@ TEST_F(SmallComponentsTest, MapScreenAsksForThePortraitFrameOnceBeforeItsFirstFr
     OpenAgain();
     EXPECT_TRUE(requests.requests.empty()) << "before the first frame, not at creation";
     Step(30);
-    EXPECT_EQ(requests.requests, (std::vector<RequestDisplay::Request>{{platform::kReferenceFrame.width, platform::kReferenceFrame.height, true}}));
+    EXPECT_EQ(requests.requests, (std::vector<RequestDisplay::Request>{
+                                     {platform::kReferenceFrame.width, platform::kReferenceFrame.height, true}}));
 }
 
 TEST_F(SmallComponentsTest, VideoButtonOpensTheChannelSetInTheSettings) {
@@ -75,8 +76,7 @@ TEST(RayRotationTurn, AddsSpeedPlusTheQuaternionsZ) {
         {360, 2, 2},    // sin 180
         {540, 2, 1},    // sin 270: the other half of the quaternion's double turn
         {60, 2, 2.5f},  // sin 30
-        {180, 0, 1},
-        {0, -2, -2},
+        {180, 0, 1},   {0, -2, -2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << " speed " << c.speed);

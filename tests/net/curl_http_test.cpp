@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "backends/curl/curl_http.h"
-#include "platform/display.h"
 #include "backends/sdl/sdl_image_decoder.h"
+#include "platform/display.h"
 #include "support/http_server.h"
 #include "support/png_bytes.h"
 
@@ -24,9 +24,8 @@ class CurlHttpTest : public ::testing::Test {
 protected:
     CurlHttpTest() {
         auto& s = server.server();
-        s.Get("/text", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("hello, board", "text/plain");
-        });
+        s.Get("/text",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("hello, board", "text/plain"); });
         s.Get("/status/(\\d+)", [](const httplib::Request& req, httplib::Response& res) {
             res.status = std::stoi(req.matches[1]);
             if (res.status != 204) res.set_content("<html><body>status page</body></html>", "text/html");
@@ -53,12 +52,10 @@ protected:
             res.set_redirect("/hop/" + std::to_string(left - 1));
         });
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
-        s.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect("file:///etc/passwd");
-        });
-        s.Get("/icon.png", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_content(png, "image/png");
-        });
+        s.Get("/to-file",
+              [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/passwd"); });
+        s.Get("/icon.png",
+              [this](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
         s.Get("/fake.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "image/png");
         });

@@ -1,8 +1,8 @@
 // The picture decoder: header sizes, the size cap, and bytes that are no picture.
 #include <gtest/gtest.h>
 
-#include "platform/display.h"
 #include "backends/sdl/sdl_image_decoder.h"
+#include "platform/display.h"
 #include "support/png_bytes.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/log.h"
 #include "backends/xdg/xdg_url_opener.h"
+#include "platform/log.h"
 
 namespace {
 

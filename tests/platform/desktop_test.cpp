@@ -27,12 +27,16 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -100,8 +104,7 @@ TEST(LoginName, NamesTheUserRunningTheGame) { EXPECT_FALSE(platform::desktop::Lo
 class FolderPhotosTest : public ::testing::Test {
 protected:
     FolderPhotos Album(FolderPhotos::Encoder encode = [](const platform::RgbImage& image) {
-        return std::optional<std::string>("PNG of " + std::to_string(image.width) + "x" +
-                                          std::to_string(image.height));
+        return std::optional<std::string>("PNG of " + std::to_string(image.width) + "x" + std::to_string(image.height));
     }) {
         return FolderPhotos(target, "Pictures/Keo Burst", std::move(encode), [] {
             std::tm t{};
@@ -180,8 +183,9 @@ TEST_F(FolderPhotosTest, FailuresSayWhyAndLeaveNoFile) {
         EXPECT_NE(kept.error.find("cannot create the folder"), std::string::npos) << kept.error;
     }
     {
-        FolderPhotos none(fs::path(), "", [](const platform::RgbImage&) { return std::optional<std::string>("x"); },
-                          [] { return std::tm{}; });
+        FolderPhotos none(
+            fs::path(), "", [](const platform::RgbImage&) { return std::optional<std::string>("x"); },
+            [] { return std::tm{}; });
         EXPECT_FALSE(none.Keep(image).ok);
     }
 }

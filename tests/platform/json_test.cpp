@@ -32,7 +32,7 @@ TEST(JsonReaderTest, RefusesWhatTheGameMustNotRead) {
         {Nested(1'000'000), platform::JsonReader::Fault::TooDeep, "nests objects and arrays deeper than 64 levels"},
         {Nested(1'000'000, false), platform::JsonReader::Fault::TooDeep,
          "nests objects and arrays deeper than 64 levels"},
-        {std::string(40, '{') , platform::JsonReader::Fault::Syntax,
+        {std::string(40, '{'), platform::JsonReader::Fault::Syntax,
          "is not valid JSON: syntax error while parsing object key - unexpected '{'; expected string literal"},
         {R"({"a": {"k": 1, "k": 2}})", platform::JsonReader::Fault::RepeatedKey,
          R"(repeats a key: "k" appears twice in the same object)"},

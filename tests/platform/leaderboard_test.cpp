@@ -53,8 +53,7 @@ TEST(LeaderboardTable, BestScoreLatestTimeAndNewestFirst) {
     table.Record("levels", "alice", 9, 110);
     table.Record("levels", "bob", 2, 120);  // lower score: the time moves on, the best stays
     table.Record("other", "carol", 50, 130);
-    EXPECT_EQ(table.Entries("levels"),
-              (std::vector<LeaderboardEntry>{{"bob", 3, 120}, {"alice", 9, 110}}));
+    EXPECT_EQ(table.Entries("levels"), (std::vector<LeaderboardEntry>{{"bob", 3, 120}, {"alice", 9, 110}}));
     EXPECT_EQ(table.Entries("other").size(), 1u);
     EXPECT_TRUE(table.Entries("none").empty());
     ASSERT_NE(table.Find("levels", "alice"), nullptr);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/audio_source.h"
 #include "backends/sdl/sdl_backend.h"
+#include "engine/audio_source.h"
 #include "render_fixture.h"
 #include "test_wav.h"
 

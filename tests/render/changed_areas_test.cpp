@@ -40,7 +40,7 @@ protected:
         turned = &AddSprite("Stripe", {-1.5f, 1.75f}, {0.8f, 0.8f});
         turned->object().localRotation = 20;
         flag = &AddSprite("Flag", {1.3f, 1.9f}, {1.1f, 0.7f});
-        flag->object().localPosition.x += 0.004f;  // off the pixel grid
+        flag->object().localPosition.x += 0.004f;                         // off the pixel grid
         overFlag = &AddSprite("Candy", {1.65f, 1.75f}, {0.3f, 0.3f}, 1);  // on the flag's corner
 
         SceneObject& canvas = AddCanvas();
@@ -93,29 +93,46 @@ TEST_F(ChangedAreasTest, AFrameDrawnWhereItChangedEqualsTheWholeFrame) {
         {"a candy turns", [this] { candies[5]->object().localRotation = 8; }, true},
         {"the turned candy turns on", [this] { turned->object().localRotation = 27; }, true},
         {"the turned candy's neighbour is tinted",
-         [this] { candies[0]->color = {1, 0.6f, 0.6f, 1}; }, true},
+         [this] {
+             candies[0]->color = {1, 0.6f, 0.6f, 1};
+         },
+         true},
         {"the clock ticks", [this] { clock->text = "00:58"; }, true},
         {"a candy is hidden", [this] { candies[6]->object().SetActive(false); }, true},
-        {"a candy moves across another",
-         [this] { candies[9]->object().localPosition.x += 0.63f; }, true},
-        {"a candy fades and is tinted", [this] { candies[3]->color = {1, 0.5f, 0.5f, 0.6f}; },
+        {"a candy moves across another", [this] { candies[9]->object().localPosition.x += 0.63f; }, true},
+        {"a candy fades and is tinted",
+         [this] {
+             candies[3]->color = {1, 0.5f, 0.5f, 0.6f};
+         },
          true},
-        {"the scaled picture moves a little",
-         [this] { flag->object().localPosition.y += 0.013f; }, true},
+        {"the scaled picture moves a little", [this] { flag->object().localPosition.y += 0.013f; }, true},
         {"a candy over a corner of the scaled picture is tinted",
-         [this] { overFlag->color = {0.6f, 0.6f, 1, 1}; }, true},
+         [this] {
+             overFlag->color = {0.6f, 0.6f, 1, 1};
+         },
+         true},
         {"an element moves over a corner of the photo",
-         [this] { badge->object().localPosition = {110, -280, 0}; }, true},
+         [this] {
+             badge->object().localPosition = {110, -280, 0};
+         },
+         true},
         {"the photo is replaced",
          [this] {
              photo->SetTexture(std::make_shared<RgbImage>(RgbImage{1, 2, {10, 200, 30, 200, 30, 10}}));
          },
          true},
         {"a clipped element moves", [this] { scrolled->object().localPosition.x += 37; }, true},
-        {"a fill changes colour", [this] { badge->color = {0.1f, 0.4f, 0.9f, 0.7f}; }, true},
+        {"a fill changes colour",
+         [this] {
+             badge->color = {0.1f, 0.4f, 0.9f, 0.7f};
+         },
+         true},
         {"the backdrop behind the board fades", [this] { backdrop->color.a = 0.4f; }, false},
         {"the background colour changes",
-         [this] { scene().mainCamera()->background = {0.3f, 0.3f, 0.3f, 1}; }, false},
+         [this] {
+             scene().mainCamera()->background = {0.3f, 0.3f, 0.3f, 1};
+         },
+         false},
         // Last: the toast stays up into the cases after it.
         {"the toast appears", [this] { services_.toasts.Show("Level 1", 2); }, true},
     };
@@ -195,15 +212,17 @@ struct TurnCase {
 };
 
 TEST_F(RenderTest, CopiesOfOnePictureTurnedAlikeLookAsIfEachWereTurnedAlone) {
-    const std::vector<TurnCase> cases = {
-        {"a wiggle", 7.5f, 0.58f, false}, {"the other way", -11.25f, 0.58f, false},
-        {"a quarter turn", 90, 0.6f, false}, {"half of that, the widest box", 45, 0.6f, false},
-        {"flipped, not turned", 0, 0.6f, true}, {"a larger candy, flipped", 31, 0.913f, true},
-        {"a size between pixels", 3.3f, 0.5737f, false}};
-    const std::vector<Vec2> places = {{-1.5f, 1}, {-0.4137f, 1.0049f}, {0.6f, 0.98f}, {-1.2f, -0.33f},
-                                      {0.255f, -0.5f}, {1.4f, -1.75f}};
-    const std::vector<Color> tints = {{0.7f, 0.9f, 1, 0.5f}, Color::White(), {0.7f, 0.9f, 1, 1},
-                                      Color::White(), {1, 0.4f, 0.4f, 0.8f}, Color::White()};
+    const std::vector<TurnCase> cases = {{"a wiggle", 7.5f, 0.58f, false},
+                                         {"the other way", -11.25f, 0.58f, false},
+                                         {"a quarter turn", 90, 0.6f, false},
+                                         {"half of that, the widest box", 45, 0.6f, false},
+                                         {"flipped, not turned", 0, 0.6f, true},
+                                         {"a larger candy, flipped", 31, 0.913f, true},
+                                         {"a size between pixels", 3.3f, 0.5737f, false}};
+    const std::vector<Vec2> places = {{-1.5f, 1},      {-0.4137f, 1.0049f}, {0.6f, 0.98f},
+                                      {-1.2f, -0.33f}, {0.255f, -0.5f},     {1.4f, -1.75f}};
+    const std::vector<Color> tints = {{0.7f, 0.9f, 1, 0.5f}, Color::White(),        {0.7f, 0.9f, 1, 1},
+                                      Color::White(),        {1, 0.4f, 0.4f, 0.8f}, Color::White()};
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(c.name);
         // Drawn from one picture (one shared turn), then each from a picture of its own.

@@ -43,10 +43,10 @@ SDL_Event Key(SDL_Keycode key, bool repeat = false) {
 }
 
 struct MapCase {
-    int outW, outH;          // output pixels
-    float pointScale;        // output pixels per window coordinate
-    int x, y;                // window coordinates of the press
-    float refX, refY;        // expected reference pixel
+    int outW, outH;    // output pixels
+    float pointScale;  // output pixels per window coordinate
+    int x, y;          // window coordinates of the press
+    float refX, refY;  // expected reference pixel
     friend void PrintTo(const MapCase& c, std::ostream* os) {
         *os << c.outW << "x" << c.outH << " at (" << c.x << ", " << c.y << ")";
     }
@@ -71,13 +71,13 @@ TEST_P(PointerMapTest, MousePressLandsOnTheReferencePixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PointerMapTest,
-                         ::testing::Values(MapCase{480, 800, 1, 0, 0, 0, 0},          // reference size
+                         ::testing::Values(MapCase{480, 800, 1, 0, 0, 0, 0},  // reference size
                                            MapCase{480, 800, 1, 240, 400, 240, 400},
-                                           MapCase{960, 800, 1, 480, 400, 240, 400},  // bars at the sides
-                                           MapCase{960, 800, 1, 240, 0, 0, 0},        // the frame's left edge
-                                           MapCase{960, 800, 1, 100, 400, -140, 400}, // in a bar: outside the frame
-                                           MapCase{480, 1000, 1, 240, 100, 240, 0},   // bars above and below
-                                           MapCase{960, 1600, 2, 240, 400, 240, 400}, // high DPI: 2 pixels a point
+                                           MapCase{960, 800, 1, 480, 400, 240, 400},   // bars at the sides
+                                           MapCase{960, 800, 1, 240, 0, 0, 0},         // the frame's left edge
+                                           MapCase{960, 800, 1, 100, 400, -140, 400},  // in a bar: outside the frame
+                                           MapCase{480, 1000, 1, 240, 100, 240, 0},    // bars above and below
+                                           MapCase{960, 1600, 2, 240, 400, 240, 400},  // high DPI: 2 pixels a point
                                            MapCase{1080, 1920, 1, 540, 960, 240, 400}));
 
 TEST(SdlInputTest, PressAndReleaseInOneFrameMakeATap) {
@@ -108,7 +108,7 @@ TEST(SdlInputTest, TouchUsesItsFirstFingerAndIgnoresMouseEventsMadeFromTouches) 
     EXPECT_TRUE(in.pointerDown);
     EXPECT_EQ(in.pointerPosition, (Vec2{240, 200}));
     in.EndFrame();
-    mapper.Handle(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), in, g);   // a second finger
+    mapper.Handle(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f), in, g);  // a second finger
     mapper.Handle(Finger(SDL_FINGERMOTION, 8, 0.9f, 0.9f), in, g);
     mapper.Handle(Finger(SDL_FINGERUP, 8, 0.9f, 0.9f), in, g);
     EXPECT_FALSE(in.pointerDown || in.pointerUp);

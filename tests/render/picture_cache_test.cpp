@@ -31,7 +31,9 @@ protected:
     }
 
     /// Picture `i` is a solid square of a colour of its own.
-    static Uint32 ColorOf(int i) { return 0xff000000u | ((i * 37 % 256) << 16) | ((i * 91 % 256) << 8) | (i * 53 % 256); }
+    static Uint32 ColorOf(int i) {
+        return 0xff000000u | ((i * 37 % 256) << 16) | ((i * 91 % 256) << 8) | (i * 53 % 256);
+    }
     void WritePicture(int i) {
         char fill[8];
         std::snprintf(fill, sizeof fill, "#%06x", ColorOf(i) & 0xffffff);
@@ -119,8 +121,8 @@ TEST_F(PictureCacheTest, SizesBetweenRastersAreServedScaledUntilTheyRest) {
         bool stands;  // drawn from another size (the renderer draws again)
     };
     // Within a factor of two the 100 px raster serves; beyond, a size step.
-    const Case cases[] = {{100, 100, false}, {60, 100, true}, {190, 100, true}, {51, 100, true}, {240, 256, true},
-                          {40, 46, true}};
+    const Case cases[] = {{100, 100, false}, {60, 100, true},  {190, 100, true},
+                          {51, 100, true},   {240, 256, true}, {40, 46, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         const PictureCache::Sprite* s = get(c.side);
@@ -148,7 +150,6 @@ TEST_F(PictureCacheTest, GreyCopyIsDesaturatedAndKeptApart) {
     EXPECT_NE(colour, grey);
     EXPECT_EQ(cache_->rasterCount(), 2u);
 }
-
 
 // Rasters kept on disk: a second cache (a later start) reads what the first
 // rasterised, and a changed picture is rasterised afresh.

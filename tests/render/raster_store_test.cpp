@@ -9,8 +9,8 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/log.h"
 #include "backends/sdl/raster_store.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ protected:
     static std::vector<std::uint8_t> Pixels(int w, int h, int pitch, int seed) {
         std::vector<std::uint8_t> p(static_cast<std::size_t>(pitch) * h, 0xEE);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w * 4; ++x) p[static_cast<std::size_t>(y) * pitch + x] = static_cast<std::uint8_t>(seed + 7 * y + x);
+            for (int x = 0; x < w * 4; ++x)
+                p[static_cast<std::size_t>(y) * pitch + x] = static_cast<std::uint8_t>(seed + 7 * y + x);
         return p;
     }
 
@@ -73,14 +74,18 @@ TEST_F(RasterStoreTest, OnlyTheSameDocumentSizeAndRasteriserHit) {
         {"another rasteriser", nullptr, "<svg b/>", 4, 4, "rasteriser 2"},
         {"a short file", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }, "<svg b/>", 4, 4,
          "rasteriser 1"},
-        {"a file of zeros", [](const fs::path& f) {
+        {"a file of zeros",
+         [](const fs::path& f) {
              const auto n = fs::file_size(f);
              std::ofstream(f, std::ios::binary | std::ios::trunc) << std::string(n, '\0');
-         }, "<svg b/>", 4, 4, "rasteriser 1"},
-        {"a link", [](const fs::path& f) {
+         },
+         "<svg b/>", 4, 4, "rasteriser 1"},
+        {"a link",
+         [](const fs::path& f) {
              fs::rename(f, fs::path(f) += ".real");
              fs::create_symlink(fs::path(f) += ".real", f);
-         }, "<svg b/>", 4, 4, "rasteriser 1"},
+         },
+         "<svg b/>", 4, 4, "rasteriser 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -10,11 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "backends/headless/headless_backend.h"
+#include "backends/sdl/sdl_renderer.h"
+#include "doubles/memory_services.h"
 #include "engine/drawing.h"
 #include "engine/engine.h"
-#include "backends/headless/headless_backend.h"
-#include "doubles/memory_services.h"
-#include "backends/sdl/sdl_renderer.h"
 #include "engine/ui.h"
 #include "support/temp_folder.h"
 
@@ -35,8 +35,8 @@ inline Rgb PixelAt(const RgbImage& image, int x, int y) {
 /// every channel.
 inline ::testing::AssertionResult HasColor(const RgbImage& image, int x, int y, Rgb want, int tolerance = 3) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height) {
-        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") lies outside the " << image.width << "x"
-                                             << image.height << " image";
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") lies outside the " << image.width << "x" << image.height << " image";
     }
     Rgb got = PixelAt(image, x, y);
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
@@ -51,7 +51,8 @@ inline ::testing::AssertionResult HasColor(const RgbImage& image, int x, int y, 
 /// An SVG of one solid rectangle covering the whole picture.
 inline std::string SolidSvg(const std::string& fill) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\" width=\"10\" height=\"10\">"
-           "<rect width=\"10\" height=\"10\" fill=\"" + fill + "\"/></svg>";
+           "<rect width=\"10\" height=\"10\" fill=\"" +
+           fill + "\"/></svg>";
 }
 
 /// An SVG split in two halves: `first` on the left (or top), `second` on the
@@ -60,7 +61,8 @@ inline std::string SplitSvg(const std::string& first, const std::string& second,
     std::string a = vertical ? "width=\"10\" height=\"5\"" : "width=\"5\" height=\"10\"";
     std::string b = vertical ? "y=\"5\" width=\"10\" height=\"5\"" : "x=\"5\" width=\"5\" height=\"10\"";
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\" width=\"10\" height=\"10\">"
-           "<rect " + a + " fill=\"" + first + "\"/><rect " + b + " fill=\"" + second + "\"/></svg>";
+           "<rect " +
+           a + " fill=\"" + first + "\"/><rect " + b + " fill=\"" + second + "\"/></svg>";
 }
 
 class RenderTest : public ::testing::Test {

@@ -87,9 +87,9 @@ TEST_P(LetterboxTest, FrameKeepsItsAspectBetweenDarkBars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
-                         ::testing::Values(LetterboxCase{960, 800, 240, 0, 480, 800},     // bars left and right
-                                           LetterboxCase{480, 1000, 0, 100, 480, 800},    // bars above and below
-                                           LetterboxCase{960, 1600, 0, 0, 960, 1600},     // twice the size
+                         ::testing::Values(LetterboxCase{960, 800, 240, 0, 480, 800},       // bars left and right
+                                           LetterboxCase{480, 1000, 0, 100, 480, 800},      // bars above and below
+                                           LetterboxCase{960, 1600, 0, 0, 960, 1600},       // twice the size
                                            LetterboxCase{1080, 1920, 0, 60, 1080, 1800}));  // a phone
 
 TEST_F(RenderTest, CaptureMatchesTheSavedPng) {
@@ -159,7 +159,7 @@ TEST_F(RenderTest, DrawingOrderThenCreationOrderDecideWhatIsOnTop) {
     WritePicture("Green", SolidSvg("#00ff00"));
     WritePicture("Blue", SolidSvg("#0000ff"));
     AddCamera(4);
-    AddSprite("Red", {-1, 0}, {1, 1}, 1);   // higher order: on top of green
+    AddSprite("Red", {-1, 0}, {1, 1}, 1);  // higher order: on top of green
     AddSprite("Green", {-1, 0}, {1, 1}, 0);
     AddSprite("Green", {1, 0}, {1, 1}, 0);  // same order: the later one (blue) on top
     AddSprite("Blue", {1, 0}, {1, 1}, 0);
@@ -172,10 +172,10 @@ TEST_F(RenderTest, CanvasesBehindAndInFrontOfTheWorld) {
     Open();
     WritePicture("Blue", SolidSvg("#0000ff"));
     AddCamera(4);
-    AddSprite("Blue", {0, 0}, {2, 2});               // 200 px square at the centre
-    AddImage(AddCanvas(5), {0, 0}, {40, 40}, {1, 0, 0, 1});   // drawn last
+    AddSprite("Blue", {0, 0}, {2, 2});                       // 200 px square at the centre
+    AddImage(AddCanvas(5), {0, 0}, {40, 40}, {1, 0, 0, 1});  // drawn last
     AddImage(AddCanvas(-1), {0, 0}, {kReferenceFrame.width, kReferenceFrame.height}, {0, 1, 0, 1});  // drawn first
-    AddImage(AddCanvas(0), {0, 0}, {80, 80}, {1, 1, 1, 1});    // between world and order 5
+    AddImage(AddCanvas(0), {0, 0}, {80, 80}, {1, 1, 1, 1});  // between world and order 5
     RgbImage frame = Frame();
     EXPECT_TRUE(HasColor(frame, 20, 20, kGreen, 0));
     EXPECT_TRUE(HasColor(frame, 240 - 90, 400, kBlue, 0));
@@ -262,7 +262,7 @@ struct FillCase {
     FillMethod method;
     float amount;
     bool picture;
-    Vec2 inside;   // reference pixels, origin top left
+    Vec2 inside;  // reference pixels, origin top left
     Vec2 outside;
     friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 };

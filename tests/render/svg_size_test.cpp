@@ -19,32 +19,33 @@ struct RootCase {
 
 class SvgAtSizeTest : public ::testing::TestWithParam<RootCase> {};
 
-TEST_P(SvgAtSizeTest, RewritesOnlyTheRootSize) {
-    EXPECT_EQ(SvgAtSize(GetParam().svg, 30, 20), GetParam().expected);
-}
+TEST_P(SvgAtSizeTest, RewritesOnlyTheRootSize) { EXPECT_EQ(SvgAtSize(GetParam().svg, 30, 20), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Roots, SvgAtSizeTest,
     ::testing::Values(
-        RootCase{"SizeAndViewBoxReplaced",
-                 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100"><rect/></svg>)",
-                 R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="30" height="20" preserveAspectRatio="none"><rect/></svg>)"},
-        RootCase{"ViewBoxAddedFromOldSize", R"(<svg width='64px' height="32"><g/></svg>)",
-                 R"(<svg viewBox="0 0 64.000000 32.000000" width="30" height="20" preserveAspectRatio="none"><g/></svg>)"},
+        RootCase{
+            "SizeAndViewBoxReplaced",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="100" height="100"><rect/></svg>)",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" width="30" height="20" preserveAspectRatio="none"><rect/></svg>)"},
+        RootCase{
+            "ViewBoxAddedFromOldSize", R"(<svg width='64px' height="32"><g/></svg>)",
+            R"(<svg viewBox="0 0 64.000000 32.000000" width="30" height="20" preserveAspectRatio="none"><g/></svg>)"},
         RootCase{"OldAspectRuleDropped", R"(<svg viewBox="0 0 4 4" preserveAspectRatio="xMidYMid"/>)",
                  R"(<svg viewBox="0 0 4 4" width="30" height="20" preserveAspectRatio="none"/>)"},
-        RootCase{"PrologCommentAndDoctypeKept",
-                 "<?xml version=\"1.0\"?>\n<!-- <svg width=\"1\"> -->\n<!DOCTYPE svg>\n<svg\n viewBox=\"0 0 1 1\">x</svg>",
-                 "<?xml version=\"1.0\"?>\n<!-- <svg width=\"1\"> -->\n<!DOCTYPE svg>\n<svg viewBox=\"0 0 1 1\" width=\"30\" height=\"20\" preserveAspectRatio=\"none\">x</svg>"},
-        RootCase{"AttributeValuesWithQuotesAndAngles", R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1"></svg>)",
-                 R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1" width="30" height="20" preserveAspectRatio="none"></svg>)"},
+        RootCase{
+            "PrologCommentAndDoctypeKept",
+            "<?xml version=\"1.0\"?>\n<!-- <svg width=\"1\"> -->\n<!DOCTYPE svg>\n<svg\n viewBox=\"0 0 1 1\">x</svg>",
+            "<?xml version=\"1.0\"?>\n<!-- <svg width=\"1\"> -->\n<!DOCTYPE svg>\n<svg viewBox=\"0 0 1 1\" "
+            "width=\"30\" height=\"20\" preserveAspectRatio=\"none\">x</svg>"},
+        RootCase{
+            "AttributeValuesWithQuotesAndAngles", R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1"></svg>)",
+            R"(<svg id='a"b' data-x="1>2" viewBox="0 0 1 1" width="30" height="20" preserveAspectRatio="none"></svg>)"},
         // A size too large to be a number adds no view box of "inf".
         RootCase{"HugeOldSizeAddsNoViewBox", R"(<svg width="1e999" height="2e400"><g/></svg>)",
                  R"(<svg width="30" height="20" preserveAspectRatio="none"><g/></svg>)"},
-        RootCase{"NotAnSvgDocument", "<html><svg/></html>", ""},
-        RootCase{"PlainText", "just text", ""},
-        RootCase{"UnterminatedRoot", "<svg width=\"10", ""},
-        RootCase{"NearMissElementName", "<svgx/>", ""}),
+        RootCase{"NotAnSvgDocument", "<html><svg/></html>", ""}, RootCase{"PlainText", "just text", ""},
+        RootCase{"UnterminatedRoot", "<svg width=\"10", ""}, RootCase{"NearMissElementName", "<svgx/>", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(SvgRasterTest, RewrittenPictureFillsAnySizeExactly) {

@@ -20,16 +20,15 @@ inline void WriteTestWav(const std::filesystem::path& path, float seconds, std::
     u32(36 + bytes);
     out << "WAVEfmt ";
     u32(16);
-    u16(1);         // PCM
-    u16(1);         // mono
+    u16(1);  // PCM
+    u16(1);  // mono
     u32(rate);
     u32(rate * 2);  // bytes per second
     u16(2);         // bytes per frame
     u16(16);        // bits per sample
     out << "data";
     u32(bytes);
-    for (std::uint32_t i = 0; i < frames; ++i)
-        u16(static_cast<std::uint16_t>((i / 25) % 2 ? amplitude : -amplitude));
+    for (std::uint32_t i = 0; i < frames; ++i) u16(static_cast<std::uint16_t>((i / 25) % 2 ? amplitude : -amplitude));
 }
 
 }  // namespace render_test

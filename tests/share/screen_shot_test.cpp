@@ -7,10 +7,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/display.h"
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "engine/scene_builder.h"
+#include "platform/display.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"

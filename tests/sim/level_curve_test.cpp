@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/temp_folder.h"
 
@@ -82,9 +82,10 @@ TEST(LevelCurve, DoubleScoreLiftsTheLastLevelAboveSixtyPercent) {
     const test_support::TempFolder scratch("keoburst-sim-test");
     const fs::path out = scratch.Path() / "x2";
     std::string errors;
-    ASSERT_EQ(RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 50 --runs 40 --jobs 2 --player casual --x2",
-                     out, &errors),
-              0)
+    ASSERT_EQ(
+        RunSim(std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 50 --runs 40 --jobs 2 --player casual --x2",
+               out, &errors),
+        0)
         << errors;
     const auto rates = WinRates(out / "balance.csv");
     ASSERT_EQ(rates.count(50), 1u) << errors;
@@ -99,7 +100,8 @@ TEST(LevelCurve, BadArgumentsAreNamed) {
         std::string message;
     } cases[] = {
         {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --player expert", "\"expert\" is not a player"},
-        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 51", "--only names a level the set does not have"},
+        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 51",
+         "--only names a level the set does not have"},
         {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 3-x", "--only: \"3-x\" is not a list"},
         {"--levels /nonexistent/levels.json", "cannot read the level set /nonexistent/levels.json"},
     };

@@ -1,8 +1,8 @@
 // Simulated matches on the real board screen: exact by seed, at a human pace,
 // the same across worker processes, and the summaries the simulator writes.
+#include "sim/match.h"
 #include "sim/balance.h"
 #include "sim/batch.h"
-#include "sim/match.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ LevelDef Level(const char* json) {
 }
 
 const LevelDef kShortScore = Level(R"({"level": 3, "mission": "score", "target": 900, "time": 20})");
-const LevelDef kShortCollection =
-    Level(R"({"level": 4, "mission": "collection", "collect": [{"kind": "DAU", "count": 12}, {"kind": "OT", "count": 10}], "time": 20})");
+const LevelDef kShortCollection = Level(
+    R"({"level": 4, "mission": "collection", "collect": [{"kind": "DAU", "count": 12}, {"kind": "OT", "count": 10}], "time": 20})");
 
 bool Same(const MatchResult& a, const MatchResult& b) {
     return a.won == b.won && a.score == b.score && a.collected[0] == b.collected[0] &&
@@ -127,9 +127,12 @@ TEST(Balance, IntendedCurveFallsWithDipsAndBreathers) {
     for (int level = 2; level <= 50; ++level) {
         SCOPED_TRACE(level);
         const double here = IntendedWinRate(level, 50), before = IntendedWinRate(level - 1, 50);
-        if (level % 5 == 0) EXPECT_LT(here, before - 0.05) << "a dip";
-        else if (level % 5 == 1) EXPECT_GT(here, before + 0.08) << "the breather after it";
-        else EXPECT_LT(here, before) << "otherwise it falls";
+        if (level % 5 == 0)
+            EXPECT_LT(here, before - 0.05) << "a dip";
+        else if (level % 5 == 1)
+            EXPECT_GT(here, before + 0.08) << "the breather after it";
+        else
+            EXPECT_LT(here, before) << "otherwise it falls";
     }
 }
 

@@ -113,7 +113,8 @@ TEST(ChooseTap, CasualPicksAmongTheThreeLargestAndSometimesSlips) {
     EXPECT_NEAR(hits[-1], slip * 10 / 28, slip * 0.2) << "slips onto candies of no group";
     EXPECT_NEAR(hits[3], slip * 3 / 28, slip * 0.1) << "the group of three is reached only by a slip";
     const int sizes[] = {6, 5, 4};
-    for (int g = 0; g < 3; ++g) EXPECT_NEAR(hits[g], (kTaps - slip) / 3 + slip * sizes[g] / 28, kTaps * 0.03) << "group " << g;
+    for (int g = 0; g < 3; ++g)
+        EXPECT_NEAR(hits[g], (kTaps - slip) / 3 + slip * sizes[g] / 28, kTaps * 0.03) << "group " << g;
 }
 
 TEST(ChooseTap, SameSeedSameChoices) {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "state/game_data.h"
 
 namespace {

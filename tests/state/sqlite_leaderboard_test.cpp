@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/sqlite/sqlite_store.h"
 #include "doubles/memory_leaderboard.h"
 #include "platform/leaderboard.h"
 #include "platform/log.h"
-#include "backends/sqlite/sqlite_store.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "backends/sqlite/sqlite_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
 #include "doubles/memory_store.h"
+#include "platform/log.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -116,17 +116,17 @@ TEST_P(StoreContractTest, LaterSetReplacesEarlierOne) {
     EXPECT_EQ(store_->All(), (Values{{"HIGH3", 801}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backends, StoreContractTest,
-    ::testing::Values(Backend{"Memory",
-                              [](const fs::path&, Log&) -> std::unique_ptr<KeyValueStore> {
-                                  return std::make_unique<platform::MemoryStore>();
-                              }},
-                      Backend{"Sqlite",
-                              [](const fs::path& folder, Log& log) -> std::unique_ptr<KeyValueStore> {
-                                  return SqliteStore::Open(folder / "prefs.db", log);
-                              }}),
-    [](const ::testing::TestParamInfo<Backend>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backends, StoreContractTest,
+                         ::testing::Values(Backend{"Memory",
+                                                   [](const fs::path&, Log&) -> std::unique_ptr<KeyValueStore> {
+                                                       return std::make_unique<platform::MemoryStore>();
+                                                   }},
+                                           Backend{
+                                               "Sqlite",
+                                               [](const fs::path& folder, Log& log) -> std::unique_ptr<KeyValueStore> {
+                                                   return SqliteStore::Open(folder / "prefs.db", log);
+                                               }}),
+                         [](const ::testing::TestParamInfo<Backend>& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------
 // The SQLite file.
@@ -154,8 +154,8 @@ protected:
 };
 
 TEST_F(SqliteStoreTest, FlushedValuesSurviveReopen) {
-    const Values values{{"THE_FIRST", 1}, {"Gold", 5}, {"LEVEL1", 1}, {"HIGH1", 1250}, {"BEST", 1},
-                        {"min", std::numeric_limits<std::int32_t>::min()}};
+    const Values values{{"THE_FIRST", 1}, {"Gold", 5}, {"LEVEL1", 1},
+                        {"HIGH1", 1250},  {"BEST", 1}, {"min", std::numeric_limits<std::int32_t>::min()}};
     {
         auto store = Open();
         ASSERT_TRUE(store->Persistent());
@@ -304,8 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                    WriteBytes(path, bytes);
                }},
         Damage{"TextFile", [](const fs::path& path) { WriteBytes(path, "Gold=5\nBEST=3\n"); }},
-        Damage{"HeaderOnly",
-               [](const fs::path& path) { WriteBytes(path, ReadBytes(path).substr(0, 100)); }},
+        Damage{"HeaderOnly", [](const fs::path& path) { WriteBytes(path, ReadBytes(path).substr(0, 100)); }},
         Damage{"TrashedTablePage",
                [](const fs::path& path) {
                    std::string bytes = ReadBytes(path);
@@ -368,8 +367,8 @@ TEST_F(SqliteStoreTest, RepeatedDamageNeverOverwritesAnEarlierCopy) {
     std::vector<std::string> contents;
     for (const auto& file : moved) contents.push_back(ReadBytes(file));
     std::sort(contents.begin(), contents.end());
-    EXPECT_TRUE(contents == (std::vector<std::string>{std::string(2048, 'a'), std::string(2048, 'b'),
-                                                      std::string(2048, 'c')}));
+    EXPECT_TRUE(contents ==
+                (std::vector<std::string>{std::string(2048, 'a'), std::string(2048, 'b'), std::string(2048, 'c')}));
     EXPECT_EQ(log_.Lines().size(), 3u);
 }
 
@@ -414,7 +413,8 @@ TEST_F(SqliteStoreTest, FullDiskAtOpenNamesTheFolder) {
     {
         std::ofstream filler(folder / "filler", std::ios::binary);
         const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size())) {}
+        while (filler.write(block.data(), block.size())) {
+        }
     }
     path_ = folder / "prefs.db";
     auto store = Open();

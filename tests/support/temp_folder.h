@@ -23,7 +23,8 @@ class TempFolder {
 public:
     explicit TempFolder(const std::string& prefix) {
         std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary folder from " + pattern);
         path_ = pattern;
     }
     ~TempFolder() {

@@ -7,15 +7,15 @@
 #include <optional>
 #include <string>
 
+#include "backends/headless/headless_backend.h"
+#include "backends/sdl/sdl_backend.h"
 #include "board/board_templates.h"
 #include "board/game_controll.h"
 #include "board/keo.h"
-#include "match/board_screen.h"
+#include "doubles/memory_services.h"
 #include "engine/drawing.h"
 #include "engine/engine.h"
-#include "backends/headless/headless_backend.h"
-#include "doubles/memory_services.h"
-#include "backends/sdl/sdl_backend.h"
+#include "match/board_screen.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/level_def.h"

@@ -20,8 +20,10 @@ double Median(std::vector<double> values) {
 /// A whole number as it is, anything else with up to four decimals.
 std::string Number(double value) {
     char text[48];
-    if (value == std::floor(value) && std::abs(value) < 1e15) std::snprintf(text, sizeof text, "%.0f", value);
-    else std::snprintf(text, sizeof text, "%.4f", value);
+    if (value == std::floor(value) && std::abs(value) < 1e15)
+        std::snprintf(text, sizeof text, "%.0f", value);
+    else
+        std::snprintf(text, sizeof text, "%.4f", value);
     return text;
 }
 
@@ -105,8 +107,10 @@ std::string BalanceCsv(const std::vector<LevelSummary>& summaries) {
 double IntendedWinRate(int level, int levelCount) {
     const double along = levelCount > 1 ? static_cast<double>(level - 1) / (levelCount - 1) : 0;
     double rate = 0.95 - (0.95 - 0.46) * along;
-    if (level % 5 == 0) rate -= 0.06;
-    else if (level % 5 == 1 && level > 1) rate += 0.04;
+    if (level % 5 == 0)
+        rate -= 0.06;
+    else if (level % 5 == 1 && level > 1)
+        rate += 0.04;
     return rate;
 }
 
@@ -133,7 +137,9 @@ std::string ChartScript(const std::string& csvPath, const std::string& pngPath, 
                              "set datafile separator ','\n"
                              "set key bottom left box opaque\n"
                              "set grid\n"
-                             "set xrange [0.5:" + n + ".5]\nset yrange [0:100]\n"
+                             "set xrange [0.5:" +
+                             n +
+                             ".5]\nset yrange [0:100]\n"
                              "set xtics 5\nset mxtics 5\nset ytics 10\n"
                              "set xlabel 'level'\nset ylabel 'win rate (%)'\n"
                              "set title 'Win rate per level'\n";
@@ -179,9 +185,9 @@ bool TuneLevels(std::vector<LevelDef>& levels, PlayerKind player, int runs, std:
                 values.push_back(r.collected[0]);
             } else {
                 // The scale at which this match would still have met both counts.
-                values.push_back(static_cast<std::int32_t>(
-                    1000 * std::min(static_cast<double>(r.collected[0]) / base[i][0],
-                                    static_cast<double>(r.collected[1]) / base[i][1])));
+                values.push_back(
+                    static_cast<std::int32_t>(1000 * std::min(static_cast<double>(r.collected[0]) / base[i][0],
+                                                              static_cast<double>(r.collected[1]) / base[i][1])));
             }
         }
         if (levels[i].mission == GameData::SCORE) {
@@ -205,8 +211,10 @@ bool TuneLevels(std::vector<LevelDef>& levels, PlayerKind player, int runs, std:
             for (int run = 0; run < runs; ++run)
                 if (results[k * static_cast<std::size_t>(runs) + static_cast<std::size_t>(run)].won) ++wins;
             const double mid = (lo[i] + hi[i]) / 2;
-            if (static_cast<double>(wins) / runs > IntendedWinRate(levels[i].level, count)) lo[i] = mid;
-            else hi[i] = mid;
+            if (static_cast<double>(wins) / runs > IntendedWinRate(levels[i].level, count))
+                lo[i] = mid;
+            else
+                hi[i] = mid;
         }
     }
     for (std::size_t i : twoKinds) ScaleCounts(levels[i], base[i], (lo[i] + hi[i]) / 2);

@@ -53,8 +53,8 @@ int AvailableCores() {
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<MatchResult>& results,
-                 std::string& error, const Progress& progress) {
+bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<MatchResult>& results, std::string& error,
+                 const Progress& progress) {
     results.assign(setups.size(), MatchResult{});
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), setups.size());
     if (workers <= 1) {
@@ -139,7 +139,8 @@ bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<Ma
     bool ok = error.empty();
     for (std::size_t w = 0; w < workers; ++w) {
         int status = 0;
-        while (waitpid(pool[w].pid, &status, 0) < 0 && errno == EINTR) {}
+        while (waitpid(pool[w].pid, &status, 0) < 0 && errno == EINTR) {
+        }
         if (pool[w].fd >= 0) close(pool[w].fd);
         if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ok = false;

@@ -18,8 +18,8 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 /// whatever `jobs` is. `jobs` <= 1 plays them in this process; otherwise that
 /// many worker processes play an interleaved share each. Returns false with
 /// a message in `error` when a worker fails (the match it was playing is named).
-bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<MatchResult>& results,
-                 std::string& error, const Progress& progress = {});
+bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<MatchResult>& results, std::string& error,
+                 const Progress& progress = {});
 
 /// The number of processors this process may run on.
 int AvailableCores();

@@ -92,13 +92,15 @@ int main(int argc, char** argv) {
     bool x2 = false, chart = true;
     cli.add_option("--levels", levelsPath, "Level set file ({\"levels\": [...]})")->required();
     cli.add_option("--runs", runs, "Matches per level and player")->check(CLI::Range(1, 1'000'000));
-    cli.add_option("--player", playerList, "greedy, random or casual; several separated by commas")->default_str("casual");
+    cli.add_option("--player", playerList, "greedy, random or casual; several separated by commas")
+        ->default_str("casual");
     cli.add_option("--jobs", jobs, "Worker processes (default: every core)")->check(CLI::Range(1, 1024));
     cli.add_option("--out", outDir, "Folder for balance.csv, balance.png and balance.svg")->required();
     cli.add_option("--seed", seed, "Base seed; a level's matches depend only on it, the level and the run number");
     cli.add_option("--only", only, "Play only these levels, e.g. 1,5,10-12");
     cli.add_flag("--x2", x2, "Every match with the double-score booster");
-    cli.add_option("--extra-seconds", extraSeconds, "Every match with this many extra seconds")->check(CLI::Range(0, 600));
+    cli.add_option("--extra-seconds", extraSeconds, "Every match with this many extra seconds")
+        ->check(CLI::Range(0, 600));
     cli.add_flag("!--no-chart", chart, "Write the CSV only, without calling gnuplot");
     cli.add_option("--tune", tuneOut,
                    "Retune the levels toward the intended curve for the (first) player and write the new level set "

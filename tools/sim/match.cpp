@@ -7,12 +7,12 @@
 
 #include "board/board_templates.h"
 #include "board/game_controll.h"
+#include "doubles/memory_services.h"
+#include "engine/drawing.h"
+#include "engine/engine.h"
 #include "match/board_screen.h"
 #include "match/main_game.h"
 #include "match/panel_game_over.h"
-#include "engine/drawing.h"
-#include "engine/engine.h"
-#include "doubles/memory_services.h"
 #include "state/game_data.h"
 
 namespace sim {
@@ -90,9 +90,9 @@ MatchResult PlayMatch(const MatchSetup& setup) {
     platform::SceneObject* host = engine.scene().Find("MainGame");
     GameControll* board = nullptr;
     PanelGameOver* panel = nullptr;
-    int boardFrames = 0;     // frame steps since the board controller was added
-    int nextTapFrame = 0;    // the earliest board frame for the next tap
-    int tapFrame = -1;       // the board frame of the last tap
+    int boardFrames = 0;   // frame steps since the board controller was added
+    int nextTapFrame = 0;  // the earliest board frame for the next tap
+    int tapFrame = -1;     // the board frame of the last tap
     int endFrames = 0;
     std::optional<board::rules::KindGrid> view;
 

@@ -63,7 +63,9 @@ std::optional<Cell> ChooseTap(PlayerKind kind, const KindGrid& grid, const std::
         for (int c = 0; c < grid.columns; ++c)
             if (grid.at(r, c) != KindGrid::kEmpty) candies.push_back({r, c});
     if (candies.empty()) return std::nullopt;
-    auto anyCandy = [&] { return candies[static_cast<std::size_t>(random.Range(0, static_cast<int>(candies.size())))]; };
+    auto anyCandy = [&] {
+        return candies[static_cast<std::size_t>(random.Range(0, static_cast<int>(candies.size())))];
+    };
 
     switch (kind) {
         case PlayerKind::Greedy: {

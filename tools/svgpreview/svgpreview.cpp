@@ -26,8 +26,7 @@ struct CellSize {
 };
 
 /// Parses "N" or "WxH" (pixels, each 1..8192); returns false on anything else.
-bool parseSize(const std::string& text, CellSize& out)
-{
+bool parseSize(const std::string& text, CellSize& out) {
     int w = 0;
     int h = 0;
     char extra = 0;
@@ -46,12 +45,11 @@ bool parseSize(const std::string& text, CellSize& out)
 }
 
 /// Fills a rectangle of `sheet` with a two-tone checkerboard of 8-pixel squares.
-void drawChecker(SDL_Surface* sheet, const SDL_Rect& area, bool dark)
-{
-    const Uint32 a = dark ? SDL_MapRGBA(sheet->format, 52, 56, 66, 255)
-                          : SDL_MapRGBA(sheet->format, 214, 218, 224, 255);
-    const Uint32 b = dark ? SDL_MapRGBA(sheet->format, 70, 74, 86, 255)
-                          : SDL_MapRGBA(sheet->format, 238, 240, 244, 255);
+void drawChecker(SDL_Surface* sheet, const SDL_Rect& area, bool dark) {
+    const Uint32 a =
+        dark ? SDL_MapRGBA(sheet->format, 52, 56, 66, 255) : SDL_MapRGBA(sheet->format, 214, 218, 224, 255);
+    const Uint32 b =
+        dark ? SDL_MapRGBA(sheet->format, 70, 74, 86, 255) : SDL_MapRGBA(sheet->format, 238, 240, 244, 255);
     constexpr int square = 8;
     for (int y = 0; y < area.h; y += square) {
         for (int x = 0; x < area.w; x += square) {
@@ -62,8 +60,7 @@ void drawChecker(SDL_Surface* sheet, const SDL_Rect& area, bool dark)
 }
 
 /// Marks a cell whose picture failed to load with a magenta cross.
-void drawFailure(SDL_Surface* sheet, const SDL_Rect& area)
-{
+void drawFailure(SDL_Surface* sheet, const SDL_Rect& area) {
     const Uint32 magenta = SDL_MapRGBA(sheet->format, 255, 0, 200, 255);
     const int n = std::min(area.w, area.h);
     for (int i = 0; i < n; ++i) {
@@ -76,8 +73,7 @@ void drawFailure(SDL_Surface* sheet, const SDL_Rect& area)
 
 /// Rasterises one SVG fitted into `cell`; returns nullptr (after logging one sentence) on failure.
 /// The caller owns the returned surface.
-SDL_Surface* rasterise(const std::string& path, const CellSize& cell)
-{
+SDL_Surface* rasterise(const std::string& path, const CellSize& cell) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (rw == nullptr) {
         std::fprintf(stderr, "svgpreview: cannot open %s: %s\n", path.c_str(), SDL_GetError());
@@ -97,17 +93,14 @@ SDL_Surface* rasterise(const std::string& path, const CellSize& cell)
     return pic;
 }
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: keoburst-svgpreview [--dark] [--cols=N] OUT.png SIZE|WxH file1.svg [file2.svg ...]\n");
+int usage() {
+    std::fprintf(stderr, "usage: keoburst-svgpreview [--dark] [--cols=N] OUT.png SIZE|WxH file1.svg [file2.svg ...]\n");
     return 2;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     bool dark = false;
     int cols = 0;
     std::vector<std::string> args;
@@ -158,8 +151,8 @@ int main(int argc, char** argv)
         SDL_Quit();
         return 1;
     }
-    SDL_FillRect(sheet, nullptr, dark ? SDL_MapRGBA(sheet->format, 24, 26, 32, 255)
-                                      : SDL_MapRGBA(sheet->format, 255, 255, 255, 255));
+    SDL_FillRect(sheet, nullptr,
+                 dark ? SDL_MapRGBA(sheet->format, 24, 26, 32, 255) : SDL_MapRGBA(sheet->format, 255, 255, 255, 255));
 
     int failures = 0;
     for (int i = 0; i < count; ++i) {

@@ -22,18 +22,17 @@ constexpr int kSilentEdge = 16;
 // a nearly silent stretch around the join has tiny typical steps.
 constexpr int kJoinFloor = 2;
 
-double ToDbfs(double level)
-{
-    return level > 0.0 ? 20.0 * std::log10(level / kFullScale) : -200.0;
-}
+double ToDbfs(double level) { return level > 0.0 ? 20.0 * std::log10(level / kFullScale) : -200.0; }
 
 /// Histogram of absolute differences; the 99.9th percentile from it in O(n).
 class Spread {
 public:
-    void Add(int value) { ++counts_[static_cast<std::size_t>(std::min(std::abs(value), kMax))]; ++total_; }
+    void Add(int value) {
+        ++counts_[static_cast<std::size_t>(std::min(std::abs(value), kMax))];
+        ++total_;
+    }
 
-    int Percentile999() const
-    {
+    int Percentile999() const {
         const long long wanted = total_ - total_ / 1000;
         long long seen = 0;
         for (int v = 0; v <= kMax; ++v) {
@@ -51,8 +50,7 @@ private:
     long long total_ = 0;
 };
 
-void CheckJoin(const Pcm16& pcm, ClipCheck& check)
-{
+void CheckJoin(const Pcm16& pcm, ClipCheck& check) {
     const std::int64_t n = pcm.Frames();
     if (n < 3) {
         check.problems.push_back("the loop is too short to join");
@@ -91,8 +89,7 @@ void CheckJoin(const Pcm16& pcm, ClipCheck& check)
 
 }  // namespace
 
-ClipCheck CheckClip(const ClipTarget& target, const Pcm16& pcm)
-{
+ClipCheck CheckClip(const ClipTarget& target, const Pcm16& pcm) {
     ClipCheck check;
     char line[200];
     if (pcm.sampleRate != kSampleRate) {
@@ -160,8 +157,7 @@ ClipCheck CheckClip(const ClipTarget& target, const Pcm16& pcm)
     return check;
 }
 
-std::string DescribeCheck(const ClipTarget& target, const Pcm16& pcm, const ClipCheck& check)
-{
+std::string DescribeCheck(const ClipTarget& target, const Pcm16& pcm, const ClipCheck& check) {
     char line[320];
     const char* layout = pcm.channels == 1 ? "mono" : "stereo";
     if (target.kind == ClipKind::Loop) {
@@ -174,9 +170,8 @@ std::string DescribeCheck(const ClipTarget& target, const Pcm16& pcm, const Clip
                       target.name, check.seconds, layout, check.peakDbfs, check.rmsDbfs, beats, check.joinStep,
                       check.typicalStep, check.joinKink, check.typicalKink, check.Passed() ? "ok" : "FAILED");
     } else {
-        std::snprintf(line, sizeof line,
-                      "%-18s %7.3f s %-6s peak %6.2f dBFS  rms %6.2f dBFS  edges %d/%d  %s", target.name,
-                      check.seconds, layout, check.peakDbfs, check.rmsDbfs, check.edgeStart, check.edgeEnd,
+        std::snprintf(line, sizeof line, "%-18s %7.3f s %-6s peak %6.2f dBFS  rms %6.2f dBFS  edges %d/%d  %s",
+                      target.name, check.seconds, layout, check.peakDbfs, check.rmsDbfs, check.edgeStart, check.edgeEnd,
                       check.Passed() ? "ok" : "FAILED");
     }
     return line;

@@ -38,8 +38,7 @@ inline constexpr int kSineTableSize = 4096;
 /// One full cycle of sine plus a guard entry, built on first use.
 const std::array<float, kSineTableSize + 1>& SineTable();
 /// Correction that turns a naive step of height 2 into a band-limited one.
-inline double PolyBlep(double t, double dt)
-{
+inline double PolyBlep(double t, double dt) {
     if (t < dt) {
         t /= dt;
         return t + t - t * t - 1.0;
@@ -54,8 +53,7 @@ inline double PolyBlep(double t, double dt)
 
 /// Sine of a phase given in cycles (any real value), from a table with linear
 /// interpolation: far cheaper than std::sin and accurate to about -130 dB.
-inline float Sine(double phaseCycles)
-{
+inline float Sine(double phaseCycles) {
     static const auto& table = detail::SineTable();
     // Truncation plus a fix-up for negative phases is much cheaper than std::floor.
     double wrapped = phaseCycles - static_cast<double>(static_cast<std::int64_t>(phaseCycles));
@@ -73,14 +71,12 @@ inline float Sine(double phaseCycles)
 
 /// Band-limited sawtooth (-1..1) for a phase in [0, 1) advancing `dt` cycles per
 /// sample; the polyBLEP correction removes most of the aliasing of a naive ramp.
-inline float SawBlep(double phase, double dt)
-{
+inline float SawBlep(double phase, double dt) {
     return static_cast<float>(2.0 * phase - 1.0 - detail::PolyBlep(phase, dt));
 }
 
 /// Band-limited square (-1..1), same phase convention as SawBlep.
-inline float SquareBlep(double phase, double dt)
-{
+inline float SquareBlep(double phase, double dt) {
     double value = phase < 0.5 ? 1.0 : -1.0;
     value += detail::PolyBlep(phase, dt);
     const double shifted = phase < 0.5 ? phase + 0.5 : phase - 0.5;
@@ -90,10 +86,7 @@ inline float SquareBlep(double phase, double dt)
 
 /// Triangle (-1..1) for a phase in [0, 1). Its harmonics fall fast enough that
 /// the naive shape is clean in the ranges the scores use.
-inline float Triangle(double phase)
-{
-    return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
-}
+inline float Triangle(double phase) { return static_cast<float>(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase); }
 
 /// Raised-cosine rise from 0 at t <= 0 to 1 at t >= `seconds`: a click-free onset.
 float RaisedCosineRise(float t, float seconds);
@@ -126,8 +119,7 @@ public:
     };
     /// Cutoff in Hz (clamped below Nyquist), resonance as Q (0.5 = no peak).
     void Set(float cutoffHz, float q);
-    Out Process(float x)
-    {
+    Out Process(float x) {
         const float v3 = x - ic2_;
         const float v1 = a1_ * ic1_ + a2_ * v3;
         const float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
@@ -146,8 +138,7 @@ private:
 class OnePole {
 public:
     void Set(float cutoffHz);
-    float LowPass(float x)
-    {
+    float LowPass(float x) {
         z_ += coef_ * (x - z_);
         return z_;
     }

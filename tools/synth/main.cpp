@@ -25,13 +25,11 @@ constexpr const char* kUsage =
     "usage: keoburst-synth OUTDIR          write the game's sound clips to OUTDIR/<name>.wav\n"
     "       keoburst-synth --check OUTDIR  verify the clips in OUTDIR\n";
 
-std::filesystem::path ClipPath(const std::filesystem::path& dir, const synth::ClipTarget& target)
-{
+std::filesystem::path ClipPath(const std::filesystem::path& dir, const synth::ClipTarget& target) {
     return dir / (std::string(target.name) + ".wav");
 }
 
-int Generate(const std::filesystem::path& dir)
-{
+int Generate(const std::filesystem::path& dir) {
     const auto started = std::chrono::steady_clock::now();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -67,13 +65,11 @@ int Generate(const std::filesystem::path& dir)
         std::fprintf(stderr, "keoburst-synth: %d of %zu clips failed.\n", failures, synth::kClipCount);
         return 1;
     }
-    std::printf("keoburst-synth: wrote %zu clips to %s in %.2f s\n", synth::kClipCount, dir.string().c_str(),
-                seconds);
+    std::printf("keoburst-synth: wrote %zu clips to %s in %.2f s\n", synth::kClipCount, dir.string().c_str(), seconds);
     return 0;
 }
 
-int Check(const std::filesystem::path& dir)
-{
+int Check(const std::filesystem::path& dir) {
     int failures = 0;
     for (const synth::ClipTarget& target : synth::ClipTargets()) {
         const std::filesystem::path path = ClipPath(dir, target);
@@ -102,8 +98,7 @@ int Check(const std::filesystem::path& dir)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(kUsage, stdout);
         return 0;

@@ -13,12 +13,9 @@ namespace synth {
 Track::Track(std::int64_t frames, bool loops)
     : left_(static_cast<std::size_t>(std::max<std::int64_t>(frames, 1)), 0.0f),
       right_(left_.size(), 0.0f),
-      loops_(loops)
-{
-}
+      loops_(loops) {}
 
-void Track::Add(std::int64_t startFrame, const Voice& voice, float gain, float pan)
-{
+void Track::Add(std::int64_t startFrame, const Voice& voice, float gain, float pan) {
     const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * static_cast<float>(kPi) * 0.25f;
     const float gainLeft = gain * std::cos(angle);
     const float gainRight = gain * std::sin(angle);
@@ -47,8 +44,7 @@ void Track::Add(std::int64_t startFrame, const Voice& voice, float gain, float p
     }
 }
 
-void Track::AddTrack(const Track& other, float gain)
-{
+void Track::AddTrack(const Track& other, float gain) {
     if (other.Frames() != Frames()) {
         throw std::logic_error("tracks of different lengths cannot be mixed together");
     }
@@ -58,8 +54,7 @@ void Track::AddTrack(const Track& other, float gain)
     }
 }
 
-float Track::Peak() const
-{
+float Track::Peak() const {
     float peak = 0.0f;
     for (std::size_t i = 0; i < left_.size(); ++i) {
         peak = std::max({peak, std::abs(left_[i]), std::abs(right_[i])});
@@ -67,16 +62,14 @@ float Track::Peak() const
     return peak;
 }
 
-void Track::Scale(float gain)
-{
+void Track::Scale(float gain) {
     for (std::size_t i = 0; i < left_.size(); ++i) {
         left_[i] *= gain;
         right_[i] *= gain;
     }
 }
 
-void Track::NormalisePeak(float dbfs)
-{
+void Track::NormalisePeak(float dbfs) {
     const float peak = Peak();
     if (peak <= 0.0f) {
         throw std::logic_error("a silent track cannot be normalised");
@@ -87,15 +80,11 @@ void Track::NormalisePeak(float dbfs)
 namespace {
 
 // Smoothstep from 0 to 1 for x in [0, 1].
-float Smooth(float x)
-{
-    return x * x * (3.0f - 2.0f * x);
-}
+float Smooth(float x) { return x * x * (3.0f - 2.0f * x); }
 
 }  // namespace
 
-void Track::FadeIn(float seconds)
-{
+void Track::FadeIn(float seconds) {
     const auto fade = std::min(left_.size(), static_cast<std::size_t>(SecondsToFrames(seconds)));
     for (std::size_t i = 0; i < fade; ++i) {
         const float level = Smooth(static_cast<float>(i) / static_cast<float>(fade));
@@ -104,8 +93,7 @@ void Track::FadeIn(float seconds)
     }
 }
 
-void Track::FadeOut(float seconds)
-{
+void Track::FadeOut(float seconds) {
     const auto fade = std::min(left_.size(), static_cast<std::size_t>(SecondsToFrames(seconds)));
     const std::size_t first = left_.size() - fade;
     for (std::size_t i = 0; i < fade; ++i) {
@@ -116,8 +104,7 @@ void Track::FadeOut(float seconds)
     }
 }
 
-void ApplyEffect(Track& track, Effect& effect)
-{
+void ApplyEffect(Track& track, Effect& effect) {
     auto& left = track.Left();
     auto& right = track.Right();
     if (track.Loops()) {
@@ -143,8 +130,7 @@ void ApplyEffect(Track& track, Effect& effect)
 
 namespace {
 
-std::size_t MillisecondsToFrames(float ms)
-{
+std::size_t MillisecondsToFrames(float ms) {
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(ms * 0.001f * kSampleRate)));
 }
 
@@ -153,8 +139,7 @@ class DelayLine {
 public:
     explicit DelayLine(std::size_t length) : buffer_(std::max<std::size_t>(length, 1), 0.0f) {}
     float Read() const { return buffer_[index_]; }
-    void WriteAndAdvance(float x)
-    {
+    void WriteAndAdvance(float x) {
         buffer_[index_] = x;
         index_ = index_ + 1 == buffer_.size() ? 0 : index_ + 1;
     }
@@ -170,14 +155,12 @@ public:
     explicit Echo(const EchoSettings& settings)
         : settings_(settings),
           left_(static_cast<std::size_t>(SecondsToFrames(settings.seconds))),
-          right_(left_.Length())
-    {
+          right_(left_.Length()) {
         toneLeft_.Set(settings.toneHz);
         toneRight_.Set(settings.toneHz);
     }
 
-    void Process(float& left, float& right) override
-    {
+    void Process(float& left, float& right) override {
         const float delayedLeft = left_.Read();
         const float delayedRight = right_.Read();
         const float feedback = settings_.feedback;
@@ -193,8 +176,7 @@ public:
         right = delayedRight;
     }
 
-    double MemorySeconds() const override
-    {
+    double MemorySeconds() const override {
         // Repeats needed to fall 120 dB (the tone filter only speeds that up),
         // plus one for the ping-pong crossing.
         const double feedback = std::clamp(static_cast<double>(settings_.feedback), 1e-3, 0.95);
@@ -218,8 +200,7 @@ public:
     explicit Reverb(const ReverbSettings& settings)
         : decaySeconds_(settings.decaySeconds),
           preDelaySeconds_(settings.preDelay),
-          preDelay_(std::max<std::size_t>(1, static_cast<std::size_t>(SecondsToFrames(settings.preDelay))))
-    {
+          preDelay_(std::max<std::size_t>(1, static_cast<std::size_t>(SecondsToFrames(settings.preDelay)))) {
         constexpr float kCombMs[] = {29.7f, 37.1f, 41.1f, 43.7f, 31.9f, 35.3f};
         constexpr float kAllpassMs[] = {4.9f, 3.3f, 1.7f};
         constexpr float kRightSpreadMs = 0.53f;
@@ -228,8 +209,8 @@ public:
             const float spread = side == 0 ? 0.0f : kRightSpreadMs;
             for (float ms : kCombMs) {
                 const std::size_t length = MillisecondsToFrames(ms * settings.size + spread);
-                const float feedback = std::pow(10.0f, -3.0f * static_cast<float>(length) /
-                                                           (settings.decaySeconds * kSampleRate));
+                const float feedback =
+                    std::pow(10.0f, -3.0f * static_cast<float>(length) / (settings.decaySeconds * kSampleRate));
                 combs_[side].push_back(Comb{DelayLine(length), feedback, damping, 0.0f});
             }
             for (float ms : kAllpassMs) {
@@ -238,8 +219,7 @@ public:
         }
     }
 
-    void Process(float& left, float& right) override
-    {
+    void Process(float& left, float& right) override {
         const float input = preDelay_.Read();
         preDelay_.WriteAndAdvance(0.5f * (left + right));
         left = Side(0, input);
@@ -260,8 +240,7 @@ private:
         float gain;
     };
 
-    float Side(int side, float input)
-    {
+    float Side(int side, float input) {
         float sum = 0.0f;
         for (Comb& comb : combs_[side]) {
             const float y = comb.line.Read();
@@ -289,8 +268,7 @@ private:
 /// Master tone: removes DC (a 20 Hz high-pass) and rolls off the very top.
 class MasterTone final : public Effect {
 public:
-    explicit MasterTone(float lowPassHz)
-    {
+    explicit MasterTone(float lowPassHz) {
         for (int side = 0; side < 2; ++side) {
             dc_[side].Set(20.0f);
             low1_[side].Set(lowPassHz);
@@ -298,8 +276,7 @@ public:
         }
     }
 
-    void Process(float& left, float& right) override
-    {
+    void Process(float& left, float& right) override {
         left = Filter(0, left);
         right = Filter(1, right);
     }
@@ -308,10 +285,7 @@ public:
     double MemorySeconds() const override { return 14.0 / (2.0 * kPi * 20.0) + 0.05; }
 
 private:
-    float Filter(int side, float x)
-    {
-        return low2_[side].LowPass(low1_[side].LowPass(dc_[side].HighPass(x)));
-    }
+    float Filter(int side, float x) { return low2_[side].LowPass(low1_[side].LowPass(dc_[side].HighPass(x))); }
 
     OnePole dc_[2];
     OnePole low1_[2];
@@ -324,12 +298,9 @@ private:
 // Mixer
 
 Mixer::Mixer(std::int64_t frames, bool loops, const MixSettings& settings)
-    : settings_(settings), dry_(frames, loops), echo_(frames, loops), reverb_(frames, loops)
-{
-}
+    : settings_(settings), dry_(frames, loops), echo_(frames, loops), reverb_(frames, loops) {}
 
-void Mixer::Add(std::int64_t startFrame, const Voice& voice, const Send& send)
-{
+void Mixer::Add(std::int64_t startFrame, const Voice& voice, const Send& send) {
     dry_.Add(startFrame, voice, send.gain, send.pan);
     if (send.echo > 0.0f) {
         echo_.Add(startFrame, voice, send.echo, send.pan);
@@ -339,8 +310,7 @@ void Mixer::Add(std::int64_t startFrame, const Voice& voice, const Send& send)
     }
 }
 
-Track Mixer::Mixdown()
-{
+Track Mixer::Mixdown() {
     Echo echo(settings_.echo);
     ApplyEffect(echo_, echo);
     reverb_.AddTrack(echo_, settings_.echoToReverb);

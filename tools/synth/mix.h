@@ -75,36 +75,36 @@ void ApplyEffect(Track& track, Effect& effect);
 
 /// Echo settings; times in seconds.
 struct EchoSettings {
-    float seconds = 0.3f;         ///< time between repeats
-    float feedback = 0.35f;       ///< level of each repeat relative to the last
-    float toneHz = 3500.0f;       ///< repeats are low-passed here, each darker than the last
-    bool pingPong = true;         ///< repeats alternate between the sides
+    float seconds = 0.3f;    ///< time between repeats
+    float feedback = 0.35f;  ///< level of each repeat relative to the last
+    float toneHz = 3500.0f;  ///< repeats are low-passed here, each darker than the last
+    bool pingPong = true;    ///< repeats alternate between the sides
 };
 
 /// Reverb settings; times in seconds.
 struct ReverbSettings {
-    float decaySeconds = 1.6f;    ///< time for the tail to fall 60 dB
+    float decaySeconds = 1.6f;  ///< time for the tail to fall 60 dB
     float preDelay = 0.015f;
-    float dampingHz = 5000.0f;    ///< the tail loses highs above this
-    float size = 1.0f;            ///< scales the room's delay lengths (0.5 .. 1.5)
+    float dampingHz = 5000.0f;  ///< the tail loses highs above this
+    float size = 1.0f;          ///< scales the room's delay lengths (0.5 .. 1.5)
 };
 
 /// How one voice enters the mix.
 struct Send {
-    float gain = 1.0f;            ///< linear level on the dry bus
-    float pan = 0.0f;             ///< -1 left .. 1 right
-    float echo = 0.0f;            ///< linear level sent to the echo
-    float reverb = 0.0f;          ///< linear level sent to the reverb
+    float gain = 1.0f;    ///< linear level on the dry bus
+    float pan = 0.0f;     ///< -1 left .. 1 right
+    float echo = 0.0f;    ///< linear level sent to the echo
+    float reverb = 0.0f;  ///< linear level sent to the reverb
 };
 
 /// Settings of the whole mix.
 struct MixSettings {
     EchoSettings echo;
     ReverbSettings reverb;
-    float echoReturn = 1.0f;      ///< level of the echo bus in the final mix
-    float echoToReverb = 0.3f;    ///< echoes also go to the reverb, so they sit in the same room
-    float reverbReturn = 1.0f;    ///< level of the reverb bus in the final mix
-    float lowPassHz = 14000.0f;   ///< gentle master low-pass
+    float echoReturn = 1.0f;     ///< level of the echo bus in the final mix
+    float echoToReverb = 0.3f;   ///< echoes also go to the reverb, so they sit in the same room
+    float reverbReturn = 1.0f;   ///< level of the reverb bus in the final mix
+    float lowPassHz = 14000.0f;  ///< gentle master low-pass
 };
 
 /// A mixing desk with a dry bus and echo and reverb sends.

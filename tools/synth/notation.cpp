@@ -8,8 +8,7 @@ namespace synth {
 
 namespace {
 
-std::vector<std::string_view> SplitTokens(std::string_view text)
-{
+std::vector<std::string_view> SplitTokens(std::string_view text) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -27,15 +26,13 @@ std::vector<std::string_view> SplitTokens(std::string_view text)
     return tokens;
 }
 
-[[noreturn]] void Fail(std::string_view what, std::string_view token)
-{
+[[noreturn]] void Fail(std::string_view what, std::string_view token) {
     throw std::invalid_argument(std::string(what) + " \"" + std::string(token) + "\"");
 }
 
 }  // namespace
 
-int ParseKey(std::string_view name)
-{
+int ParseKey(std::string_view name) {
     // Semitones above C of each letter A..G.
     constexpr int kLetter[] = {9, 11, 0, 2, 4, 5, 7};
     if (name.size() < 2 || name[0] < 'A' || name[0] > 'G') {
@@ -57,8 +54,7 @@ int ParseKey(std::string_view name)
     return 12 * (octave + 1) + semitone;
 }
 
-std::vector<int> ParseChord(std::string_view text)
-{
+std::vector<int> ParseChord(std::string_view text) {
     std::vector<int> keys;
     for (std::string_view token : SplitTokens(text)) {
         keys.push_back(ParseKey(token));
@@ -69,8 +65,7 @@ std::vector<int> ParseChord(std::string_view text)
     return keys;
 }
 
-Part ParsePart(std::string_view text)
-{
+Part ParsePart(std::string_view text) {
     Part part;
     bool holding = false;  // whether "-" may extend the last note
     for (std::string_view token : SplitTokens(text)) {
@@ -102,27 +97,26 @@ Part ParsePart(std::string_view text)
     return part;
 }
 
-HitLine ParseHits(std::string_view text)
-{
+HitLine ParseHits(std::string_view text) {
     HitLine line;
     for (char c : text) {
         switch (c) {
-        case ' ':
-        case '|':
-            continue;
-        case 'X':
-            line.hits.push_back(Hit{line.steps, 1.0f});
-            break;
-        case 'x':
-            line.hits.push_back(Hit{line.steps, 0.7f});
-            break;
-        case 'o':
-            line.hits.push_back(Hit{line.steps, 0.4f});
-            break;
-        case '.':
-            break;
-        default:
-            Fail("unknown drum mark in line", text);
+            case ' ':
+            case '|':
+                continue;
+            case 'X':
+                line.hits.push_back(Hit{line.steps, 1.0f});
+                break;
+            case 'x':
+                line.hits.push_back(Hit{line.steps, 0.7f});
+                break;
+            case 'o':
+                line.hits.push_back(Hit{line.steps, 0.4f});
+                break;
+            case '.':
+                break;
+            default:
+                Fail("unknown drum mark in line", text);
         }
         ++line.steps;
     }

@@ -33,17 +33,11 @@ constexpr int kMenuNightBpm = 75;
 constexpr int kBoardMorningBpm = 126;
 constexpr int kBoardNightBpm = 90;
 
-constexpr std::int64_t FramesPerBeat(int bpm)
-{
-    return 60 * kSampleRate / bpm;
-}
+constexpr std::int64_t FramesPerBeat(int bpm) { return 60 * kSampleRate / bpm; }
 
-constexpr bool SixteenthsFit(int bpm)
-{
-    return 60 * kSampleRate % bpm == 0 && FramesPerBeat(bpm) % 4 == 0;
-}
-static_assert(SixteenthsFit(kMenuMorningBpm) && SixteenthsFit(kMenuNightBpm) &&
-              SixteenthsFit(kBoardMorningBpm) && SixteenthsFit(kBoardNightBpm));
+constexpr bool SixteenthsFit(int bpm) { return 60 * kSampleRate % bpm == 0 && FramesPerBeat(bpm) % 4 == 0; }
+static_assert(SixteenthsFit(kMenuMorningBpm) && SixteenthsFit(kMenuNightBpm) && SixteenthsFit(kBoardMorningBpm) &&
+              SixteenthsFit(kBoardNightBpm));
 
 // ===========================================================================
 // [SECTION] Clip table
@@ -70,8 +64,7 @@ constexpr std::array<ClipTarget, kClipCount> kTargets = {{
 /// Renders one note: frequency in Hz, gate in seconds, velocity 0..1, noise seed.
 using Instrument = std::function<Voice(double hz, float gate, float velocity, std::uint64_t seed)>;
 
-std::string Repeat(std::string_view bar, int times)
-{
+std::string Repeat(std::string_view bar, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) {
         out += bar;
@@ -84,9 +77,7 @@ std::string Repeat(std::string_view bar, int times)
 class Song {
 public:
     Song(int bpm, int bars, const MixSettings& mix)
-        : framesPerBeat_(FramesPerBeat(bpm)), beats_(4 * bars), mixer_(framesPerBeat_ * beats_, true, mix)
-    {
-    }
+        : framesPerBeat_(FramesPerBeat(bpm)), beats_(4 * bars), mixer_(framesPerBeat_ * beats_, true, mix) {}
 
     int Beats() const { return beats_; }
     int Bars() const { return beats_ / 4; }
@@ -97,8 +88,7 @@ public:
 
     /// Throws unless a part of `steps` steps fills the piece exactly: a part that
     /// is a step short or long would put the loop out of time with itself.
-    void RequireLength(int steps, int stepsPerBeat, std::string_view what) const
-    {
+    void RequireLength(int steps, int stepsPerBeat, std::string_view what) const {
         if (steps != beats_ * stepsPerBeat) {
             throw std::invalid_argument(std::string(what) + " is " + std::to_string(steps) + " steps long, not " +
                                         std::to_string(beats_ * stepsPerBeat));
@@ -108,8 +98,7 @@ public:
     void Add(std::int64_t frame, const Voice& voice, const Send& send) { mixer_.Add(frame, voice, send); }
 
     /// Mixes down and brings the loop to the music level.
-    Track Finish()
-    {
+    Track Finish() {
         Track track = mixer_.Mixdown();
         track.NormalisePeak(kMusicPeakDbfs);
         return track;
@@ -124,8 +113,7 @@ private:
 /// Chords, each held for a number of beats; keys given lowest first.
 class Progression {
 public:
-    Progression(std::initializer_list<std::pair<std::string_view, int>> chords)
-    {
+    Progression(std::initializer_list<std::pair<std::string_view, int>> chords) {
         for (const auto& [text, beats] : chords) {
             spans_.push_back(Span{ParseChord(text), start_, beats});
             start_ += beats;
@@ -135,8 +123,7 @@ public:
     int Beats() const { return start_; }
 
     /// Chord sounding at `beat` (0 = the first beat of the piece).
-    const std::vector<int>& At(double beat) const
-    {
+    const std::vector<int>& At(double beat) const {
         for (const Span& span : spans_) {
             if (beat < span.start + span.beats) {
                 return span.keys;
@@ -159,23 +146,21 @@ private:
 
 /// How a part is played.
 struct PartStyle {
-    int stepsPerBeat = 2;      ///< grid: 2 = eighths, 4 = sixteenths
-    float gateScale = 0.9f;    ///< held fraction of each note's written length
-    int transpose = 0;         ///< semitones
-    int fromBar = 0;           ///< only bars [fromBar, toBar) sound
+    int stepsPerBeat = 2;    ///< grid: 2 = eighths, 4 = sixteenths
+    float gateScale = 0.9f;  ///< held fraction of each note's written length
+    int transpose = 0;       ///< semitones
+    int fromBar = 0;         ///< only bars [fromBar, toBar) sound
     int toBar = 1 << 20;
-    float jitterMs = 0.0f;     ///< random timing spread, for a played rather than typed feel
+    float jitterMs = 0.0f;  ///< random timing spread, for a played rather than typed feel
 };
 
 // Offset of a note from the grid, up to +-`ms`.
-std::int64_t Jitter(Rng& rng, float ms)
-{
+std::int64_t Jitter(Rng& rng, float ms) {
     return ms > 0.0f ? static_cast<std::int64_t>(std::lround(rng.Bipolar() * ms * 0.001f * kSampleRate)) : 0;
 }
 
 void PlayPart(Song& song, std::string_view text, const PartStyle& style, const Send& send, std::uint64_t seed,
-              const Instrument& instrument)
-{
+              const Instrument& instrument) {
     const Part part = ParsePart(text);
     song.RequireLength(part.steps, style.stepsPerBeat, "a part");
     const double stepSeconds = song.BeatSeconds() / style.stepsPerBeat;
@@ -195,8 +180,7 @@ void PlayPart(Song& song, std::string_view text, const PartStyle& style, const S
 
 /// Plays a drum line (sixteenths) with `drum(velocity, seed)`.
 void PlayHits(Song& song, std::string_view text, const Send& send, std::uint64_t seed, float jitterMs,
-              const std::function<Voice(float, std::uint64_t)>& drum)
-{
+              const std::function<Voice(float, std::uint64_t)>& drum) {
     const HitLine line = ParseHits(text);
     song.RequireLength(line.steps, 4, "a drum line");
     Rng rng(seed);
@@ -209,8 +193,7 @@ void PlayHits(Song& song, std::string_view text, const Send& send, std::uint64_t
 /// Strikes every chord of `progression` on the hits of `rhythmBar` (one bar of a
 /// drum line on a grid of `stepsPerBeat`), strummed `strumMs` apart from the bottom up.
 void PlayChords(Song& song, const Progression& progression, std::string_view rhythmBar, int stepsPerBeat,
-                float gateSeconds, float strumMs, const Send& send, const Instrument& instrument)
-{
+                float gateSeconds, float strumMs, const Send& send, const Instrument& instrument) {
     song.RequireLength(progression.Beats(), 1, "a chord progression");
     const HitLine rhythm = ParseHits(rhythmBar);
     if (rhythm.steps != 4 * stepsPerBeat) {
@@ -232,8 +215,7 @@ void PlayChords(Song& song, const Progression& progression, std::string_view rhy
 
 /// Holds each chord of `progression` for its whole length (pads).
 void PlayHeldChords(Song& song, const Progression& progression, float gateScale, float velocity, const Send& send,
-                    const Instrument& instrument)
-{
+                    const Instrument& instrument) {
     song.RequireLength(progression.Beats(), 1, "a chord progression");
     std::uint64_t seed = 1000;
     for (const Progression::Span& span : progression.Spans()) {
@@ -249,8 +231,7 @@ void PlayHeldChords(Song& song, const Progression& progression, float gateScale,
 /// Successive notes alternate `panSpread` either side of the send's pan.
 void PlayArpeggio(Song& song, const Progression& progression, std::initializer_list<int> pattern,
                   const PartStyle& style, float gateSeconds, float velocity, float panSpread, const Send& send,
-                  std::uint64_t seed, const Instrument& instrument)
-{
+                  std::uint64_t seed, const Instrument& instrument) {
     song.RequireLength(progression.Beats(), 1, "a chord progression");
     const std::vector<int> order(pattern);
     const int stepsPerBar = 4 * style.stepsPerBeat;
@@ -275,22 +256,18 @@ void PlayArpeggio(Song& song, const Progression& progression, std::initializer_l
     }
 }
 
-Instrument Fm(const FmPatch& patch)
-{
-    return [patch](double hz, float gate, float velocity, std::uint64_t) {
-        return RenderFm(patch, hz, gate, velocity);
-    };
+Instrument Fm(const FmPatch& patch) {
+    return
+        [patch](double hz, float gate, float velocity, std::uint64_t) { return RenderFm(patch, hz, gate, velocity); };
 }
 
-Instrument Analog(const AnalogPatch& patch)
-{
+Instrument Analog(const AnalogPatch& patch) {
     return [patch](double hz, float gate, float velocity, std::uint64_t seed) {
         return RenderAnalog(patch, hz, gate, velocity, seed);
     };
 }
 
-Instrument Pluck(const PluckPatch& patch)
-{
+Instrument Pluck(const PluckPatch& patch) {
     return [patch](double hz, float gate, float velocity, std::uint64_t seed) {
         return RenderPluck(patch, hz, gate, velocity, seed);
     };
@@ -301,8 +278,7 @@ Instrument Pluck(const PluckPatch& patch)
 // ===========================================================================
 
 // Shared patches. Electric piano: a 1:1 FM body and a fast-fading 14:1 "tine".
-FmPatch ElectricPiano(float indexStart, float decay)
-{
+FmPatch ElectricPiano(float indexStart, float decay) {
     return FmPatch{.ratio = 1.0f,
                    .indexStart = indexStart,
                    .indexEnd = 0.25f,
@@ -316,8 +292,7 @@ FmPatch ElectricPiano(float indexStart, float decay)
 }
 
 // Warm unison pad with a slow attack and a filter that blooms with the chord.
-AnalogPatch WarmPad(float cutoffHz)
-{
+AnalogPatch WarmPad(float cutoffHz) {
     return AnalogPatch{.saw = 0.7f,
                        .triangle = 0.6f,
                        .unison = 3,
@@ -331,8 +306,7 @@ AnalogPatch WarmPad(float cutoffHz)
 }
 
 // Sine bass with a little triangle edge so it carries on small speakers.
-AnalogPatch SoftBass(float cutoffHz, float attack)
-{
+AnalogPatch SoftBass(float cutoffHz, float attack) {
     return AnalogPatch{.saw = 0.0f,
                        .triangle = 0.45f,
                        .sine = 1.0f,
@@ -346,17 +320,15 @@ AnalogPatch SoftBass(float cutoffHz, float attack)
 // --- mainmenu_morning: 100 bpm, G major, 8 bars. Bright and friendly: electric
 // piano on a 3+3+2 push, bouncing bass, a mallet tune, a glockenspiel double in
 // the second half, light kick/clap/hats.
-Track MenuMorning()
-{
+Track MenuMorning() {
     MixSettings mix;
     mix.reverb = ReverbSettings{.decaySeconds = 1.4f, .preDelay = 0.012f, .dampingHz = 5500.0f, .size = 1.0f};
     mix.echo = EchoSettings{.seconds = 0.45f, .feedback = 0.3f, .toneHz = 3000.0f};  // dotted eighth
     mix.reverbReturn = 0.8f;
     Song song(kMenuMorningBpm, 8, mix);
 
-    const Progression chords{{"G3 B3 D4", 4},  {"F#3 A3 D4", 4}, {"G3 B3 E4", 4}, {"G3 C4 E4", 4},
-                             {"G3 B3 D4", 4},  {"F#3 A3 D4", 4}, {"G3 C4 E4", 4}, {"G3 A3 D4", 2},
-                             {"F#3 A3 D4", 2}};
+    const Progression chords{{"G3 B3 D4", 4},  {"F#3 A3 D4", 4}, {"G3 B3 E4", 4}, {"G3 C4 E4", 4}, {"G3 B3 D4", 4},
+                             {"F#3 A3 D4", 4}, {"G3 C4 E4", 4},  {"G3 A3 D4", 2}, {"F#3 A3 D4", 2}};
     PlayChords(song, chords, "X..x..x.", 2, 0.5f, 8.0f, Send{.gain = 0.22f, .pan = -0.25f, .reverb = 0.25f},
                Fm(ElectricPiano(1.6f, 0.9f)));
 
@@ -395,8 +367,8 @@ Track MenuMorning()
 
     PlayHits(song, Repeat("X.......X.x.....", 7) + "X.......X.x.x.x.", Send{.gain = 0.4f}, 51, 0.0f,
              [](float v, std::uint64_t) { return RenderKick(v, 0.32f, 120.0f, 50.0f); });
-    PlayHits(song, Repeat("....X.......X...", 7) + "....X.......X.xx", Send{.gain = 0.22f, .reverb = 0.2f}, 52,
-             2.0f, [](float v, std::uint64_t seed) { return RenderClap(v, seed); });
+    PlayHits(song, Repeat("....X.......X...", 7) + "....X.......X.xx", Send{.gain = 0.22f, .reverb = 0.2f}, 52, 2.0f,
+             [](float v, std::uint64_t seed) { return RenderClap(v, seed); });
     PlayHits(song, Repeat("x.o.x.o.x.o.x.o.", 8), Send{.gain = 0.11f, .pan = 0.3f}, 53, 3.0f,
              [](float v, std::uint64_t seed) { return RenderHat(v, 0.05f, seed); });
     return song.Finish();
@@ -405,8 +377,7 @@ Track MenuMorning()
 // --- mainmenu_night: 75 bpm, F major, 8 bars. Calm: a slow pad, an electric
 // piano rocking through broken chords, a music-box tune with echoes and a sub
 // bass; no drums.
-Track MenuNight()
-{
+Track MenuNight() {
     MixSettings mix;
     mix.reverb = ReverbSettings{.decaySeconds = 2.6f, .preDelay = 0.02f, .dampingHz = 4000.0f, .size = 1.3f};
     mix.echo = EchoSettings{.seconds = 0.6f, .feedback = 0.4f, .toneHz = 2200.0f};  // dotted eighth
@@ -418,11 +389,12 @@ Track MenuNight()
                              {"G3 C4 D4 E4", 4},  {"F3 A3 C4 E4", 4},  {"F3 A3 C4 D4", 4},
                              {"F3 Bb3 D4 G4", 4}, {"G3 Bb3 C4 F4", 2}, {"G3 Bb3 C4 E4", 2}};
     PlayHeldChords(song, chords, 1.0f, 0.8f, Send{.gain = 0.07f, .reverb = 0.12f}, Analog(WarmPad(900.0f)));
-    PlayArpeggio(song, chords, {0, 1, 2, 3, 2, 1, 2, 3}, PartStyle{.stepsPerBeat = 2, .jitterMs = 5.0f}, 0.7f,
-                 0.55f, 0.3f, Send{.gain = 0.2f, .reverb = 0.3f}, 61, Fm(ElectricPiano(1.0f, 1.2f)));
+    PlayArpeggio(song, chords, {0, 1, 2, 3, 2, 1, 2, 3}, PartStyle{.stepsPerBeat = 2, .jitterMs = 5.0f}, 0.7f, 0.55f,
+                 0.3f, Send{.gain = 0.2f, .reverb = 0.3f}, 61, Fm(ElectricPiano(1.0f, 1.2f)));
 
     PlayPart(song, "F2 - - - | A2 - - - | Bb2 - - - | C3 - - - | F2 - - - | D2 - - - | G2 - - - | C3 - - -",
-             PartStyle{.stepsPerBeat = 1, .gateScale = 0.95f}, Send{.gain = 0.45f}, 71, Analog(SoftBass(380.0f, 0.06f)));
+             PartStyle{.stepsPerBeat = 1, .gateScale = 0.95f}, Send{.gain = 0.45f}, 71,
+             Analog(SoftBass(380.0f, 0.06f)));
 
     const FmPatch musicBox{.ratio = 5.0f,
                            .indexStart = 1.5f,
@@ -441,22 +413,20 @@ Track MenuNight()
 // --- background_morning: 126 bpm, D major, 12 bars. Upbeat board music: a
 // rolling plucked arpeggio in sixteenths, an octave-jumping FM bass, a soft
 // pulse lead, kick/snare/hats with a fill into the loop point.
-Track BoardMorning()
-{
+Track BoardMorning() {
     MixSettings mix;
     mix.reverb = ReverbSettings{.decaySeconds = 1.2f, .preDelay = 0.01f, .dampingHz = 6000.0f, .size = 0.9f};
     mix.echo = EchoSettings{.seconds = 0.357f, .feedback = 0.3f, .toneHz = 3200.0f};  // three sixteenths
     mix.reverbReturn = 0.7f;
     Song song(kBoardMorningBpm, 12, mix);
 
-    const Progression chords{{"D4 F#4 A4 D5", 4},  {"D4 F#4 B4 D5", 4},  {"D4 G4 B4 D5", 4},
-                             {"C#4 E4 A4 C#5", 4}, {"D4 F#4 A4 D5", 4},  {"D4 F#4 B4 D5", 4},
-                             {"D4 G4 B4 D5", 4},   {"C#4 E4 A4 C#5", 4}, {"E4 G4 B4 E5", 4},
-                             {"C#4 F#4 A4 C#5", 4}, {"D4 G4 B4 D5", 4},  {"D4 E4 A4 D5", 2},
+    const Progression chords{{"D4 F#4 A4 D5", 4}, {"D4 F#4 B4 D5", 4},   {"D4 G4 B4 D5", 4}, {"C#4 E4 A4 C#5", 4},
+                             {"D4 F#4 A4 D5", 4}, {"D4 F#4 B4 D5", 4},   {"D4 G4 B4 D5", 4}, {"C#4 E4 A4 C#5", 4},
+                             {"E4 G4 B4 E5", 4},  {"C#4 F#4 A4 C#5", 4}, {"D4 G4 B4 D5", 4}, {"D4 E4 A4 D5", 2},
                              {"C#4 E4 A4 C#5", 2}};
     const PluckPatch pluck{.brightness = 0.7f, .damping = 0.35f, .decaySeconds = 1.2f, .release = 0.05f};
-    PlayArpeggio(song, chords, {0, 1, 2, 3, 2, 1}, PartStyle{.stepsPerBeat = 4, .jitterMs = 2.0f}, 0.2f, 0.75f,
-                 0.35f, Send{.gain = 0.26f, .echo = 0.08f, .reverb = 0.2f}, 91, Pluck(pluck));
+    PlayArpeggio(song, chords, {0, 1, 2, 3, 2, 1}, PartStyle{.stepsPerBeat = 4, .jitterMs = 2.0f}, 0.2f, 0.75f, 0.35f,
+                 Send{.gain = 0.26f, .echo = 0.08f, .reverb = 0.2f}, 91, Pluck(pluck));
 
     const FmPatch bass{.ratio = 1.0f,
                        .indexStart = 2.5f,
@@ -491,8 +461,8 @@ Track BoardMorning()
 
     PlayHits(song, Repeat("X.....x...X.....", 11) + "X.....x...X.x.x.", Send{.gain = 0.42f}, 121, 0.0f,
              [](float v, std::uint64_t) { return RenderKick(v, 0.28f, 140.0f, 52.0f); });
-    PlayHits(song, Repeat("....X.......X...", 11) + "....X.......XoXX", Send{.gain = 0.22f, .reverb = 0.2f}, 122,
-             1.5f, [](float v, std::uint64_t seed) { return RenderSnare(v, 0.16f, seed); });
+    PlayHits(song, Repeat("....X.......X...", 11) + "....X.......XoXX", Send{.gain = 0.22f, .reverb = 0.2f}, 122, 1.5f,
+             [](float v, std::uint64_t seed) { return RenderSnare(v, 0.16f, seed); });
     PlayHits(song, Repeat("x.o.x.o.x.o.x.oo", 12), Send{.gain = 0.09f, .pan = -0.3f}, 123, 2.0f,
              [](float v, std::uint64_t seed) { return RenderHat(v, 0.045f, seed); });
     return song.Finish();
@@ -501,8 +471,7 @@ Track BoardMorning()
 // --- background_night: 90 bpm, A minor, 8 bars. Calm board music: nylon-like
 // plucks rolling through seventh chords, a round bass, a breathy flute, a soft
 // pad underneath, and brushed kick/rim/shaker.
-Track BoardNight()
-{
+Track BoardNight() {
     MixSettings mix;
     mix.reverb = ReverbSettings{.decaySeconds = 2.0f, .preDelay = 0.018f, .dampingHz = 4500.0f, .size = 1.15f};
     mix.echo = EchoSettings{.seconds = 0.5f, .feedback = 0.35f, .toneHz = 2500.0f};  // dotted eighth
@@ -510,12 +479,12 @@ Track BoardNight()
     mix.lowPassHz = 12000.0f;
     Song song(kBoardNightBpm, 8, mix);
 
-    const Progression chords{{"A3 C4 E4 G4", 4}, {"F3 A3 C4 E4", 4}, {"G3 B3 C4 E4", 4}, {"G3 B3 D4 E4", 4},
-                             {"A3 C4 E4 G4", 4}, {"F3 A3 C4 E4", 4}, {"F3 A3 C4 D4", 4}, {"E3 A3 B3 E4", 2},
-                             {"E3 G#3 B3 D4", 2}};
+    const Progression chords{{"A3 C4 E4 G4", 4}, {"F3 A3 C4 E4", 4}, {"G3 B3 C4 E4", 4},
+                             {"G3 B3 D4 E4", 4}, {"A3 C4 E4 G4", 4}, {"F3 A3 C4 E4", 4},
+                             {"F3 A3 C4 D4", 4}, {"E3 A3 B3 E4", 2}, {"E3 G#3 B3 D4", 2}};
     const PluckPatch nylon{.brightness = 0.4f, .damping = 0.6f, .decaySeconds = 2.5f, .release = 0.15f};
-    PlayArpeggio(song, chords, {0, 2, 1, 3, 0, 2, 1, 3}, PartStyle{.stepsPerBeat = 2, .jitterMs = 4.0f}, 0.62f,
-                 0.7f, 0.3f, Send{.gain = 0.3f, .reverb = 0.25f}, 131, Pluck(nylon));
+    PlayArpeggio(song, chords, {0, 2, 1, 3, 0, 2, 1, 3}, PartStyle{.stepsPerBeat = 2, .jitterMs = 4.0f}, 0.62f, 0.7f,
+                 0.3f, Send{.gain = 0.3f, .reverb = 0.25f}, 131, Pluck(nylon));
     PlayHeldChords(song, chords, 1.0f, 0.6f, Send{.gain = 0.045f, .reverb = 0.1f}, Analog(WarmPad(700.0f)));
 
     AnalogPatch bass = SoftBass(350.0f, 0.01f);
@@ -545,8 +514,8 @@ Track BoardNight()
 
     PlayHits(song, Repeat("X.........x.....", 8), Send{.gain = 0.35f}, 161, 0.0f,
              [](float v, std::uint64_t) { return RenderKick(v, 0.3f, 100.0f, 48.0f); });
-    PlayHits(song, Repeat("........X.......", 7) + "........X.....o.", Send{.gain = 0.2f, .reverb = 0.3f}, 162,
-             3.0f, [](float v, std::uint64_t) { return RenderRim(v); });
+    PlayHits(song, Repeat("........X.......", 7) + "........X.....o.", Send{.gain = 0.2f, .reverb = 0.3f}, 162, 3.0f,
+             [](float v, std::uint64_t) { return RenderRim(v); });
     PlayHits(song, Repeat("o.x.o.x.o.x.o.x.", 8), Send{.gain = 0.1f, .pan = 0.35f, .reverb = 0.1f}, 163, 4.0f,
              [](float v, std::uint64_t seed) { return RenderShaker(v, seed); });
     return song.Finish();
@@ -561,15 +530,13 @@ class OneShot {
 public:
     OneShot(double seconds, const MixSettings& mix) : mixer_(SecondsToFrames(seconds), false, mix) {}
 
-    void Add(double atSeconds, const Voice& voice, const Send& send)
-    {
+    void Add(double atSeconds, const Voice& voice, const Send& send) {
         mixer_.Add(SecondsToFrames(atSeconds), voice, send);
     }
 
     /// Mixes down, fades the edges (the reverb tail is cut at the clip's end) and
     /// brings the clip to the effect level.
-    Track Finish(float fadeOutSeconds)
-    {
+    Track Finish(float fadeOutSeconds) {
         Track track = mixer_.Mixdown();
         track.FadeIn(0.0003f);
         track.FadeOut(fadeOutSeconds);
@@ -582,8 +549,7 @@ private:
 };
 
 /// A small room for the effects, no echo unless asked for.
-MixSettings EffectMix(float reverbSeconds)
-{
+MixSettings EffectMix(float reverbSeconds) {
     MixSettings mix;
     mix.reverb = ReverbSettings{.decaySeconds = reverbSeconds, .preDelay = 0.008f, .dampingHz = 6000.0f, .size = 0.7f};
     mix.lowPassHz = 16000.0f;
@@ -592,8 +558,7 @@ MixSettings EffectMix(float reverbSeconds)
 
 /// A bubble: a sine whose pitch jumps from `startHz` to `endHz` in `sweepSeconds`
 /// (fast at first), with a touch of second harmonic, fading with time constant `decay`.
-Voice Bloop(float startHz, float endHz, float sweepSeconds, float decay, float seconds)
-{
+Voice Bloop(float startHz, float endHz, float sweepSeconds, float decay, float seconds) {
     Voice out(static_cast<std::size_t>(SecondsToFrames(seconds)));
     double phase = 0.0;
     const float ratio = endHz / startHz;
@@ -610,8 +575,7 @@ Voice Bloop(float startHz, float endHz, float sweepSeconds, float decay, float s
 }
 
 /// A pitch drop for thumps: sine from `startHz` to `endHz` (time constant 30 ms).
-Voice Thump(float startHz, float endHz, float decay, float seconds)
-{
+Voice Thump(float startHz, float endHz, float decay, float seconds) {
     Voice out(static_cast<std::size_t>(SecondsToFrames(seconds)));
     double phase = 0.0;
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -624,8 +588,7 @@ Voice Thump(float startHz, float endHz, float decay, float seconds)
 }
 
 /// A burst of band-passed noise, `seconds` long with a percussive envelope.
-Voice NoiseBurst(float centreHz, float q, float seconds, std::uint64_t seed)
-{
+Voice NoiseBurst(float centreHz, float q, float seconds, std::uint64_t seed) {
     Voice out(static_cast<std::size_t>(SecondsToFrames(seconds)));
     Rng rng(seed);
     Svf band;
@@ -638,8 +601,7 @@ Voice NoiseBurst(float centreHz, float q, float seconds, std::uint64_t seed)
 }
 
 /// Bright bell: inharmonic FM (3.5:1) whose brightness fades faster than its body.
-FmPatch Bell(float decay)
-{
+FmPatch Bell(float decay) {
     return FmPatch{.ratio = 3.5f,
                    .indexStart = 2.5f,
                    .indexEnd = 0.2f,
@@ -649,8 +611,7 @@ FmPatch Bell(float decay)
 }
 
 /// Harmonic sparkle: 2:1 FM with a quick glint.
-FmPatch Sparkle()
-{
+FmPatch Sparkle() {
     return FmPatch{.ratio = 2.0f,
                    .indexStart = 1.2f,
                    .indexEnd = 0.0f,
@@ -659,8 +620,7 @@ FmPatch Sparkle()
 }
 
 /// Fanfare brass: detuned saws through a filter that opens with each note.
-AnalogPatch Brass()
-{
+AnalogPatch Brass() {
     return AnalogPatch{.saw = 0.8f,
                        .square = 0.2f,
                        .unison = 2,
@@ -683,8 +643,7 @@ AnalogPatch Brass()
 // ===========================================================================
 
 // --- click: 40 ms. A falling tick over a short woody body and a hiss transient.
-Track Click()
-{
+Track Click() {
     constexpr double kSeconds = 0.04;
     OneShot shot(kSeconds, EffectMix(0.3f));
     Voice tick(static_cast<std::size_t>(SecondsToFrames(kSeconds)));
@@ -696,8 +655,7 @@ Track Click()
         const float t = static_cast<float>(i) / kSampleRate;
         tone += (1300.0 + 900.0 * std::exp(-t / 0.004f)) / kSampleRate;
         body += 650.0 / kSampleRate;
-        const float sample = 0.8f * Sine(tone) * std::exp(-t / 0.0055f) +
-                             0.35f * Sine(body) * std::exp(-t / 0.009f) +
+        const float sample = 0.8f * Sine(tone) * std::exp(-t / 0.0055f) + 0.35f * Sine(body) * std::exp(-t / 0.009f) +
                              0.5f * hiss.Process(rng.Bipolar()).high * std::exp(-t / 0.0012f);
         tick[i] = sample * RaisedCosineRise(t, 0.0003f);
     }
@@ -706,8 +664,7 @@ Track Click()
 }
 
 // --- eat: 150 ms. A rising bubble and two smaller ones after it.
-Track Eat()
-{
+Track Eat() {
     constexpr double kSeconds = 0.15;
     OneShot shot(kSeconds, EffectMix(0.4f));
     shot.Add(0.0, Bloop(320.0f, 980.0f, 0.06f, 0.045f, 0.15f), Send{.gain = 1.0f, .reverb = 0.1f});
@@ -719,8 +676,7 @@ Track Eat()
 
 // --- combo: 500 ms. A low thump and a big pop under a noise burst, then a
 // sparkle climbing a C major arpeggio from left to right.
-Track Combo()
-{
+Track Combo() {
     constexpr double kSeconds = 0.5;
     OneShot shot(kSeconds, EffectMix(0.8f));
     shot.Add(0.0, Thump(170.0f, 55.0f, 0.07f, 0.3f), Send{.gain = 0.9f});
@@ -741,8 +697,7 @@ Track Combo()
 
 // --- clear: 700 ms. A noise whoosh whose band climbs and whose image crosses
 // from left to right, with a soft rising tone inside it.
-Track Clear()
-{
+Track Clear() {
     constexpr double kSeconds = 0.7;
     OneShot shot(kSeconds, EffectMix(1.0f));
     const auto frames = static_cast<std::size_t>(SecondsToFrames(kSeconds));
@@ -754,8 +709,8 @@ Track Clear()
         const float x = static_cast<float>(i) / static_cast<float>(frames);
         if (i % 16 == 0) {
             // Up from 250 Hz to 5.5 kHz over the first 60 %, then easing back to 2.75 kHz.
-            const float cutoff = x < 0.6f ? 250.0f * std::pow(22.0f, x / 0.6f)
-                                          : 5500.0f * std::pow(0.5f, (x - 0.6f) / 0.4f);
+            const float cutoff =
+                x < 0.6f ? 250.0f * std::pow(22.0f, x / 0.6f) : 5500.0f * std::pow(0.5f, (x - 0.6f) / 0.4f);
             band.Set(cutoff, 1.8f);
         }
         const float swell = std::sin(static_cast<float>(kPi) * std::pow(x, 0.8f));
@@ -774,8 +729,7 @@ Track Clear()
 
 // --- sevent: 1 s. A bright chime: bells on E major climbing to the octave over a
 // soft sine glow.
-Track Seven()
-{
+Track Seven() {
     constexpr double kSeconds = 1.0;
     MixSettings mix = EffectMix(1.5f);
     mix.echo = EchoSettings{.seconds = 0.16f, .feedback = 0.25f, .toneHz = 5000.0f};
@@ -787,16 +741,15 @@ Track Seven()
         shot.Add(0.06 * i, RenderFm(bell, KeyToHz(ParseKey(notes[i])), 0.4f, 0.9f),
                  Send{.gain = 0.45f, .pan = pan, .echo = 0.15f, .reverb = 0.35f});
     }
-    const FmPatch glow{.ratio = 1.0f, .indexStart = 0.3f, .indexEnd = 0.0f, .indexDecay = 0.2f,
-                       .amp = Adsr{0.01f, 0.5f, 0.0f, 0.3f}};
+    const FmPatch glow{
+        .ratio = 1.0f, .indexStart = 0.3f, .indexEnd = 0.0f, .indexDecay = 0.2f, .amp = Adsr{0.01f, 0.5f, 0.0f, 0.3f}};
     shot.Add(0.0, RenderFm(glow, KeyToHz(ParseKey("E5")), 0.6f, 1.0f), Send{.gain = 0.25f, .reverb = 0.3f});
     return shot.Finish(0.15f);
 }
 
 // --- win: 2 s. A C major fanfare: three quick pick-ups, the octave, a turn and a
 // held full chord with bells sparkling over it, drums marking the beats.
-Track Win()
-{
+Track Win() {
     constexpr double kSeconds = 2.0;
     OneShot shot(kSeconds, EffectMix(1.6f));
     const AnalogPatch brass = Brass();
@@ -841,8 +794,7 @@ Track Win()
 
 // --- fail: 1.5 s. A falling half-step line that settles on a low note with a
 // sagging vibrato over a soft A minor chord.
-Track Fail()
-{
+Track Fail() {
     constexpr double kSeconds = 1.5;
     OneShot shot(kSeconds, EffectMix(1.4f));
     AnalogPatch horn{.saw = 0.5f,
@@ -889,26 +841,34 @@ Track Fail()
 
 }  // namespace
 
-const std::array<ClipTarget, kClipCount>& ClipTargets()
-{
-    return kTargets;
-}
+const std::array<ClipTarget, kClipCount>& ClipTargets() { return kTargets; }
 
-Track RenderClip(std::size_t index)
-{
+Track RenderClip(std::size_t index) {
     switch (index) {
-    case 0: return MenuMorning();
-    case 1: return MenuNight();
-    case 2: return BoardMorning();
-    case 3: return BoardNight();
-    case 4: return Click();
-    case 5: return Eat();
-    case 6: return Combo();
-    case 7: return Clear();
-    case 8: return Seven();
-    case 9: return Win();
-    case 10: return Fail();
-    default: break;
+        case 0:
+            return MenuMorning();
+        case 1:
+            return MenuNight();
+        case 2:
+            return BoardMorning();
+        case 3:
+            return BoardNight();
+        case 4:
+            return Click();
+        case 5:
+            return Eat();
+        case 6:
+            return Combo();
+        case 7:
+            return Clear();
+        case 8:
+            return Seven();
+        case 9:
+            return Win();
+        case 10:
+            return Fail();
+        default:
+            break;
     }
     throw std::out_of_range("there is no clip number " + std::to_string(index));
 }

@@ -15,9 +15,9 @@ enum class ClipKind {
 
 /// What the build expects of one clip.
 struct ClipTarget {
-    const char* name;            ///< file name without ".wav", as the game loads it
+    const char* name;  ///< file name without ".wav", as the game loads it
     ClipKind kind;
-    double minSeconds;           ///< allowed length
+    double minSeconds;  ///< allowed length
     double maxSeconds;
     std::int64_t framesPerBeat;  ///< loops only: a loop is a whole number of these; 0 for effects
     float peakDbfs;              ///< level the clip is normalised to

@@ -14,14 +14,12 @@ constexpr double kSampleTime = 1.0 / kSampleRate;
 // anything audible and it keeps pow/tan out of the per-sample loop.
 constexpr int kControlPeriod = 16;
 
-Voice MakeVoice(float seconds)
-{
+Voice MakeVoice(float seconds) {
     return Voice(static_cast<std::size_t>(std::max<std::int64_t>(SecondsToFrames(seconds), 1)), 0.0f);
 }
 
 // Smooth (smoothstep) fall to exactly zero at the end of a buffer, over its last `seconds`.
-void FadeTail(Voice& voice, float seconds)
-{
+void FadeTail(Voice& voice, float seconds) {
     const auto fade = std::min<std::size_t>(voice.size(), static_cast<std::size_t>(SecondsToFrames(seconds)));
     for (std::size_t i = 0; i < fade; ++i) {
         const float x = static_cast<float>(i + 1) / static_cast<float>(fade);  // 1 at the last sample
@@ -32,8 +30,7 @@ void FadeTail(Voice& voice, float seconds)
 
 }  // namespace
 
-float PercussiveLevel(float t, float seconds)
-{
+float PercussiveLevel(float t, float seconds) {
     if (t < 0.0f || t >= seconds) {
         return 0.0f;
     }
@@ -45,8 +42,7 @@ float PercussiveLevel(float t, float seconds)
 // ---------------------------------------------------------------------------
 // FM
 
-Voice RenderFm(const FmPatch& patch, double hz, float gate, float velocity)
-{
+Voice RenderFm(const FmPatch& patch, double hz, float gate, float velocity) {
     Voice out = MakeVoice(patch.amp.Length(gate));
     const float brightness = 1.0f - patch.velocityToIndex * (1.0f - velocity);
     const double detune = std::pow(2.0, patch.detuneCents / 1200.0);
@@ -86,8 +82,7 @@ Voice RenderFm(const FmPatch& patch, double hz, float gate, float velocity)
 // ---------------------------------------------------------------------------
 // Analog
 
-Voice RenderAnalog(const AnalogPatch& patch, double hz, float gate, float velocity, std::uint64_t seed)
-{
+Voice RenderAnalog(const AnalogPatch& patch, double hz, float gate, float velocity, std::uint64_t seed) {
     Voice out = MakeVoice(patch.amp.Length(gate));
     const float length = static_cast<float>(out.size() * kSampleTime);
     Rng rng(seed);
@@ -171,8 +166,7 @@ Voice RenderAnalog(const AnalogPatch& patch, double hz, float gate, float veloci
 // ---------------------------------------------------------------------------
 // Pluck
 
-Voice RenderPluck(const PluckPatch& patch, double hz, float gate, float velocity, std::uint64_t seed)
-{
+Voice RenderPluck(const PluckPatch& patch, double hz, float gate, float velocity, std::uint64_t seed) {
     Voice out = MakeVoice(gate + patch.release);
 
     // The loop holds `period` samples of delay in total: the whole-sample line,
@@ -231,8 +225,7 @@ Voice RenderPluck(const PluckPatch& patch, double hz, float gate, float velocity
 // ---------------------------------------------------------------------------
 // Drums
 
-Voice RenderKick(float velocity, float seconds, float startHz, float endHz)
-{
+Voice RenderKick(float velocity, float seconds, float startHz, float endHz) {
     Voice out = MakeVoice(seconds);
     double phase = 0.0;
     Rng rng(0x4B1C);
@@ -249,8 +242,7 @@ Voice RenderKick(float velocity, float seconds, float startHz, float endHz)
     return out;
 }
 
-Voice RenderSnare(float velocity, float seconds, std::uint64_t seed)
-{
+Voice RenderSnare(float velocity, float seconds, std::uint64_t seed) {
     Voice out = MakeVoice(seconds);
     Rng rng(seed);
     Svf band;
@@ -267,8 +259,7 @@ Voice RenderSnare(float velocity, float seconds, std::uint64_t seed)
     return out;
 }
 
-Voice RenderClap(float velocity, std::uint64_t seed)
-{
+Voice RenderClap(float velocity, std::uint64_t seed) {
     Voice out = MakeVoice(0.2f);
     Rng rng(seed);
     Svf band;
@@ -290,8 +281,7 @@ Voice RenderClap(float velocity, std::uint64_t seed)
     return out;
 }
 
-Voice RenderHat(float velocity, float seconds, std::uint64_t seed)
-{
+Voice RenderHat(float velocity, float seconds, std::uint64_t seed) {
     Voice out = MakeVoice(seconds);
     Rng rng(seed);
     Svf high;
@@ -303,8 +293,7 @@ Voice RenderHat(float velocity, float seconds, std::uint64_t seed)
     return out;
 }
 
-Voice RenderShaker(float velocity, std::uint64_t seed)
-{
+Voice RenderShaker(float velocity, std::uint64_t seed) {
     constexpr float kLength = 0.09f;
     Voice out = MakeVoice(kLength);
     Rng rng(seed);
@@ -320,8 +309,7 @@ Voice RenderShaker(float velocity, std::uint64_t seed)
     return out;
 }
 
-Voice RenderRim(float velocity)
-{
+Voice RenderRim(float velocity) {
     constexpr float kLength = 0.05f;
     Voice out = MakeVoice(kLength);
     double phase = 0.0;

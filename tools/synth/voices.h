@@ -32,35 +32,35 @@ struct FmPatch {
 
 /// Oscillators through a resonant low-pass with its own envelope: pads, brass, leads, basses.
 struct AnalogPatch {
-    float saw = 1.0f;              ///< band-limited sawtooth level
-    float square = 0.0f;           ///< band-limited square level
-    float triangle = 0.0f;         ///< triangle level
-    float sine = 0.0f;             ///< sine level
-    float subSine = 0.0f;          ///< sine an octave below
-    float breath = 0.0f;           ///< band-passed noise following the pitch (flute-like)
-    int unison = 1;                ///< oscillator sets, spread over +-detuneCents/2
+    float saw = 1.0f;       ///< band-limited sawtooth level
+    float square = 0.0f;    ///< band-limited square level
+    float triangle = 0.0f;  ///< triangle level
+    float sine = 0.0f;      ///< sine level
+    float subSine = 0.0f;   ///< sine an octave below
+    float breath = 0.0f;    ///< band-passed noise following the pitch (flute-like)
+    int unison = 1;         ///< oscillator sets, spread over +-detuneCents/2
     float detuneCents = 0.0f;
-    float cutoffHz = 2000.0f;      ///< filter cutoff with the envelope at zero, for a note at C4
-    float keyTrack = 0.5f;         ///< 0..1: how far the cutoff follows the note's pitch
-    float envOctaves = 0.0f;       ///< how far the filter envelope opens the cutoff
-    float q = 0.707f;              ///< filter resonance
+    float cutoffHz = 2000.0f;  ///< filter cutoff with the envelope at zero, for a note at C4
+    float keyTrack = 0.5f;     ///< 0..1: how far the cutoff follows the note's pitch
+    float envOctaves = 0.0f;   ///< how far the filter envelope opens the cutoff
+    float q = 0.707f;          ///< filter resonance
     Adsr filterEnv{0.005f, 0.2f, 0.0f, 0.2f};
     Adsr amp;
     float vibratoHz = 0.0f;
-    float vibratoCents = 0.0f;     ///< vibrato depth, reached `vibratoDelay` s after note-on
+    float vibratoCents = 0.0f;  ///< vibrato depth, reached `vibratoDelay` s after note-on
     float vibratoDelay = 0.2f;
-    float glideSemitones = 0.0f;   ///< the pitch starts this far off the note and slides onto it
+    float glideSemitones = 0.0f;  ///< the pitch starts this far off the note and slides onto it
     float glideSeconds = 0.04f;
-    float bendCents = 0.0f;        ///< the pitch drifts this far by the end of the note
-    float bendDelay = 0.0f;        ///< seconds after note-on that the drift starts
+    float bendCents = 0.0f;  ///< the pitch drifts this far by the end of the note
+    float bendDelay = 0.0f;  ///< seconds after note-on that the drift starts
 };
 
 /// Plucked string (Karplus-Strong with an all-pass tuning stage).
 struct PluckPatch {
-    float brightness = 0.6f;       ///< 0..1 tone of the pick: dull thumb to bright plectrum
-    float damping = 0.4f;          ///< 0..1 how fast the upper harmonics die against the fundamental
-    float decaySeconds = 2.0f;     ///< ring time of the fundamental to -60 dB
-    float release = 0.08f;         ///< seconds of damping after the gate ends
+    float brightness = 0.6f;    ///< 0..1 tone of the pick: dull thumb to bright plectrum
+    float damping = 0.4f;       ///< 0..1 how fast the upper harmonics die against the fundamental
+    float decaySeconds = 2.0f;  ///< ring time of the fundamental to -60 dB
+    float release = 0.08f;      ///< seconds of damping after the gate ends
 };
 
 /// One FM note of `hz` held `gate` seconds at velocity 0..1.

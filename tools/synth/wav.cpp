@@ -15,18 +15,15 @@ namespace {
 class ByteWriter {
 public:
     explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-    void U16(std::uint32_t v)
-    {
+    void U16(std::uint32_t v) {
         out_[at_++] = static_cast<std::uint8_t>(v & 0xFF);
         out_[at_++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
     }
-    void U32(std::uint32_t v)
-    {
+    void U32(std::uint32_t v) {
         U16(v & 0xFFFF);
         U16(v >> 16);
     }
-    void Tag(const char (&tag)[5])
-    {
+    void Tag(const char (&tag)[5]) {
         for (int i = 0; i < 4; ++i) {
             out_[at_++] = static_cast<std::uint8_t>(tag[i]);
         }
@@ -37,31 +34,26 @@ private:
     std::size_t at_ = 0;
 };
 
-std::uint32_t GetU16(const std::vector<std::uint8_t>& in, std::size_t at)
-{
+std::uint32_t GetU16(const std::vector<std::uint8_t>& in, std::size_t at) {
     return static_cast<std::uint32_t>(in[at]) | static_cast<std::uint32_t>(in[at + 1]) << 8;
 }
 
-std::uint32_t GetU32(const std::vector<std::uint8_t>& in, std::size_t at)
-{
+std::uint32_t GetU32(const std::vector<std::uint8_t>& in, std::size_t at) {
     return GetU16(in, at) | GetU16(in, at + 2) << 16;
 }
 
-bool TagIs(const std::vector<std::uint8_t>& in, std::size_t at, const char (&tag)[5])
-{
+bool TagIs(const std::vector<std::uint8_t>& in, std::size_t at, const char (&tag)[5]) {
     return std::equal(tag, tag + 4, in.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::int16_t ToSample(float x)
-{
+std::int16_t ToSample(float x) {
     const float scaled = std::clamp(x * 32767.0f, -32767.0f, 32767.0f);
     return static_cast<std::int16_t>(std::lround(scaled));
 }
 
 }  // namespace
 
-Pcm16 ToPcm16(const Track& track)
-{
+Pcm16 ToPcm16(const Track& track) {
     Pcm16 pcm;
     pcm.sampleRate = kSampleRate;
     pcm.channels = 2;
@@ -73,8 +65,7 @@ Pcm16 ToPcm16(const Track& track)
     return pcm;
 }
 
-std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm)
-{
+std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm) {
     const auto dataBytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
     const auto channels = static_cast<std::uint32_t>(pcm.channels);
     const auto rate = static_cast<std::uint32_t>(pcm.sampleRate);
@@ -99,8 +90,7 @@ std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm)
     return out;
 }
 
-bool DecodeWav(const std::vector<std::uint8_t>& bytes, Pcm16& out, std::string& error)
-{
+bool DecodeWav(const std::vector<std::uint8_t>& bytes, Pcm16& out, std::string& error) {
     if (bytes.size() < 12 || !TagIs(bytes, 0, "RIFF") || !TagIs(bytes, 8, "WAVE")) {
         error = "not a RIFF/WAVE file";
         return false;
@@ -151,9 +141,7 @@ bool DecodeWav(const std::vector<std::uint8_t>& bytes, Pcm16& out, std::string& 
     return false;
 }
 
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error)
-{
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::filesystem::path temporary = path;
     temporary += ".part";
     {
@@ -177,8 +165,7 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::ui
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error)
-{
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot open " + path.string();

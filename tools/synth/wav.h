@@ -16,13 +16,9 @@ struct Pcm16 {
     int channels = 2;
     std::vector<std::int16_t> samples;  ///< interleaved, `channels` samples per frame
 
-    std::int64_t Frames() const
-    {
-        return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0;
-    }
+    std::int64_t Frames() const { return channels > 0 ? static_cast<std::int64_t>(samples.size()) / channels : 0; }
     /// Sample of `channel` in `frame`.
-    std::int16_t At(std::int64_t frame, int channel) const
-    {
+    std::int16_t At(std::int64_t frame, int channel) const {
         return samples[static_cast<std::size_t>(frame * channels + channel)];
     }
 };
@@ -40,8 +36,7 @@ bool DecodeWav(const std::vector<std::uint8_t>& bytes, Pcm16& out, std::string& 
 
 /// Writes `bytes` to `path` through a temporary file renamed into place, so a
 /// failed write never leaves a half-written clip. Returns false with `error` set.
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
-                    std::string& error);
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error);
 
 /// Reads the whole of `path`. Returns false with `error` set.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error);

@@ -58,8 +58,8 @@ private:
     HttpSettings settings_;
     const ImageDecoder* decoder_;
     const Library* curl_ = nullptr;
-    void* multi_ = nullptr;  // CURLM*, kept out of this header
-    bool tried_ = false;     // Started() ran
+    void* multi_ = nullptr;   // CURLM*, kept out of this header
+    bool tried_ = false;      // Started() ran
     std::string startError_;  // why Started() failed
     std::vector<std::unique_ptr<Transfer>> transfers_;
     /// Requests refused before they started; they fail at the next poll.

@@ -1,15 +1,14 @@
 // The headless backend: an off-screen frame and tracked audio.
 #include "backends/headless/headless_backend.h"
 
+#include "backends/sdl/clip_info.h"
 #include "backends/sdl/offscreen_frame.h"
 #include "backends/sdl/sdl_backend.h"
-#include "backends/sdl/clip_info.h"
 #include "doubles/tracked_audio.h"
 
 namespace platform {
 
-std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const BackendOptions& options, Log& log,
-                                                         std::string* error) {
+std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const BackendOptions& options, Log& log, std::string* error) {
     const std::string font = options.fontPath.empty() ? DefaultFontPath() : options.fontPath;
     std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
     b->frame_ = OffscreenFrame::Create(options.width, options.height, options.assetDir, font, error);

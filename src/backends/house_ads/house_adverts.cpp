@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "engine/drawing.h"
-#include "platform/http.h"
-#include "platform/json.h"
 #include "engine/scene_builder.h"
 #include "engine/services.h"
+#include "platform/http.h"
+#include "platform/json.h"
 #include "platform/url_opener.h"
 
 namespace platform {
@@ -82,9 +82,7 @@ public:
     const HouseCreative& creative() const { return creative_; }
     const std::string& unit() const { return unit_; }
     void SetUnit(std::string unit) { unit_ = std::move(unit); }
-    bool IsTest() const {
-        return unit_ == kTestBanner || unit_ == kTestInterstitial || unit_ == kTestRewarded;
-    }
+    bool IsTest() const { return unit_ == kTestBanner || unit_ == kTestInterstitial || unit_ == kTestRewarded; }
     int kind() const { return kind_; }
 
     /// Puts the loaded advert up full screen; nothing happens when none is
@@ -122,7 +120,7 @@ private:
             Json doc = ParseJson(request->body(), problem).value_or(Json());
             auto text = [&](const char* key) {
                 return doc.is_object() && doc.contains(key) && doc[key].is_string() ? doc[key].get<std::string>()
-                                                                                      : std::string();
+                                                                                    : std::string();
             };
             const std::string image = text("image");
             if (!doc.is_object() || !IsHttpAddress(image))
@@ -253,7 +251,7 @@ float HouseAdverts::videoSecondsLeft() const {
 
 HouseCreative HouseAdverts::NextCreative(int kind, bool test) {
     const Copy* copy = kind == kBanner ? kBannerCopy : kind == kInterstitial ? kInterstitialCopy : kRewardedCopy;
-    const int count = kind == kBanner ? std::size(kBannerCopy)
+    const int count = kind == kBanner         ? std::size(kBannerCopy)
                       : kind == kInterstitial ? std::size(kInterstitialCopy)
                                               : std::size(kRewardedCopy);
     const Copy& c = copy[nextCreative_[kind]++ % count];
@@ -300,10 +298,11 @@ void HouseAdverts::BuildOverlay() {
     bannerView_ = &Element(s, canvas, "AdBanner", band);
     bannerArt_ = &Image(s, *bannerView_, "AdBannerArt", band, kArt[kBanner]);
     bannerImage_ = &Element(s, *bannerView_, "AdBannerImage", band).AddComponent<TextureElement>();
-    bannerHeadline_ = &Text(s, *bannerView_, "AdBannerText", {band.x + 60, band.y + 4, band.w - 68, band.h - 4}, "", 19);
+    bannerHeadline_ =
+        &Text(s, *bannerView_, "AdBannerText", {band.x + 60, band.y + 4, band.w - 68, band.h - 4}, "", 19);
     bannerHeadline_->outline = 2;
-    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 110, band.y + 2, 100, 14}, "Test advert",
-                            12, kTestMark, TextAlign::Right);
+    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 110, band.y + 2, 100, 14},
+                            "Test advert", 12, kTestMark, TextAlign::Right);
     bannerTest.outline = 1.5f;
     bannerTest_ = &bannerTest.object();
 
@@ -327,8 +326,8 @@ void HouseAdverts::BuildOverlay() {
     screenHeadline_->outline = 3;
     screenDetail_ = &Text(s, *screenView_, "AdDetail", {36, 552, 408, 110}, "", 23);
     screenDetail_->outline = 2;
-    auto& screenTest = Text(s, *screenView_, "AdScreenTest", {14, 18, 220, 34}, "Test advert", 24, kTestMark,
-                            TextAlign::Left);
+    auto& screenTest =
+        Text(s, *screenView_, "AdScreenTest", {14, 18, 220, 34}, "Test advert", 24, kTestMark, TextAlign::Left);
     screenTest.outline = 2;
     screenTest_ = &screenTest.object();
     auto& close = ImageButton(s, *screenView_, "AdClose", {412, 14, 54, 54}, "btn_close");
@@ -368,7 +367,8 @@ void HouseAdverts::Refresh() {
     if (video) {
         const float played = options_.videoSeconds > 0 ? fullScreenTime_ / options_.videoSeconds : 1;
         progress_->fillAmount = std::min(1.0f, played);
-        countdown_->text = left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) : "Thanks for watching!";
+        countdown_->text =
+            left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) : "Thanks for watching!";
         for (std::size_t i = 0; i < dancers_.size(); ++i) {
             // The candies hop in turn, a quarter beat apart.
             const float phase = fullScreenTime_ * 5.0f - static_cast<float>(i) * 1.2f;

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/adverts.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "platform/adverts.h"
 
 namespace platform {
 

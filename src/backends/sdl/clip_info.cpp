@@ -68,7 +68,8 @@ std::function<float(const AudioClip&)> ClipLengths(std::string soundDir, Log& lo
         if (it != state->seconds.end()) return it->second;
         const std::string path = ClipPath(state->dir, clip.name);
         std::optional<float> s = path.ends_with(".ogg") ? OggVorbisSeconds(path) : WavSeconds(path);
-        if (!s) state->log->Write("sound clip \"" + clip.name + "\" could not be read from " + path + "; it plays nothing");
+        if (!s)
+            state->log->Write("sound clip \"" + clip.name + "\" could not be read from " + path + "; it plays nothing");
         return state->seconds[clip.name] = s.value_or(0.0f);
     };
 }

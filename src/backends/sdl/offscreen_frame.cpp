@@ -49,7 +49,8 @@ std::unique_ptr<OffscreenFrame> OffscreenFrame::Create(int width, int height, co
     parts->surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888));
     if (parts->surface) parts->sdlRenderer.reset(SDL_CreateSoftwareRenderer(parts->surface.get()));
     if (!parts->sdlRenderer) {
-        return fail(std::string("the off-screen frame could not be made (") + SDL_GetError() + "): try a smaller --size");
+        return fail(std::string("the off-screen frame could not be made (") + SDL_GetError() +
+                    "): try a smaller --size");
     }
     parts->drawer = std::make_unique<SdlRenderer>(parts->sdlRenderer.get(), assetDir, fontPath);
     parts->drawer->SetKeepsPixels(true);  // the surface keeps the last frame

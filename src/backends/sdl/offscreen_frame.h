@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/display.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "platform/display.h"
 
 namespace platform {
 

@@ -21,7 +21,9 @@ using VorbisFile = std::unique_ptr<stb_vorbis, CloseVorbis>;
 /// up front.
 constexpr unsigned kMaxReservedSeconds = 600;
 
-VorbisFile Open(const std::string& path, int* error) { return VorbisFile(stb_vorbis_open_filename(path.c_str(), error, nullptr)); }
+VorbisFile Open(const std::string& path, int* error) {
+    return VorbisFile(stb_vorbis_open_filename(path.c_str(), error, nullptr));
+}
 
 }  // namespace
 
@@ -30,9 +32,9 @@ std::optional<PcmClip> DecodeOggVorbis(const std::string& path, std::string* err
     VorbisFile file = Open(path, &code);
     if (!file) {
         if (error) {
-            *error = code == VORBIS_file_open_failure ? "the file cannot be opened"
-                                                      : "not an Ogg Vorbis file (stb_vorbis error " +
-                                                            std::to_string(code) + ")";
+            *error = code == VORBIS_file_open_failure
+                         ? "the file cannot be opened"
+                         : "not an Ogg Vorbis file (stb_vorbis error " + std::to_string(code) + ")";
         }
         return std::nullopt;
     }
@@ -47,7 +49,7 @@ std::optional<PcmClip> DecodeOggVorbis(const std::string& path, std::string* err
     std::vector<short> buffer(4096 * static_cast<std::size_t>(info.channels));
     for (;;) {
         const int got = stb_vorbis_get_samples_short_interleaved(file.get(), info.channels, buffer.data(),
-                                                                  static_cast<int>(buffer.size()));
+                                                                 static_cast<int>(buffer.size()));
         if (got <= 0) break;
         clip.samples.insert(clip.samples.end(), buffer.begin(),
                             buffer.begin() + static_cast<std::ptrdiff_t>(got) * info.channels);

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -64,12 +64,11 @@ bool RasterStore::Read(std::string_view document, int w, int h, void* pixels, in
     const std::size_t body = row * static_cast<std::size_t>(h);
     struct stat st {};
     Header header{};
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-              static_cast<std::uint64_t>(st.st_size) == sizeof header + body &&
-              read(fd, &header, sizeof header) == static_cast<ssize_t>(sizeof header) &&
-              std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.w == static_cast<std::uint32_t>(w) &&
-              header.h == static_cast<std::uint32_t>(h) &&
-              header.check == Fnv1a(Fnv1a(kCheckSeed, rasteriser_), document);
+    bool ok =
+        fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == sizeof header + body &&
+        read(fd, &header, sizeof header) == static_cast<ssize_t>(sizeof header) &&
+        std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 && header.w == static_cast<std::uint32_t>(w) &&
+        header.h == static_cast<std::uint32_t>(h) && header.check == Fnv1a(Fnv1a(kCheckSeed, rasteriser_), document);
     auto* out = static_cast<unsigned char*>(pixels);
     if (ok && pitch == static_cast<int>(row)) {
         ok = read(fd, out, body) == static_cast<ssize_t>(body);

@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 
-#include "backends/sdl/sdl_util.h"
 #include "backends/sdl/clip_info.h"
 #include "backends/sdl/ogg_vorbis.h"
+#include "backends/sdl/sdl_util.h"
 #include "doubles/tracked_audio.h"
 
 namespace platform {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/voice_mix.h"
 #include "platform/audio.h"
 #include "platform/log.h"
-#include "backends/sdl/voice_mix.h"
 
 namespace platform {
 
@@ -71,7 +71,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     std::vector<Slot> slots_;
-    std::vector<MixVoice> voices_;  // same index as slots_; read by the callback
+    std::vector<MixVoice> voices_;                    // same index as slots_; read by the callback
     std::map<std::string, Clip, std::less<>> clips_;  // nodes never move, so voices may point in
 };
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/files.h"
 #include "backends/sdl/sdl_util.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -53,9 +53,9 @@ std::optional<std::string> EncodePng(const RgbImage& image, std::string* error) 
         image.pixels.size() < static_cast<std::size_t>(image.width) * image.height * 3) {
         return fail("the picture is empty");
     }
-    SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.pixels.data()), image.width, image.height, 24, image.width * 3,
-        SDL_PIXELFORMAT_RGB24));
+    SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.pixels.data()),
+                                                                   image.width, image.height, 24, image.width * 3,
+                                                                   SDL_PIXELFORMAT_RGB24));
     if (!surface) return fail(SDL_GetError());
     std::string png;
     SDL_RWops* out = StringWriter(png);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/display.h"
 #include "backends/sdl/sdl_util.h"
+#include "platform/display.h"
 
 namespace platform {
 

@@ -48,7 +48,8 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, const Geometry& g) {
             input.pointerHeld = true;
             return true;
         case SDL_FINGERMOTION:
-            if (fingerDown_ && e.tfinger.fingerId == finger_) input.pointerPosition = fromTouch(e.tfinger.x, e.tfinger.y);
+            if (fingerDown_ && e.tfinger.fingerId == finger_)
+                input.pointerPosition = fromTouch(e.tfinger.x, e.tfinger.y);
             return true;
         case SDL_FINGERUP:
             if (!fingerDown_ || e.tfinger.fingerId != finger_) return true;

@@ -3,8 +3,8 @@
 
 #include <SDL.h>
 
-#include "engine/input.h"
 #include "backends/sdl/letterbox.h"
+#include "engine/input.h"
 #include "platform/math.h"
 
 namespace platform {
@@ -17,7 +17,7 @@ class SdlInput {
 public:
     /// How window coordinates relate to the output.
     struct Geometry {
-        Letterbox box;          ///< the frame in output pixels
+        Letterbox box;              ///< the frame in output pixels
         float pixelsPerPointX = 1;  ///< output pixels per window coordinate
         float pixelsPerPointY = 1;
         int outputW = kReferenceFrame.width;  ///< output pixels, for normalised touch positions

@@ -10,8 +10,8 @@
 #include <functional>
 #include <system_error>
 
-#include "platform/files.h"
 #include "backends/sdl/svg_size.h"
+#include "platform/files.h"
 
 namespace platform {
 
@@ -81,7 +81,8 @@ struct PictureCache::Source {
 
 std::size_t PictureCache::KeyHash::operator()(const Key& k) const {
     std::size_t h = std::hash<std::string>{}(k.name);
-    h ^= (static_cast<std::size_t>(k.w) * 0x9E3779B1u) + (static_cast<std::size_t>(k.h) << 20) + (k.grey ? 0x5bd1e995u : 0);
+    h ^= (static_cast<std::size_t>(k.w) * 0x9E3779B1u) + (static_cast<std::size_t>(k.h) << 20) +
+         (k.grey ? 0x5bd1e995u : 0);
     return h;
 }
 
@@ -164,8 +165,8 @@ bool PictureCache::Place(int w, int h, int& page, SDL_Point& at) {
     }
     if (static_cast<int>(pages_.size()) < kMaxPages) {
         Page fresh;
-        fresh.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                              kPageSize, kPageSize));
+        fresh.texture.reset(
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize));
         if (!fresh.texture) return false;
         SDL_SetTextureBlendMode(fresh.texture.get(), SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(fresh.texture.get(), SDL_ScaleModeLinear);

@@ -10,9 +10,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/log.h"
 #include "backends/sdl/raster_store.h"
 #include "backends/sdl/sdl_util.h"
+#include "platform/log.h"
 
 namespace platform {
 
@@ -126,8 +126,8 @@ private:
     std::unordered_map<Key, Entry, KeyHash> textures_;
     std::vector<Page> pages_;
     std::uint64_t frame_ = 1;
-    bool packs_ = true;  // rasters share atlas pages (GPU renderers)
-    std::unique_ptr<RasterStore> store_;  // none: every raster is rasterised
+    bool packs_ = true;                            // rasters share atlas pages (GPU renderers)
+    std::unique_ptr<RasterStore> store_;           // none: every raster is rasterised
     std::unordered_set<Key, KeyHash> rasterised_;  // every size ever rasterised
     std::uint64_t rasters_ = 0;
     std::uint64_t rastersRead_ = 0;

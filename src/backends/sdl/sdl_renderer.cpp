@@ -6,11 +6,11 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/adverts.h"
-#include "platform/display.h"
 #include "engine/drawing.h"
 #include "engine/services.h"
 #include "engine/ui.h"
+#include "platform/adverts.h"
+#include "platform/display.h"
 
 namespace platform {
 
@@ -494,9 +494,9 @@ void SdlRenderer::DrawTexture(const TextureElement& element, SDL_FRect rect, con
     up.lastUsed = frame_;
     if (!up.texture || up.version != element.version()) {
         up.version = element.version();
-        SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(image->pixels.data()), image->width, image->height, 24, image->width * 3,
-            SDL_PIXELFORMAT_RGB24));
+        SdlPtr<SDL_Surface> surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image->pixels.data()),
+                                                                       image->width, image->height, 24,
+                                                                       image->width * 3, SDL_PIXELFORMAT_RGB24));
         up.texture.reset(surface ? SDL_CreateTextureFromSurface(renderer_, surface.get()) : nullptr);
         up.id = NewTextureId();
         if (up.texture) {
@@ -538,7 +538,8 @@ void SdlRenderer::DrawToast(const Toasts& toasts) {
     const int cx = box_.x + box_.w / 2;
     const int cy = box_.y + static_cast<int>(std::lround(kToastCentreY * box_.scale));
     if (pill_) {
-        const SDL_Color mod{kToastColor.r, kToastColor.g, kToastColor.b, static_cast<Uint8>(kToastColor.a * alpha / 255)};
+        const SDL_Color mod{kToastColor.r, kToastColor.g, kToastColor.b,
+                            static_cast<Uint8>(kToastColor.a * alpha / 255)};
         Copy(pill_.get(), pillId_, {0, 0, pw, ph}, {cx - pw / 2, cy - ph / 2, pw, ph}, mod, SDL_BLENDMODE_BLEND);
     }
     Copy(block->texture, block->id, {0, 0, block->w, block->h},
@@ -593,8 +594,8 @@ void SdlRenderer::Fill(const SDL_Rect& rect, SDL_Color color, SDL_BlendMode blen
     Record({.kind = DrawOp::Kind::Fill, .blend = blend, .color = color, .dst = rect});
 }
 
-void SdlRenderer::Copy(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_Rect& dst,
-                       SDL_Color mod, SDL_BlendMode blend) {
+void SdlRenderer::Copy(SDL_Texture* texture, std::uint64_t id, const SDL_Rect& src, const SDL_Rect& dst, SDL_Color mod,
+                       SDL_BlendMode blend) {
     Record({.kind = DrawOp::Kind::Copy,
             .blend = blend,
             .color = mod,

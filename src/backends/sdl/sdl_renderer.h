@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/engine.h"
 #include "backends/sdl/letterbox.h"
 #include "backends/sdl/sdl_pictures.h"
 #include "backends/sdl/sdl_text.h"
 #include "backends/sdl/sdl_util.h"
+#include "engine/engine.h"
 
 namespace platform {
 

@@ -153,10 +153,13 @@ bool TextCache::Render(Entry& e) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SDL_Surface* line = lines[i].get();
         if (!line) continue;
-        int x = st.align == TextAlign::Left ? 0 : st.align == TextAlign::Right ? width - line->w : (width - line->w) / 2;
+        int x = st.align == TextAlign::Left    ? 0
+                : st.align == TextAlign::Right ? width - line->w
+                                               : (width - line->w) / 2;
         BlendOver(line, block.get(), x, static_cast<int>(i) * skip);
     }
-    SdlPtr<SDL_Texture> texture(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
+    SdlPtr<SDL_Texture> texture(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
     if (!texture) return false;
     SDL_UpdateTexture(texture.get(), nullptr, block->pixels, block->pitch);
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);

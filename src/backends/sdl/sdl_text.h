@@ -48,7 +48,7 @@ public:
         SDL_Texture* texture = nullptr;  ///< owned by the cache
         int w = 0;                       ///< pixels
         int h = 0;
-        std::uint64_t id = 0;            ///< these pixels' number (NewTextureId)
+        std::uint64_t id = 0;  ///< these pixels' number (NewTextureId)
     };
 
     /// The rendered block for `owner`, or null for an empty text (or when

@@ -5,8 +5,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,9 +53,9 @@ private:
 
     Log& log_;
     bool videoStarted_ = false;
-    bool fullscreenAllowed_ = false;  // opened fullscreen
-    bool fullscreenRefused_ = false;  // logged once
-    bool software_ = false;  // SDL's software renderer draws into the window's surface
+    bool fullscreenAllowed_ = false;    // opened fullscreen
+    bool fullscreenRefused_ = false;    // logged once
+    bool software_ = false;             // SDL's software renderer draws into the window's surface
     std::uint64_t presentedFrame_ = 0;  // the renderer's frame count when last presented
     SdlPtr<SDL_Window> window_;
     SdlPtr<SDL_Renderer> sdlRenderer_;
@@ -194,8 +194,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     if (!options.rasterDir.empty()) {
         const SDL_version* image = IMG_Linked_Version();
         b->drawer_->KeepRastersIn(std::make_unique<RasterStore>(
-            options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) +
-                                   "." + std::to_string(image->patch)));
+            options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) + "." +
+                                   std::to_string(image->patch)));
     }
     b->audio_ = CreateMixerAudio(options.soundDir, log);
     return b;

@@ -121,8 +121,7 @@ void SqliteLeaderboard::ReportScore(std::int64_t score, std::string_view board, 
         // Bound values only: the board comes from a settings file and the
         // player from the system, and neither ever becomes SQL text.
         sqlite3_bind_text(upsert_, 1, board.data(), static_cast<int>(board.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert_, 2, options_.player.data(), static_cast<int>(options_.player.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(upsert_, 2, options_.player.data(), static_cast<int>(options_.player.size()), SQLITE_STATIC);
         sqlite3_bind_int64(upsert_, 3, score);
         sqlite3_bind_int64(upsert_, 4, at);
         const int rc = sqlite3_step(upsert_);
@@ -130,8 +129,8 @@ void SqliteLeaderboard::ReportScore(std::int64_t score, std::string_view board, 
         sqlite3_clear_bindings(upsert_);
         ok = rc == SQLITE_DONE;
         if (!ok && !writeFailing_) {
-            log_.Write("Cannot write the leaderboard to " + options_.path.string() + " (" +
-                       sqlite::ErrorText(db_, rc) + "); the score was not reported.");
+            log_.Write("Cannot write the leaderboard to " + options_.path.string() + " (" + sqlite::ErrorText(db_, rc) +
+                       "); the score was not reported.");
         } else if (ok && writeFailing_) {
             log_.Write("The leaderboard is written to " + options_.path.string() + " again.");
         }

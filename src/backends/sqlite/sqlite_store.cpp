@@ -86,8 +86,7 @@ int ReadAll(sqlite3* db, std::map<std::string, std::int32_t, std::less<>>& out, 
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 0));
         std::string key(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt.Get(), 0)));
         const sqlite3_int64 value = sqlite3_column_int64(stmt.Get(), 1);
-        if (sqlite3_column_type(stmt.Get(), 1) != SQLITE_INTEGER ||
-            value < std::numeric_limits<std::int32_t>::min() ||
+        if (sqlite3_column_type(stmt.Get(), 1) != SQLITE_INTEGER || value < std::numeric_limits<std::int32_t>::min() ||
             value > std::numeric_limits<std::int32_t>::max()) {
             reason = "the value of key \"" + key + "\" is not a 32-bit integer";
             return SQLITE_FORMAT;
@@ -300,8 +299,8 @@ void SqliteStore::LoadReadOnly() {
         sqlite3* db = nullptr;
         std::map<std::string, std::int32_t, std::less<>> loaded;
         std::string reason;
-        const bool read = sqlite3_open_v2(way.name, &db, way.flags, nullptr) == SQLITE_OK &&
-                          ReadAll(db, loaded, reason) == SQLITE_OK;
+        const bool read =
+            sqlite3_open_v2(way.name, &db, way.flags, nullptr) == SQLITE_OK && ReadAll(db, loaded, reason) == SQLITE_OK;
         sqlite3_close_v2(db);
         if (read) {
             values_ = std::move(loaded);

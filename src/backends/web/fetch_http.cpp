@@ -132,9 +132,8 @@ void FetchHttp::Finish(Transfer& t) {
 }
 
 std::size_t FetchHttp::inFlight() const {
-    return static_cast<std::size_t>(std::count_if(transfers_.begin(), transfers_.end(), [](const auto& t) {
-        return !t->request.expired() && !t->finished;
-    }));
+    return static_cast<std::size_t>(std::count_if(transfers_.begin(), transfers_.end(),
+                                                  [](const auto& t) { return !t->request.expired() && !t->finished; }));
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 // Opening addresses with the desktop's opener, xdg-open.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 #include "platform/url_opener.h"

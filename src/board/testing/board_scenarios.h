@@ -14,8 +14,8 @@
 #include "board/game_controll.h"
 #include "board/keo.h"
 #include "board/testing/counting_audio.h"
-#include "engine/engine.h"
 #include "doubles/memory_services.h"
+#include "engine/engine.h"
 #include "state/game_data.h"
 
 namespace board::testing {
