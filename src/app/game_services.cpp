@@ -6,6 +6,7 @@
 #include "app/config.h"
 #include "app/data_paths.h"
 #include "app/game.h"
+#include "app/house_campaign.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "backends/house_ads/house_adverts.h"
@@ -244,7 +245,8 @@ void GameServices::OpenNetwork(const Config& config, bool headless) {
         services_, platform::HouseAdvertsOptions{.loadSeconds = config.advertLoadSeconds,
                                                  .failLoads = config.advertLoadsFail,
                                                  .serverUrl = config.advertServerUrl,
-                                                 .videoSeconds = 5});
+                                                 .videoSeconds = 5,
+                                                 .campaign = KeoBurstCampaign()});
     services_.adverts = adverts_.get();
 }
 

@@ -148,5 +148,27 @@ TEST_F(House, WithAServerALoadFetchesTheUnitsCreative) {
     EXPECT_EQ(adverts->overlay()->Find("AdHeadline")->GetComponent<platform::TextElement>()->text, "Play!");
 }
 
+TEST_F(House, AdvertsShowTheCampaignTheProgramGaveInTurn) {
+    platform::HouseCampaign campaign{.interstitial = {{"First", "one"}, {"Second", "two"}},
+                                     .interstitialArt = {"ads/interstitial"}};
+    adverts = std::make_unique<HouseAdverts>(services,
+                                             platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
+    services.adverts = adverts.get();
+    engine = std::make_unique<platform::Engine>(services, nullptr);
+    adverts->Start("app");
+    auto headline = [&] { return adverts->overlay()->Find("AdHeadline")->GetComponent<platform::TextElement>()->text; };
+    for (const char* expected : {"First", "Second", "First"}) {
+        auto ad = adverts->CreateInterstitial("unit");
+        ad->Load();
+        Step(10);
+        ASSERT_TRUE(ad->IsLoaded());
+        ad->Show();
+        Step();
+        EXPECT_EQ(headline(), expected);
+        adverts->overlay()->Find("AdClose")->GetComponent<platform::Button>()->Press();
+        Step();
+    }
+}
+
 }  // namespace
 }  // namespace ads::test

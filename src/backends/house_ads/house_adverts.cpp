@@ -18,27 +18,6 @@ namespace {
 enum Kind { kBanner = 0, kInterstitial = 1, kRewarded = 2 };
 const char* const kKindNames[] = {"banner", "interstitial", "rewarded video"};
 
-struct Copy {
-    const char* headline;
-    const char* detail;
-};
-// What our adverts say: the game's own levels and features.
-const Copy kBannerCopy[] = {
-    {"50 levels to burst through!", ""},
-    {"Six in a group: a combo!", ""},
-    {"Double score in the shop!", ""},
-};
-const Copy kInterstitialCopy[] = {
-    {"Fifty levels on the world map", "Score missions and collection missions, each against the clock."},
-    {"Burst six at once for a combo", "Groups join through sides and corners: look along the diagonals."},
-    {"Run out of moves? Never.", "A board with no group left is cleared and a new one drops in."},
-};
-const Copy kRewardedCopy[] = {
-    {"Boost your next match", "Double score and extra seconds wait in the shop before every level."},
-    {"How far can you get?", "Every completed level opens the next one on the map."},
-};
-const char* const kArt[] = {"ads/banner", "ads/interstitial", "ads/rewarded"};
-
 constexpr Color kGold{1.0f, 0.88f, 0.36f, 1};
 constexpr Color kTestMark{1.0f, 0.95f, 0.2f, 1};
 
@@ -250,17 +229,26 @@ float HouseAdverts::videoSecondsLeft() const {
 }
 
 HouseCreative HouseAdverts::NextCreative(int kind, bool test) {
-    const Copy* copy = kind == kBanner ? kBannerCopy : kind == kInterstitial ? kInterstitialCopy : kRewardedCopy;
-    const int count = kind == kBanner         ? std::size(kBannerCopy)
-                      : kind == kInterstitial ? std::size(kInterstitialCopy)
-                                              : std::size(kRewardedCopy);
-    const Copy& c = copy[nextCreative_[kind]++ % count];
+    const HouseCampaign& campaign = options_.campaign;
+    const auto& copies = kind == kBanner         ? campaign.banner
+                         : kind == kInterstitial ? campaign.interstitial
+                                                 : campaign.rewarded;
     HouseCreative out;
-    out.art = {kArt[kind]};
-    out.headline = c.headline;
-    out.detail = c.detail;
+    out.art = ArtOf(kind);
+    if (!copies.empty()) {
+        const auto& c = copies[nextCreative_[kind]++ % copies.size()];
+        out.headline = c.headline;
+        out.detail = c.detail;
+    }
     out.test = test;
     return out;
+}
+
+const Picture& HouseAdverts::ArtOf(int kind) const {
+    const HouseCampaign& campaign = options_.campaign;
+    return kind == kBanner         ? campaign.bannerArt
+           : kind == kInterstitial ? campaign.interstitialArt
+                                   : campaign.rewardedArt;
 }
 
 void HouseAdverts::Advance(float seconds) {
@@ -296,7 +284,7 @@ void HouseAdverts::BuildOverlay() {
 
     const Rect band{40, kReferenceFrame.height - kBannerBandHeight, 400, kBannerBandHeight};
     bannerView_ = &Element(s, canvas, "AdBanner", band);
-    bannerArt_ = &Image(s, *bannerView_, "AdBannerArt", band, kArt[kBanner]);
+    bannerArt_ = &Image(s, *bannerView_, "AdBannerArt", band, ArtOf(kBanner).name);
     bannerImage_ = &Element(s, *bannerView_, "AdBannerImage", band).AddComponent<TextureElement>();
     bannerHeadline_ =
         &Text(s, *bannerView_, "AdBannerText", {band.x + 60, band.y + 4, band.w - 68, band.h - 4}, "", 19);
@@ -308,14 +296,15 @@ void HouseAdverts::BuildOverlay() {
 
     screenView_ = &Element(s, canvas, "AdScreen", kReferenceFrame.rect());
     Image(s, *screenView_, "AdScreenBack", kReferenceFrame.rect(), "", Color::Black()).blocksPointer = true;
-    screenArt_ = &Image(s, *screenView_, "AdScreenArt", kReferenceFrame.rect(), kArt[kInterstitial]);
+    screenArt_ = &Image(s, *screenView_, "AdScreenArt", kReferenceFrame.rect(), ArtOf(kInterstitial).name);
     screenImage_ = &Element(s, *screenView_, "AdScreenImage", kReferenceFrame.rect()).AddComponent<TextureElement>();
     screenImage_->preserveAspect = true;
 
     videoParts_ = &Element(s, *screenView_, "AdVideo", kReferenceFrame.rect());
-    const char* candies[] = {"Dau", "Ot", "Tao", "Hanh"};
-    for (int i = 0; i < 4; ++i)
-        dancers_.push_back(&Image(s, *videoParts_, "AdDancer", {60.0f + i * 96, 250, 72, 72}, candies[i]).object());
+    const auto& dancers = options_.campaign.videoDancers;
+    for (std::size_t i = 0; i < std::min<std::size_t>(dancers.size(), 4); ++i)
+        dancers_.push_back(
+            &Image(s, *videoParts_, "AdDancer", {60.0f + i * 96, 250, 72, 72}, dancers[i].name).object());
     Image(s, *videoParts_, "AdProgressBack", {60, 736, 360, 14}, "", Color::Black(0.5f));
     progress_ = &Image(s, *videoParts_, "AdProgress", {60, 736, 360, 14}, "", kGold);
     progress_->fillMethod = FillMethod::Horizontal;

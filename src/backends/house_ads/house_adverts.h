@@ -1,5 +1,5 @@
-// Our own advertising service: house adverts for Keo Burst itself, drawn by
-// the engine over the game.
+// Our own advertising service: house adverts for a campaign the program
+// passes in, drawn by the engine over the game.
 //
 // Implemented features:
 //  - start with an application identifier; loads before the start fail;
@@ -30,6 +30,24 @@ class HttpRequest;
 class TextElement;
 class ImageElement;
 
+/// What the house adverts advertise, given by the program: the service itself
+/// knows no game. Each kind shows its texts in turn over its picture.
+struct HouseCampaign {
+    struct Copy {
+        std::string headline = {};
+        std::string detail = {};  ///< empty for banners, which show the headline alone
+    };
+    std::vector<Copy> banner = {};
+    std::vector<Copy> interstitial = {};
+    std::vector<Copy> rewarded = {};
+    /// The backdrop picture of each kind (names of pictures under assets/).
+    Picture bannerArt = {};
+    Picture interstitialArt = {};
+    Picture rewardedArt = {};
+    /// Pictures that hop in turn while a rewarded video plays (at most 4 shown).
+    std::vector<Picture> videoDancers = {};
+};
+
 struct HouseAdvertsOptions {
     /// Real seconds a load takes before its advert is ready.
     float loadSeconds = 1.0f;
@@ -41,6 +59,8 @@ struct HouseAdvertsOptions {
     std::string serverUrl = {};
     /// Seconds a rewarded video plays before it may be closed.
     float videoSeconds = 5.0f;
+    /// What the adverts loaded on timers say and show.
+    HouseCampaign campaign = {};
 };
 
 /// One advert to show: our own picture and texts, or a downloaded picture.
@@ -92,6 +112,7 @@ private:
     void Refresh();
     void Close();
     HouseCreative NextCreative(int kind, bool test);
+    const Picture& ArtOf(int kind) const;
 
     Services& services_;
     HouseAdvertsOptions options_;
