@@ -291,6 +291,7 @@ void BuildAdManager(SceneObject& root, const AdManagerSettings& settings) {
     m.ImagePopUp = &image;
     button.AddPressHandler([&m] { m.PopUpBtnClick(); });
     close.AddPressHandler([&m] { m.ClosePopUp(); });
+    panel.AddComponent<Cover>().onBack = [&m] { m.ClosePopUp(); };
     panel.SetActive(false);
 }
 

@@ -11,6 +11,7 @@
 #include "board/keo.h"
 #include "engine/drawing.h"
 #include "engine/services.h"
+#include "engine/ui.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 #include "state/prefs_controll.h"
@@ -187,6 +188,12 @@ void GameControll::Update() {
     if (isPause) {
         Show(PanelPause, true);
         Show(PauseControl, false);
+        pausePressed_ = false;
+        return;
+    }
+    // A panel over the board (a screenshot, the help card) holds the match as
+    // a pause does: no clock steps, no taps; it gives them back when it closes.
+    if (platform::Covered(scene())) {
         pausePressed_ = false;
         return;
     }

@@ -99,6 +99,7 @@ void Engine::Step(float seconds) {
     }
 
     scene_.RunStartPhase();
+    GiveBackToCover(scene_);
     ui_.Handle(scene_);
     scene_.RunUpdatePhase();
     scene_.routines().ResumeDue();

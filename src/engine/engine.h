@@ -9,7 +9,9 @@
 //      advert takes the input, and only drawing (which shows the advert over
 //      the last state of the game) and the frame hook follow.
 //   2. Start() of every component due for it (creation order).
-//   3. Screen-element input: scroll views are dragged, button handlers run.
+//   3. A back key goes to the topmost shown Cover, if any (ui.h), and no
+//      further; then screen-element input: scroll views are dragged, button
+//      handlers run.
 //   4. Update() of every enabled component on a shown object (creation order).
 //   5. Timed routines whose wait is over resume (in the order they waited);
 //      then the due service answers run (Completions, in the order posted).

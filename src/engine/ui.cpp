@@ -139,6 +139,35 @@ Button* ButtonAt(Scene& scene, Vec2 pixel) {
     return hit.object ? OwningButton(hit.object) : nullptr;
 }
 
+Cover* TopCover(Scene& scene) {
+    Cover* top = nullptr;
+    for (SceneObject* root : CanvasesInOrder(scene)) {
+        // Canvases are roots, so a walk from the root visits shown objects only.
+        auto visit = [&top](SceneObject& o, auto& self) -> void {
+            if (!o.activeSelf() || o.destroyed()) return;
+            if (auto* c = o.GetComponent<Cover>(); c && c->enabled) top = c;
+            for (SceneObject* child : o.children()) self(*child, self);
+        };
+        visit(*root, visit);
+    }
+    return top;
+}
+
+bool GiveBackToCover(Scene& scene) {
+    Input& input = scene.services().input;
+    if (!input.backPressed) return false;
+    Cover* top = TopCover(scene);
+    if (!top) return false;
+    input.backPressed = false;
+    if (top->onBack) {
+        auto onBack = top->onBack;  // it may destroy the cover
+        onBack();
+    } else {
+        top->object().SetActive(false);
+    }
+    return true;
+}
+
 bool InView(const SceneObject& element) {
     const Rect r = ElementRect(element);
     const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};

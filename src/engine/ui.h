@@ -221,6 +221,26 @@ private:
     bool dragMoved_ = false;
 };
 
+/// Marks a panel that covers what lies below it (a leaderboard, a captured
+/// screenshot, a help card). While its object is shown, the back key is the
+/// topmost shown cover's alone: before any frame step the engine runs its
+/// `onBack` (without one it hides the panel) and takes the press from the
+/// frame, so nothing below it sees it. A match stands still under a cover
+/// (see Covered).
+class Cover : public Component {
+public:
+    std::function<void()> onBack;
+};
+
+/// The topmost shown, enabled cover (the highest canvas order, then the last
+/// drawn within it), or null.
+Cover* TopCover(Scene& scene);
+/// Whether any cover is shown.
+inline bool Covered(Scene& scene) { return TopCover(scene) != nullptr; }
+/// Gives the frame's back key to the topmost cover, if one is shown, and
+/// takes it from the frame; true when a cover took it (engine use).
+bool GiveBackToCover(Scene& scene);
+
 /// Whether the centre of a screen element lies in view: inside the 480x800
 /// reference frame and inside every scroll view that holds the element (a
 /// level button scrolled off the map is not in view). Covering elements

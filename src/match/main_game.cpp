@@ -56,7 +56,8 @@ platform::Routine MainGame::start(MainGame* self, float time) {
 }
 
 void MainGame::Update() {
-    if (!started || !notAdd) return;
+    // The countdown waits under a panel that covers the board (the help card).
+    if (!started || !notAdd || platform::Covered(scene())) return;
     if (timer > 0) {
         timer -= services().time.deltaTime();
         if (txtStart) txtStart->text = std::to_string(static_cast<int>(timer));

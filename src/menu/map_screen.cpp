@@ -413,6 +413,7 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close").AddPressHandler([&view] {
         view.Close();
     });
+    root.AddComponent<Cover>().onBack = [&view] { view.Close(); };
 
     Text(scene, root, "txtBoardTitle", {50, 232, 380, 30}, "Highest level completed", 22, kInk);
     view.status = &Text(scene, root, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);

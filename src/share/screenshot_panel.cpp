@@ -31,6 +31,8 @@ ScreenShot& BuildScreenShotPanel(Scene& scene, SceneObject& captureButton) {
     shot.img = &img;
     shot.facebookShare = &share;
     shot.cancel = &cancel;
+    // The back key closes the panel as cancel does.
+    panel.AddComponent<Cover>().onBack = [&shot] { shot.Cancel(); };
     share.object().SetActive(false);
     cancel.object().SetActive(false);
     panel.SetActive(false);

@@ -259,5 +259,39 @@ TEST_F(MainMenuTest, LeaderboardAndScreenshotButtonsArePressableAndDoNothingYet)
     EXPECT_TRUE(Shown("Menu"));
 }
 
+// A panel over the main menu takes the back key: the press closes that panel
+// and does nothing else (no quit confirmation opens under it); the next press
+// is the menu's again.
+TEST_F(MainMenuTest, BackKeyOverAPanelClosesOnlyThatPanel) {
+    struct Case {
+        const char* panel;
+        const char* opener;  // the button that opens it; none: the panel is shown as its owner shows it
+    };
+    const Case cases[] = {
+        {"LeaderboardView", "Leaderboard"},
+        {"panelScreenshot", "ScreenShot"},
+        {"PopUpPanel", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        OpenAgain();
+        Step();
+        if (c.opener)
+            Press(c.opener);
+        else
+            Get(c.panel).SetActive(true);
+        Step(2);
+        ASSERT_TRUE(Shown(c.panel));
+        Back();
+        EXPECT_FALSE(Shown(c.panel));
+        EXPECT_FALSE(Shown("Quit"));
+        EXPECT_TRUE(Shown("Menu"));
+        EXPECT_FALSE(engine->quitRequested());
+        Back();
+        EXPECT_TRUE(Shown("Quit")) << "the next back key is the menu's";
+        EXPECT_FALSE(engine->quitRequested());
+    }
+}
+
 }  // namespace
 }  // namespace menu_test
