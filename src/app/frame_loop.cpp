@@ -37,7 +37,10 @@ bool FrameLoop::TakeStep() {
     run_.FeedInput();  // after the device's own input
     if (run_.stopped()) return false;
     // What the engine gets this frame, device and script together.
-    if (recorder_) recorder_->Record(run_.frame(), input_);
+    if (recorder_) {
+        recorder_->Record(run_.frame(), input_);
+        if (!recorder_->ok()) return false;  // a recording that cannot be written ends the run
+    }
 
     engine_.Step(kStepSeconds);
     if (options_.afterStep) options_.afterStep();

@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "app/game_services.h"
 #include "app/options.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "app/script_run.h"
 #include "backends/sdl/sdl_backend.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv) {
     loop.Run();
     engine.Shutdown();  // the store flushes what is left when it closes
     if (opt.stats) PrintStats(run, engine, game.backend().renderer());
+    // The recording takes its name once the run is over, whole or not at all.
+    if (app::InputRecorder* recorder = game.recorder(); recorder && !recorder->Finish()) return Fail(recorder->error());
 #endif
     return run.status();
 }

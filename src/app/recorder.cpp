@@ -1,6 +1,7 @@
 // The input recorder.
 #include "app/recorder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/math.h"
@@ -20,23 +21,67 @@ std::string At(platform::Vec2 p) { return Number(p.x) + " " + Number(p.y); }
 
 bool InFrame(platform::Vec2 p) { return platform::kReferenceFrame.rect().Contains(p); }
 
+bool IsControl(char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f; }
+
+/// `value` as one shell word that gives it back exactly: in single quotes,
+/// or, when it holds a control character (a line break), in bash's $'...'
+/// with every such byte escaped, so the header's lines stay whole.
+std::string ShellWord(const std::string& value) {
+    const bool plain = std::none_of(value.begin(), value.end(), IsControl);
+    std::string word = plain ? "'" : "$'";
+    for (char ch : value) {
+        if (plain) {
+            word += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        } else if (ch == '\'' || ch == '\\') {
+            word += '\\';
+            word += ch;
+        } else if (ch == '\n') {
+            word += "\\n";
+        } else if (ch == '\t') {
+            word += "\\t";
+        } else if (IsControl(ch)) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(ch));
+            word += hex;
+        } else {
+            word += ch;
+        }
+    }
+    return word + "'";
+}
+
+/// A text of the header as it stands, or as a shell word when it would break
+/// the line.
+std::string OneLine(const std::string& value) {
+    return std::none_of(value.begin(), value.end(), IsControl) ? value : ShellWord(value);
+}
+
 }  // namespace
 
 std::unique_ptr<InputRecorder> InputRecorder::Create(const std::string& path, const std::vector<std::string>& header,
                                                      std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write the recording " + path;
+    auto file = platform::StagedFile::Open(path, platform::StagedFile::Mode::Replace, error);
+    if (!file) {
+        error = "--record: " + error;
         return nullptr;
     }
-    for (const std::string& line : header) out << "# " << line << '\n';
-    out.flush();
-    return std::unique_ptr<InputRecorder>(new InputRecorder(std::move(out)));
+    std::string text;
+    for (const std::string& line : header) text += "# " + line + '\n';
+    auto recorder = std::unique_ptr<InputRecorder>(new InputRecorder(path, std::move(*file)));
+    if (!recorder->file_.Write(text)) {
+        error = recorder->error();
+        return nullptr;
+    }
+    return recorder;
 }
 
+std::string InputRecorder::error() const { return ok() ? std::string() : "--record: " + file_.error(); }
+
+bool InputRecorder::Finish() { return ok() && file_.Commit(); }
+
 void InputRecorder::Line(std::int64_t frame, const std::string& command) {
-    out_ << frame << ' ' << command << '\n';
-    out_.flush();
+    // Each line goes out as it comes, so a run that dies leaves its input.
+    file_.Write(std::to_string(frame) + ' ' + command + '\n');
 }
 
 void InputRecorder::Record(std::int64_t frame, const platform::Input& in) {
@@ -57,17 +102,12 @@ void InputRecorder::Record(std::int64_t frame, const platform::Input& in) {
 
 std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed, const std::string& clock,
                                          const std::string& dataDir, const platform::KeyValueStore& store) {
-    auto quoted = [](const std::string& s) {
-        std::string q = "'";
-        for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        return q + "'";
-    };
     std::string settings, replay = "keoburst --headless --seed " + std::to_string(seed) + " --clock " + clock +
                                    " --size " + std::to_string(opt.width) + "x" + std::to_string(opt.height);
     auto add = [&](const char* flag, const std::string& value) {
         if (value.empty()) return;
-        settings += std::string(settings.empty() ? "" : ", ") + flag + " " + value;
-        replay += std::string(" ") + flag + " " + quoted(value);
+        settings += std::string(settings.empty() ? "" : ", ") + flag + " " + OneLine(value);
+        replay += std::string(" ") + flag + " " + ShellWord(value);
     };
     add("--scene", opt.scene);
     add("--level", opt.levelJson);
@@ -75,7 +115,7 @@ std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed,
     add("--assets", opt.assetDir);
     std::string progress;
     for (const auto& [key, value] : store.All())
-        progress += (progress.empty() ? "" : " ") + key + "=" + std::to_string(value);
+        progress += (progress.empty() ? "" : " ") + OneLine(key) + "=" + std::to_string(value);
     std::vector<std::string> header = {
         "Keo Burst input recording; every tap, pointer move, wheel turn and back key by frame step.",
         "seed " + std::to_string(seed),
@@ -84,7 +124,7 @@ std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed,
         "settings " + (settings.empty() ? std::string("(none)") : settings),
         "window " + std::string(opt.headless ? "no (headless)" : "yes"),
         "progress at start " + (progress.empty() ? std::string("(none)") : progress) +
-            (dataDir.empty() ? " (kept in memory)" : " (from " + dataDir + ")"),
+            (dataDir.empty() ? " (kept in memory)" : " (from " + OneLine(dataDir) + ")"),
         "replay on a copy of that progress: " + replay + " --data-dir COPY --script THIS_FILE",
     };
     return header;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "engine/input.h"
+#include "platform/files.h"
 #include "platform/kv_store.h"
 
 namespace app {
@@ -16,11 +17,15 @@ namespace app {
 /// Writes the input of each frame step as script commands of that frame:
 /// a press and release in the same frame as `tap`, otherwise `down`, `move`
 /// (while held, when the pointer moved), `up`; `wheel` and `back`. The file
-/// starts with `header`, each line as a comment. Lines are flushed as they
-/// are written, so a run that crashes leaves its input up to the crash.
+/// starts with `header`, each line as a comment. The recording is written as
+/// `shot` and `dump` are (platform/files.h): the lines go to a hidden
+/// temporary beside `path` as they come, and Finish gives it the name, so a
+/// link or device is never written through and a write error leaves the old
+/// file. A run that dies leaves its input up to that point in the temporary.
 class InputRecorder {
 public:
-    /// Opens (replaces) `path`; nothing and a sentence in `error` when it cannot.
+    /// Starts the recording `path` (replacing a regular file there at the
+    /// end); nothing and a sentence in `error` when it cannot.
     static std::unique_ptr<InputRecorder> Create(const std::string& path, const std::vector<std::string>& header,
                                                  std::string& error);
 
@@ -28,13 +33,19 @@ public:
     /// device's and a script's together).
     void Record(std::int64_t frame, const platform::Input& input);
     /// Whether everything so far reached the file.
-    bool ok() const { return static_cast<bool>(out_); }
+    bool ok() const { return file_.error().empty(); }
+    /// The first write error, as one sentence naming the recording.
+    std::string error() const;
+    /// Flushes the recording to the disk and gives it its name; false (and
+    /// error()) when any write failed.
+    bool Finish();
 
 private:
-    explicit InputRecorder(std::ofstream out) : out_(std::move(out)) {}
+    InputRecorder(std::string path, platform::StagedFile file) : path_(std::move(path)), file_(std::move(file)) {}
     void Line(std::int64_t frame, const std::string& command);
 
-    std::ofstream out_;
+    std::string path_;
+    platform::StagedFile file_;
     platform::Vec2 last_{-1, -1};  // the position last written
 };
 

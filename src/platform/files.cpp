@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -111,88 +113,173 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
     return text;
 }
 
-namespace {
-
-/// The writer behind both kinds of write: the bytes go to a temporary file
-/// created exclusively in the same folder, reach the disk, and then take the
-/// name, replacing a regular file of that name or only where the name is free.
-bool WriteThroughTemporary(const std::string& path, std::string_view bytes, bool replace, std::string& error,
-                           bool* nameTaken) {
+std::optional<StagedFile> StagedFile::Open(const std::string& path, Mode mode, std::string& error, bool* nameTaken) {
     auto fail = [&](int code) {
         error = "cannot write " + path + ": " + Reason(code);
-        return false;
+        return std::nullopt;
     };
     if (nameTaken) *nameTaken = false;
     if (path.empty() || path.back() == '/') {
         error = "cannot write \"" + path + "\": not a file name";
-        return false;
+        return std::nullopt;
     }
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!replace) {
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists) {
+        if (mode == Mode::New) {
             if (nameTaken) *nameTaken = true;
             error = "cannot write " + path + ": it exists already";
-            return false;
+            return std::nullopt;
         }
         if (!S_ISREG(st.st_mode)) {
             error = "cannot write " + path + ": it exists and is not a regular file";
-            return false;
+            return std::nullopt;
         }
     } else if (errno != ENOENT) {
         return fail(errno);
     }
+    // The mode a new file would get, or the one of the file replaced.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t bits = (exists ? st.st_mode : 0666) & 07777 & ~mask;
 
+#ifdef O_TMPFILE
+    // A new file starts without a name, so a process killed while writing
+    // leaves nothing; it is named through /proc (linkat), so that must be there.
+    if (mode == Mode::New && ::access("/proc/self/fd", X_OK) == 0) {
+        const int fd = ::open(FolderOf(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, bits);
+        if (fd >= 0) {
+            if (::fchmod(fd, bits) != 0) {
+                const int code = errno;
+                ::close(fd);
+                return fail(code);
+            }
+            return StagedFile(path, mode, fd, "");
+        }
+        // Not every file system has unnamed files: a named temporary then.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
+    }
+#endif
     // mkstemp creates the file with O_EXCL: a link planted under the name is
     // never followed, and no other writer shares the file.
     std::string tmpName = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
     std::vector<char> tmp(tmpName.begin(), tmpName.end());
     tmp.push_back('\0');
-    Fd file{::mkstemp(tmp.data())};
-    if (file.fd < 0) return fail(errno);
-    auto discard = [&](int code) {
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    // mkstemp makes the file private; give it the mode a new file would get.
+    if (::fchmod(fd, bits) != 0) {
+        const int code = errno;
+        ::close(fd);
         ::unlink(tmp.data());
         return fail(code);
-    };
-    // mkstemp makes the file private; give it the mode a new file would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_t mode = (replace && S_ISREG(st.st_mode) ? st.st_mode : 0666) & 07777 & ~mask;
-    if (::fchmod(file.fd, mode) != 0) return discard(errno);
+    }
+    return StagedFile(path, mode, fd, tmp.data());
+}
+
+StagedFile::StagedFile(std::string path, Mode mode, int fd, std::string tmp)
+    : path_(std::move(path)), mode_(mode), fd_(fd), tmp_(std::move(tmp)) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      mode_(other.mode_),
+      fd_(std::exchange(other.fd_, -1)),
+      tmp_(std::move(other.tmp_)),
+      error_(std::move(other.error_)),
+      done_(std::exchange(other.done_, true)) {}
+
+StagedFile::~StagedFile() {
+    if (!done_) Discard();
+}
+
+void StagedFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    done_ = true;
+}
+
+bool StagedFile::Fail(int code) {
+    if (error_.empty()) error_ = "cannot write " + path_ + ": " + Reason(code);
+    Discard();
+    return false;
+}
+
+bool StagedFile::LinkFailed(int code, bool* nameTaken) {
+    if (code == EEXIST) {
+        if (nameTaken) *nameTaken = true;
+        error_ = "cannot write " + path_ + ": it exists already";
+    }
+    return Fail(code);
+}
+
+bool StagedFile::Write(std::string_view bytes) {
+    if (done_) return false;
     int code = 0;
-    if (!WriteAll(file.fd, bytes, code)) return discard(code);
+    return WriteAll(fd_, bytes, code) || Fail(code);
+}
+
+bool StagedFile::Commit(bool* nameTaken) {
+    if (nameTaken) *nameTaken = false;
+    if (done_) return false;
     // A full disk may show only when the data reaches it.
-    if (::fsync(file.fd) != 0) return discard(errno);
-    int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0) return discard(errno);
-    if (replace) {
-        if (::rename(tmp.data(), path.c_str()) != 0) return discard(errno);
+    if (::fsync(fd_) != 0) return Fail(errno);
+    if (tmp_.empty()) {
+        // The unnamed file takes the name only if it is free, at once.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return LinkFailed(errno, nameTaken);
+        ::close(std::exchange(fd_, -1));  // the data reached the disk above
+        done_ = true;
+        return true;
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return Fail(errno);
+    if (mode_ == Mode::Replace) {
+        if (::rename(tmp_.c_str(), path_.c_str()) != 0) return Fail(errno);
+        done_ = true;
         return true;
     }
     // A hard link takes the name only if it is free, at once: a file or link
     // that appeared there meanwhile is left as it is.
-    if (::link(tmp.data(), path.c_str()) != 0) {
-        const int why = errno;
-        if (why == EEXIST && nameTaken) *nameTaken = true;
-        if (why == EEXIST) {
-            ::unlink(tmp.data());
-            error = "cannot write " + path + ": it exists already";
-            return false;
-        }
-        return discard(why);
+    if (::link(tmp_.c_str(), path_.c_str()) != 0) return LinkFailed(errno, nameTaken);
+    ::unlink(tmp_.c_str());
+    done_ = true;
+    return true;
+}
+
+bool IsStagedTemporaryOf(std::string_view fileName, std::string_view namePrefix) {
+    constexpr std::size_t kSuffix = 7;  // "." and mkstemp's six characters
+    if (fileName.size() < 1 + namePrefix.size() + kSuffix || fileName[0] != '.') return false;
+    if (fileName.substr(1, namePrefix.size()) != namePrefix) return false;
+    const std::string_view suffix = fileName.substr(fileName.size() - kSuffix);
+    if (suffix[0] != '.') return false;
+    for (char c : suffix.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+namespace {
+
+bool WriteStaged(const std::string& path, std::string_view bytes, StagedFile::Mode mode, std::string& error,
+                 bool* nameTaken) {
+    auto file = StagedFile::Open(path, mode, error, nameTaken);
+    if (!file) return false;
+    if (!file->Write(bytes) || !file->Commit(nameTaken)) {
+        error = file->error();
+        return false;
     }
-    ::unlink(tmp.data());
     return true;
 }
 
 }  // namespace
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::string& error) {
-    return WriteThroughTemporary(path, bytes, true, error, nullptr);
+    return WriteStaged(path, bytes, StagedFile::Mode::Replace, error, nullptr);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& error, bool* nameTaken) {
-    return WriteThroughTemporary(path, bytes, false, error, nameTaken);
+    return WriteStaged(path, bytes, StagedFile::Mode::New, error, nameTaken);
 }
 
 std::optional<FolderLock> FolderLock::Acquire(const std::string& folder, std::string_view name, std::string& error) {

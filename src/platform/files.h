@@ -33,6 +33,64 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes, std::st
 /// and `nameTaken` (when given) tells that this was why it failed.
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string& error, bool* nameTaken = nullptr);
 
+/// A file written piece by piece that appears under its name only when it is
+/// whole: the writer behind WriteFileReplacing and WriteNewFile, for writers
+/// that write as they go (a recording). Open checks the name as those do
+/// (refusing a link, device, FIFO or folder there); the bytes go to a
+/// temporary file in the same folder; Commit flushes it to the disk and gives
+/// it the name. Every error is kept, with one sentence naming the path, and
+/// a file that is dropped or fails leaves nothing behind. A new file
+/// (Mode::New) is written as a file without a name where the file system
+/// allows it, so that not even a killed process leaves it.
+class StagedFile {
+public:
+    enum class Mode {
+        Replace,  ///< replaces a regular file of that name
+        New,      ///< only takes a free name
+    };
+    /// Starts the file `path`; nothing and `error` when the name is refused
+    /// or no temporary can be made (`nameTaken`: because the name is in use).
+    static std::optional<StagedFile> Open(const std::string& path, Mode mode, std::string& error,
+                                          bool* nameTaken = nullptr);
+
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    /// Drops the file when it was not committed.
+    ~StagedFile();
+
+    /// Appends `bytes`; false (and error()) when the write failed, and from
+    /// then on.
+    bool Write(std::string_view bytes);
+    /// Flushes the bytes to the disk and gives the file its name; false and
+    /// error() when anything failed, leaving the name as it was. Once only.
+    bool Commit(bool* nameTaken = nullptr);
+    /// The first error, empty while none.
+    const std::string& error() const { return error_; }
+    /// The temporary's path while it has one (empty for a file without a name).
+    const std::string& temporaryPath() const { return tmp_; }
+
+private:
+    StagedFile(std::string path, Mode mode, int fd, std::string tmp);
+    bool Fail(int code);
+    bool LinkFailed(int code, bool* nameTaken);
+    void Discard();
+
+    std::string path_;
+    Mode mode_;
+    int fd_ = -1;
+    std::string tmp_;  // the named temporary; empty for an unnamed one
+    std::string error_;
+    bool done_ = false;
+};
+
+/// Whether `fileName` is a hidden temporary StagedFile made (in a file system
+/// without unnamed files) for a file whose name starts with `namePrefix`:
+/// "." + that name + "." + six letters or digits. A process killed while
+/// writing leaves one behind, for its writer to sweep.
+bool IsStagedTemporaryOf(std::string_view fileName, std::string_view namePrefix);
+
 /// An exclusive advisory lock on a folder, held while the object lives. The
 /// kernel drops it when the process ends in any way, so a killed game never
 /// keeps its folder locked.

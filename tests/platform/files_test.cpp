@@ -167,6 +167,43 @@ TEST_F(FilesTest, AFullDiskFailsTheWriteAndLeavesTheOldFile) {
     EXPECT_EQ(Names(), std::vector<std::string>{"shot.png"});
 }
 
+// A process killed while it writes a new file (a screenshot) leaves nothing
+// in the folder; one killed while it replaces a file leaves the old file and
+// at most the hidden temporary its writer sweeps. A file dropped unfinished
+// leaves nothing either way.
+TEST_F(FilesTest, AWriterKilledHalfWayLeavesNoNewFileBehind) {
+    Put(Path("old.rec"), "old");
+    for (auto mode : {platform::StagedFile::Mode::New, platform::StagedFile::Mode::Replace}) {
+        const bool isNew = mode == platform::StagedFile::Mode::New;
+        SCOPED_TRACE(isNew ? "new" : "replace");
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string error;
+            auto file = platform::StagedFile::Open(Path(isNew ? "shot.png" : "old.rec"), mode, error);
+            if (!file || !file->Write(std::string(100000, 'p'))) ::_exit(1);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed before it was killed";
+        for (const std::string& name : Names()) {
+            if (name == "old.rec") continue;
+            EXPECT_FALSE(isNew) << "a killed new file left " << name;
+            EXPECT_TRUE(platform::IsStagedTemporaryOf(name, "old.rec")) << name;
+            fs::remove(dir_ / name);
+        }
+    }
+    EXPECT_EQ(Get(Path("old.rec")), "old");
+    {
+        std::string error;
+        auto dropped = platform::StagedFile::Open(Path("dropped.png"), platform::StagedFile::Mode::Replace, error);
+        ASSERT_TRUE(dropped) << error;
+        EXPECT_TRUE(dropped->Write("half"));
+    }
+    EXPECT_EQ(Names(), std::vector<std::string>{"old.rec"});
+}
+
 TEST_F(FilesTest, OneLockPerFolderUntilItsHolderEnds) {
     std::string error;
     {
