@@ -16,7 +16,12 @@ using platform::Json;
 
 constexpr std::size_t kMaxConfigBytes = platform::kMiB;
 
-bool IsAddress(const std::string& s) { return s.empty() || s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0; }
+/// An http:// or https:// address the URL opener would open (no control
+/// character or line separator), or empty for none.
+bool IsAddress(const std::string& s) {
+    if (s.empty()) return true;
+    return (s.rfind("https://", 0) == 0 || s.rfind("http://", 0) == 0) && platform::UrlOpener::Refusal(s).empty();
+}
 
 /// A store link prefix: an address the URL opener will open once an
 /// identifier is appended.

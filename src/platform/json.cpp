@@ -1,6 +1,8 @@
 // The checked JSON reader: depth guard, repeated keys, short messages.
 #include "platform/json.h"
 
+#include <cstdio>
+
 namespace platform {
 
 namespace {
@@ -11,6 +13,48 @@ std::string Cut(std::string_view text, std::size_t max) {
     std::size_t cut = max > 3 ? max - 3 : 0;
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return std::string(text.substr(0, cut)) + "...";
+}
+
+/// `text` safe to put into a log line or a message: a byte that is not part
+/// of well-formed UTF-8, or a control character (C0, DEL), as \xHH; a C1
+/// control or a line or paragraph separator as \uHHHH. Everything else as it is.
+std::string Printable(std::string_view text) {
+    std::string out;
+    char code[8];
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80             ? 1
+                             : (b & 0xE0) == 0xC0 ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 0;
+        char32_t point = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                length = 0;
+                break;
+            }
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length > 1 && (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)))
+            length = 0;
+        if (length == 0 || (length == 1 && (b < 0x20 || b == 0x7f))) {
+            std::snprintf(code, sizeof code, "\\x%02X", b);
+            out += code;
+            ++i;
+            continue;
+        }
+        if ((point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029) {
+            std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(point));
+            out += code;
+        } else {
+            out.append(text.substr(i, length));
+        }
+        i += length;
+    }
+    return out;
 }
 
 }  // namespace
@@ -107,8 +151,9 @@ bool JsonReader::parse_error(std::size_t position, const std::string& /*lastToke
     } else if (auto bracket = what.find("] "); bracket != std::string_view::npos) {
         what.remove_prefix(bracket + 2);
     }
-    // The parser quotes the last token it read, which may be long.
-    error_ = "is not valid JSON: " + Cut(what, 2 * kMaxShownJson);
+    // The parser quotes the last token it read, which may be long and hold
+    // any byte of the text.
+    error_ = "is not valid JSON: " + Cut(Printable(what), 2 * kMaxShownJson);
     return false;
 }
 
@@ -122,7 +167,7 @@ std::optional<Json> ParseJson(std::string_view text, std::string& error) {
 }
 
 std::string ShownJson(const Json& value, std::size_t max) {
-    return Cut(value.dump(-1, ' ', false, Json::error_handler_t::replace), max);
+    return Cut(Printable(value.dump(-1, ' ', false, Json::error_handler_t::replace)), max);
 }
 
 }  // namespace platform

@@ -1,15 +1,31 @@
 // The checks every address passes before it is opened.
 #include "platform/url_opener.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/log.h"
 
 namespace platform {
 
+namespace {
+
+/// The length of the control character or line separator that starts `text`
+/// (C0, DEL, C1 as UTF-8 U+0080 to U+009F, U+2028, U+2029), 0 for any other.
+/// A browser or a terminal may read any of them as the end of a line.
+std::size_t ControlAt(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    if (byte(0) < 0x20 || byte(0) == 0x7f) return 1;
+    if (text.size() >= 2 && byte(0) == 0xc2 && byte(1) >= 0x80 && byte(1) <= 0x9f) return 2;
+    if (text.size() >= 3 && byte(0) == 0xe2 && byte(1) == 0x80 && (byte(2) == 0xa8 || byte(2) == 0xa9)) return 3;
+    return 0;
+}
+
+}  // namespace
+
 std::string UrlOpener::Refusal(std::string_view url) {
-    for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7f) return "it holds a control character";
+    for (std::size_t i = 0; i < url.size(); ++i)
+        if (ControlAt(url.substr(i)) > 0) return "it holds a control character";
     std::string scheme;
     for (char c : url.substr(0, url.find(':')))
         scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -22,7 +38,12 @@ std::string UrlOpener::Refusal(std::string_view url) {
 bool UrlOpener::Open(std::string_view url) {
     if (std::string why = Refusal(url); !why.empty()) {
         std::string shown;  // control characters are not written to the log as they are
-        for (unsigned char c : url.substr(0, 200)) shown += (c < 0x20 || c == 0x7f) ? '?' : static_cast<char>(c);
+        const std::string_view head = url.substr(0, 200);
+        for (std::size_t i = 0; i < head.size();) {
+            const std::size_t control = ControlAt(head.substr(i));
+            shown += control > 0 ? '?' : head[i];
+            i += std::max<std::size_t>(control, 1);
+        }
         log_.Write("not opening \"" + shown + "\": " + why);
         return false;
     }

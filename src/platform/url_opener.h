@@ -11,7 +11,8 @@ namespace platform {
 
 /// Hands an address to the desktop (or the phone) to open. Only http://,
 /// https:// and appstream:// addresses are opened, and none holding a
-/// control character; anything else is refused with a log line, so an
+/// control character (C0, DEL, C1) or a Unicode line or paragraph separator
+/// (U+2028, U+2029); anything else is refused with a log line, so an
 /// address that arrived over the network can never start a local file or a
 /// script.
 class UrlOpener {

@@ -203,6 +203,13 @@ TEST(ConfigTest, BadFilesAndValuesAreRejected) {
         {R"({"leaderboard_id": ""})", "setting \"leaderboard_id\" must be a text that is not empty, got \"\""},
         {R"({"video_channel_url": "javascript:void"})",
          "setting \"video_channel_url\" must be an http:// or https:// address, got \"javascript:void\""},
+        // An address the opener would refuse is refused at start.
+        {R"({"video_channel_url": "https://video.test/\u0001"})",
+         R"(setting "video_channel_url" must be an http:// or https:// address, got "https://video.test/\u0001")"},
+        {R"({"privacy_policy_url": "https://a.test/\u2028x"})",
+         R"(setting "privacy_policy_url" must be an http:// or https:// address, got "https://a.test/\u2028x")"},
+        {R"({"advert_server_url": "https://a.test/\u0085"})",
+         R"(setting "advert_server_url" must be an http:// or https:// address, got "https://a.test/\u0085")"},
         {R"({"http_timeout": 0})", "setting \"http_timeout\" must be a number of seconds above 0, at most 600, got 0"},
         {R"({"http_connect_timeout": "5"})",
          "setting \"http_connect_timeout\" must be a number of seconds above 0, at most 600, got \"5\""},

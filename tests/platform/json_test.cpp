@@ -36,9 +36,13 @@ TEST(JsonReaderTest, RefusesWhatTheGameMustNotRead) {
          "is not valid JSON: syntax error while parsing object key - unexpected '{'; expected string literal"},
         {R"({"a": {"k": 1, "k": 2}})", platform::JsonReader::Fault::RepeatedKey,
          R"(repeats a key: "k" appears twice in the same object)"},
+        // The bytes that are not UTF-8 are named, never echoed into the log.
         {"{\"a\": \"\xC3\x28\"}", platform::JsonReader::Fault::Syntax,
          "is not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
-         "'\"\xC3\x28'"},
+         "'\"\\xC3('"},
+        {"[\"ok\", \"\xFF\"]", platform::JsonReader::Fault::Syntax,
+         "is not valid JSON: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: "
+         "'\"\\xFF'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 40));
@@ -65,6 +69,12 @@ TEST(JsonReaderTest, ShownValuesAreCutAtACharacterBoundary) {
     // "é" is two bytes; a cut through it backs up to before it.
     EXPECT_EQ(platform::ShownJson(Json("abcdéfg"), 8), "\"abcd...");
     EXPECT_EQ(platform::ShownJson(Json("abcdéfg"), 9), "\"abcd...");
+}
+
+TEST(JsonReaderTest, ShownValuesHoldNoLineBreakOfAnyKind) {
+    // C0 controls are escaped by JSON itself; C1 controls and the Unicode
+    // separators are valid in a JSON string but would break a log line.
+    EXPECT_EQ(platform::ShownJson(Json("a\nb\u0085c\u2028d\u2029é")), "\"a\\nb\\u0085c\\u2028d\\u2029é\"");
 }
 
 }  // namespace

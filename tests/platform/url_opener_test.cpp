@@ -27,6 +27,12 @@ TEST(UrlOpener, OpensWebAndStoreAddressesOnly) {
         {"https://a.test/\tb", "it holds a control character"},
         {"https://a.test/\x7f", "it holds a control character"},
         {"https://a.test/\nfile:///x", "it holds a control character"},
+        {"https://a.test/\u0085x", "it holds a control character"},  // NEL, C1 as UTF-8
+        {"https://a.test/\u0080", "it holds a control character"},
+        {"https://a.test/\u009f", "it holds a control character"},
+        {"https://a.test/\u2028x", "it holds a control character"},  // line separator
+        {"https://a.test/\u2029x", "it holds a control character"},  // paragraph separator
+        {"https://a.test/\u00a0\u2027\u202a\u00e9", ""},             // their neighbours are letters and spaces
     };
     Log log;
     log.SetKeepLines(true);
@@ -39,8 +45,12 @@ TEST(UrlOpener, OpensWebAndStoreAddressesOnly) {
         EXPECT_EQ(opened, std::string(c.refusal).empty());
     }
     EXPECT_EQ(opener.opened(), (std::vector<std::string>{"https://keoburst.test/privacy", "HTTP://keoburst.test",
-                                                         "appstream://io.keoburst.KeoBurst"}));
-    EXPECT_EQ(log.Lines().back(), "not opening \"https://a.test/?file:///x\": it holds a control character");
+                                                         "appstream://io.keoburst.KeoBurst",
+                                                         "https://a.test/\u00a0\u2027\u202a\u00e9"}));
+    const auto& lines = log.Lines();
+    EXPECT_EQ(lines[lines.size() - 1], "not opening \"https://a.test/?x\": it holds a control character")
+        << "a separator reached the log";
+    EXPECT_EQ(lines[lines.size() - 6], "not opening \"https://a.test/?file:///x\": it holds a control character");
 }
 
 TEST(UrlOpener, StorePagesPercentEncodeTheIdentifier) {
