@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
@@ -92,24 +93,35 @@ TEST(LevelCurve, DoubleScoreLiftsTheLastLevelAboveSixtyPercent) {
     EXPECT_GT(rates.at(50), 0.60);
 }
 
+// Bad arguments are named before anything is built or played: the level set
+// is read only as a bounded regular file (never waiting on a FIFO), and a
+// range of --only is checked against the set's levels, not spelled out.
 TEST(LevelCurve, BadArgumentsAreNamed) {
     const test_support::TempFolder scratch("keoburst-sim-test");
     const fs::path out = scratch.Path() / "bad";
+    const fs::path fifo = scratch.Path() / "levels.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string levels = std::string("--levels '") + KEOBURST_LEVELS_FILE + "'";
     const struct {
         std::string args;
         std::string message;
     } cases[] = {
-        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --player expert", "\"expert\" is not a player"},
-        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 51",
-         "--only names a level the set does not have"},
-        {std::string("--levels '") + KEOBURST_LEVELS_FILE + "' --only 3-x", "--only: \"3-x\" is not a list"},
-        {"--levels /nonexistent/levels.json", "cannot read the level set /nonexistent/levels.json"},
+        {levels + " --player expert", "\"expert\" is not a player"},
+        {levels + " --only 51", "--only: the level set has no level 51 (its levels are 1 to 50)"},
+        {levels + " --only 1-2147483647", "--only: the level set has no level 2147483647 (its levels are 1 to 50)"},
+        {levels + " --only 2-99999999999999999999", "--only: \"2-99999999999999999999\" is not a list"},
+        {levels + " --only 3-x", "--only: \"3-x\" is not a list"},
+        {levels + " --only 5-3", "--only: \"5-3\" is not a list"},
+        {"--levels /nonexistent/levels.json", "--levels: cannot read /nonexistent/levels.json: No such file"},
+        {"--levels /dev/zero", "--levels: /dev/zero is not a regular file"},
+        {"--levels '" + fifo.string() + "'", "--levels: " + fifo.string() + " is not a regular file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         std::string errors;
         EXPECT_EQ(RunSim(c.args, out, &errors), 2);
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("matches"), std::string::npos) << "it played: " << errors;
     }
 }
 

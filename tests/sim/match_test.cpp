@@ -94,6 +94,25 @@ TEST(PlayMatches, WorkerProcessesGiveTheSameResultsInOrder) {
     for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_TRUE(Same(alone[i], pooled[i])) << "match " << i;
 }
 
+// A batch makes each setup when its match is played, and hands each result
+// over as it arrives: a batch of millions of matches holds neither millions
+// of setups nor, through a sink, millions of results.
+TEST(PlayMatches, SetupsAreMadeAsTheMatchesArePlayed) {
+    std::size_t made = 0;
+    const auto setupAt = [&](std::size_t i) {
+        ++made;
+        return MatchSetup{kShortScore, PlayerKind::Greedy, MatchSeed(5, kShortScore.level, static_cast<int>(i))};
+    };
+    std::vector<std::size_t> arrived;
+    std::string error;
+    ASSERT_TRUE(PlayMatches(
+        4, setupAt, 1, [&](std::size_t i, const MatchResult&) { arrived.push_back(i); }, error,
+        [&](std::size_t done, std::size_t) { EXPECT_EQ(made, done) << "setups were made ahead of their matches"; }))
+        << error;
+    EXPECT_EQ(made, 4u);
+    EXPECT_EQ(arrived, (std::vector<std::size_t>{0, 1, 2, 3}));
+}
+
 TEST(MatchSeed, DependsOnLevelAndRunOnly) {
     EXPECT_EQ(MatchSeed(1, 4, 7), MatchSeed(1, 4, 7));
     EXPECT_NE(MatchSeed(1, 4, 7), MatchSeed(1, 7, 4));

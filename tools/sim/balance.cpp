@@ -59,13 +59,18 @@ void ScaleCounts(LevelDef& level, const std::vector<std::int32_t>& base, double 
     level.collect = std::move(list);
 }
 
-std::vector<MatchSetup> Setups(const std::vector<LevelDef>& levels, const std::vector<std::size_t>& which,
-                               PlayerKind player, int runs, std::uint64_t seed) {
-    std::vector<MatchSetup> setups;
-    for (std::size_t i : which)
-        for (int run = 0; run < runs; ++run)
-            setups.push_back({levels[i], player, MatchSeed(seed, levels[i].level, run), {}});
-    return setups;
+/// Plays `runs` matches of each level `which` names, level by level.
+bool PlayRuns(const std::vector<LevelDef>& levels, const std::vector<std::size_t>& which, PlayerKind player, int runs,
+              std::uint64_t seed, int jobs, std::vector<MatchResult>& results, std::string& error,
+              const Progress& progress) {
+    const auto perLevel = static_cast<std::size_t>(runs);
+    return PlayMatches(
+        which.size() * perLevel,
+        [&](std::size_t i) {
+            const LevelDef& level = levels[which[i / perLevel]];
+            return MatchSetup{level, player, MatchSeed(seed, level.level, static_cast<int>(i % perLevel)), {}};
+        },
+        jobs, results, error, progress);
 }
 
 }  // namespace
@@ -168,7 +173,7 @@ bool TuneLevels(std::vector<LevelDef>& levels, PlayerKind player, int runs, std:
         }
     }
     std::vector<MatchResult> results;
-    if (!PlayMatches(Setups(open, all, player, runs, seed), jobs, results, error, progress)) return false;
+    if (!PlayRuns(open, all, player, runs, seed, jobs, results, error, progress)) return false;
 
     // Two-kind levels: the player's wants change once one count is met, so
     // the open batch only brackets the scale; bisection on real matches finds it.
@@ -204,7 +209,7 @@ bool TuneLevels(std::vector<LevelDef>& levels, PlayerKind player, int runs, std:
     for (int step = 0; step < kBisections && !twoKinds.empty(); ++step) {
         std::vector<LevelDef> trial = levels;
         for (std::size_t i : twoKinds) ScaleCounts(trial[i], base[i], (lo[i] + hi[i]) / 2);
-        if (!PlayMatches(Setups(trial, twoKinds, player, runs, seed), jobs, results, error, progress)) return false;
+        if (!PlayRuns(trial, twoKinds, player, runs, seed, jobs, results, error, progress)) return false;
         for (std::size_t k = 0; k < twoKinds.size(); ++k) {
             const std::size_t i = twoKinds[k];
             int wins = 0;

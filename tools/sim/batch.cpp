@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace sim {
@@ -32,9 +33,9 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-[[noreturn]] void RunWorker(const std::vector<MatchSetup>& setups, std::size_t first, std::size_t step, int fd) {
-    for (std::size_t i = first; i < setups.size(); i += step) {
-        const Record record{static_cast<std::uint32_t>(i), PlayMatch(setups[i])};
+[[noreturn]] void RunWorker(std::size_t count, const SetupAt& setupAt, std::size_t first, std::size_t step, int fd) {
+    for (std::size_t i = first; i < count; i += step) {
+        const Record record{static_cast<std::uint32_t>(i), PlayMatch(setupAt(i))};
         if (!WriteAll(fd, &record, sizeof record)) _exit(3);
     }
     _exit(0);
@@ -55,12 +56,29 @@ int AvailableCores() {
 
 bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<MatchResult>& results, std::string& error,
                  const Progress& progress) {
-    results.assign(setups.size(), MatchResult{});
-    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), setups.size());
+    return PlayMatches(
+        setups.size(), [&setups](std::size_t i) { return setups[i]; }, jobs, results, error, progress);
+}
+
+bool PlayMatches(std::size_t count, const SetupAt& setupAt, int jobs, std::vector<MatchResult>& results,
+                 std::string& error, const Progress& progress) {
+    results.assign(count, MatchResult{});
+    return PlayMatches(
+        count, setupAt, jobs, [&results](std::size_t i, const MatchResult& r) { results[i] = r; }, error, progress);
+}
+
+bool PlayMatches(std::size_t count, const SetupAt& setupAt, int jobs, const ResultSink& onResult, std::string& error,
+                 const Progress& progress) {
+    // Results are reported by a 32-bit index.
+    if (count > std::numeric_limits<std::uint32_t>::max()) {
+        error = "a batch of " + std::to_string(count) + " matches is more than one run can play";
+        return false;
+    }
+    const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), count);
     if (workers <= 1) {
-        for (std::size_t i = 0; i < setups.size(); ++i) {
-            results[i] = PlayMatch(setups[i]);
-            if (progress) progress(i + 1, setups.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            onResult(i, PlayMatch(setupAt(i)));
+            if (progress) progress(i + 1, count);
         }
         return true;
     }
@@ -71,7 +89,7 @@ bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<Ma
         std::vector<char> pending;  // bytes of a record not yet complete
     };
     std::vector<Worker> pool(workers);
-    std::vector<bool> arrived(setups.size(), false);
+    std::vector<bool> arrived(count, false);
     for (std::size_t w = 0; w < workers; ++w) {
         int fds[2];
         if (pipe(fds) != 0) {
@@ -87,7 +105,7 @@ bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<Ma
         if (pid == 0) {
             close(fds[0]);
             for (std::size_t o = 0; o < w; ++o) close(pool[o].fd);
-            RunWorker(setups, w, workers, fds[1]);
+            RunWorker(count, setupAt, w, workers, fds[1]);
         }
         close(fds[1]);
         pool[w].pid = pid;
@@ -125,14 +143,14 @@ bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<Ma
             for (; w.pending.size() - used >= sizeof(Record); used += sizeof(Record)) {
                 Record record;
                 std::memcpy(&record, w.pending.data() + used, sizeof record);
-                if (record.index < setups.size() && !arrived[record.index]) {
-                    results[record.index] = record.result;
+                if (record.index < count && !arrived[record.index]) {
+                    onResult(record.index, record.result);
                     arrived[record.index] = true;
                     ++done;
                 }
             }
             w.pending.erase(w.pending.begin(), w.pending.begin() + static_cast<std::ptrdiff_t>(used));
-            if (progress) progress(done, setups.size());
+            if (progress) progress(done, count);
         }
     }
 
@@ -144,20 +162,20 @@ bool PlayMatches(const std::vector<MatchSetup>& setups, int jobs, std::vector<Ma
         if (pool[w].fd >= 0) close(pool[w].fd);
         if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             ok = false;
-            for (std::size_t i = w; i < setups.size(); i += workers)
+            for (std::size_t i = w; i < count; i += workers)
                 if (!arrived[i]) {
                     error = "a worker stopped (" +
                             std::string(WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                             : "exit " + std::to_string(WEXITSTATUS(status))) +
-                            ") while playing " + Describe(setups[i]);
+                            ") while playing " + Describe(setupAt(i));
                     break;
                 }
             if (error.empty()) error = "a worker stopped before it reported every match";
         }
     }
-    if (ok && done != setups.size()) {
+    if (ok && done != count) {
         ok = false;
-        error = "only " + std::to_string(done) + " of " + std::to_string(setups.size()) + " matches were reported";
+        error = "only " + std::to_string(done) + " of " + std::to_string(count) + " matches were reported";
     }
     return ok;
 }

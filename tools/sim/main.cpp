@@ -6,28 +6,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "sim/balance.h"
 #include "sim/batch.h"
+#include "sim/chart.h"
 #include "state/level_def.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+/// A level set is read only as a regular file of at most this size, as the game reads it.
+constexpr std::size_t kMaxLevelSetBytes = platform::kMiB;
+
 int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "keoburst-sim: %s\n", message.c_str());
     return code;
-}
-
-bool WriteFile(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return static_cast<bool>(out.flush());
 }
 
 /// Prints "done/total matches, N matches/s" on one line at most twice a
@@ -59,26 +57,42 @@ private:
     std::size_t lastDone_ = 0, lastTotal_ = 0;
 };
 
-/// "1,5,10-12" as level numbers.
-bool ParseLevelList(const std::string& text, std::vector<int>& out) {
+/// One range of --only, both ends included.
+struct LevelRange {
+    long long first = 0, last = 0;
+    bool Holds(int level) const { return first <= level && level <= last; }
+};
+
+/// "1,5,10-12" as ranges of level numbers, each end checked against the
+/// level set's numbers `lowest` to `highest` before anything is built.
+bool ParseLevelList(const std::string& text, int lowest, int highest, std::vector<LevelRange>& out,
+                    std::string& error) {
+    auto number = [](const std::string& digits, long long& value) {
+        if (digits.empty() || digits.size() > 12 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoll(digits);
+        return true;
+    };
     std::stringstream in(text);
     for (std::string item; std::getline(in, item, ',');) {
         const auto dash = item.find('-');
-        try {
-            std::size_t used = 0;
-            const int first = std::stoi(item.substr(0, dash), &used);
-            if (used != item.substr(0, dash).size()) return false;
-            int last = first;
-            if (dash != std::string::npos) {
-                last = std::stoi(item.substr(dash + 1), &used);
-                if (used != item.size() - dash - 1) return false;
-            }
-            if (first < 1 || last < first) return false;
-            for (int l = first; l <= last; ++l) out.push_back(l);
-        } catch (const std::exception&) {
+        LevelRange range;
+        if (!number(item.substr(0, dash), range.first) ||
+            !(dash == std::string::npos ? (range.last = range.first, true)
+                                        : number(item.substr(dash + 1), range.last)) ||
+            range.first < 1 || range.last < range.first) {
+            error = "--only: \"" + text + "\" is not a list like 1,5,10-12";
             return false;
         }
+        for (long long end : {range.first, range.last})
+            if (end < lowest || end > highest) {
+                error = "--only: the level set has no level " + std::to_string(end) + " (its levels are " +
+                        std::to_string(lowest) + " to " + std::to_string(highest) + ")";
+                return false;
+            }
+        out.push_back(range);
     }
+    if (out.empty()) error = "--only: \"" + text + "\" is not a list like 1,5,10-12";
     return !out.empty();
 }
 
@@ -122,22 +136,25 @@ int main(int argc, char** argv) {
         if (players.empty()) return Fail("--player: name at least one player (greedy, random, casual)", 2);
     }
 
-    std::ifstream in(levelsPath, std::ios::binary);
-    if (!in) return Fail("cannot read the level set " + levelsPath, 2);
-    std::stringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto parsed = ParseLevelSet(text.str(), &error);
+    const auto text = platform::ReadFileLimited(levelsPath, kMaxLevelSetBytes, error);
+    if (!text) return Fail("--levels: " + error, 2);
+    auto parsed = ParseLevelSet(*text, &error);
     if (!parsed) return Fail(levelsPath + ": " + error, 2);
     std::vector<LevelDef> levels = std::move(*parsed);
     const int levelCount = static_cast<int>(levels.size());
     if (!only.empty()) {
-        std::vector<int> wanted;
-        if (!ParseLevelList(only, wanted)) return Fail("--only: \"" + only + "\" is not a list like 1,5,10-12", 2);
+        int lowest = levels.front().level, highest = lowest;
+        for (const LevelDef& def : levels) {
+            lowest = std::min(lowest, def.level);
+            highest = std::max(highest, def.level);
+        }
+        std::vector<LevelRange> wanted;
+        if (!ParseLevelList(only, lowest, highest, wanted, error)) return Fail(error, 2);
         std::vector<LevelDef> kept;
         for (const LevelDef& def : levels)
-            if (std::find(wanted.begin(), wanted.end(), def.level) != wanted.end()) kept.push_back(def);
-        if (kept.size() != wanted.size()) return Fail("--only names a level the set does not have", 2);
+            if (std::any_of(wanted.begin(), wanted.end(), [&](const LevelRange& r) { return r.Holds(def.level); }))
+                kept.push_back(def);
         levels = std::move(kept);
     }
 
@@ -149,54 +166,56 @@ int main(int argc, char** argv) {
         if (!only.empty()) return Fail("--tune retunes the whole level set; leave out --only", 2);
         ProgressLine line("tuning for " + std::string(sim::PlayerName(players.front())));
         if (!sim::TuneLevels(levels, players.front(), runs, seed, jobs, error, std::ref(line))) return Fail(error);
-        if (!WriteFile(tuneOut, FormatLevelSet(levels))) return Fail("cannot write " + tuneOut);
+        if (!platform::WriteFileReplacing(tuneOut, FormatLevelSet(levels), error)) return Fail("--tune: " + error);
         std::fprintf(stderr, "retuned level set written to %s\n", tuneOut.c_str());
     }
 
-    std::vector<sim::MatchSetup> setups;
-    for (sim::PlayerKind player : players)
-        for (const LevelDef& def : levels)
-            for (int run = 0; run < runs; ++run)
-                setups.push_back({def, player, sim::MatchSeed(seed, def.level, run), {x2, extraSeconds}});
+    // Setups are made as the matches are played: player by player, level by
+    // level, run by run.
+    const auto perLevel = static_cast<std::size_t>(runs);
+    const std::size_t perPlayer = levels.size() * perLevel;
+    const auto setupAt = [&](std::size_t i) {
+        const LevelDef& def = levels[(i % perPlayer) / perLevel];
+        return sim::MatchSetup{def,
+                               players[i / perPlayer],
+                               sim::MatchSeed(seed, def.level, static_cast<int>(i % perLevel)),
+                               {x2, extraSeconds}};
+    };
 
     std::fprintf(stderr, "%zu levels x %zu players x %d runs on %d workers\n", levels.size(), players.size(), runs,
                  jobs);
     ProgressLine line("playing");
-    std::vector<sim::MatchResult> results;
-    if (!sim::PlayMatches(setups, jobs, results, error, std::ref(line))) return Fail(error);
-    const double seconds = line.Seconds();
+    // Each level and player's results are kept only until the last of them
+    // arrives and they are summarised, so memory follows the matches in
+    // flight, not the matches played.
+    const std::size_t groups = players.size() * levels.size();
+    std::vector<std::vector<sim::MatchResult>> pending(groups);
+    std::vector<sim::LevelSummary> summaries(groups);
     std::int64_t frames = 0;
-    for (const auto& r : results) frames += r.frames;
-    std::fprintf(stderr, "%zu matches in %.1f s: %.0f matches/s, %.0f per worker; %.1f game hours simulated\n",
-                 results.size(), seconds, results.size() / seconds, results.size() / seconds / jobs,
-                 frames / 60.0 / 3600.0);
+    const auto collect = [&](std::size_t i, const sim::MatchResult& result) {
+        std::vector<sim::MatchResult>& group = pending[i / perLevel];
+        if (group.empty()) group.reserve(perLevel);
+        group.push_back(result);
+        frames += result.frames;
+        if (group.size() < perLevel) return;
+        summaries[i / perLevel] = sim::Summarise(levels[(i % perPlayer) / perLevel], players[i / perPlayer], group);
+        std::vector<sim::MatchResult>().swap(group);
+    };
+    const std::size_t matches = groups * perLevel;
+    if (!sim::PlayMatches(matches, setupAt, jobs, collect, error, std::ref(line))) return Fail(error);
+    const double seconds = line.Seconds();
+    std::fprintf(stderr, "%zu matches in %.1f s: %.0f matches/s, %.0f per worker; %.1f game hours simulated\n", matches,
+                 seconds, matches / seconds, matches / seconds / jobs, frames / 60.0 / 3600.0);
 
-    std::vector<sim::LevelSummary> summaries;
-    std::size_t at = 0;
-    for (sim::PlayerKind player : players)
-        for (const LevelDef& def : levels) {
-            std::vector<sim::MatchResult> mine(results.begin() + static_cast<std::ptrdiff_t>(at),
-                                               results.begin() + static_cast<std::ptrdiff_t>(at + runs));
-            at += static_cast<std::size_t>(runs);
-            summaries.push_back(sim::Summarise(def, player, mine));
-        }
     const fs::path csv = fs::path(outDir) / "balance.csv";
-    if (!WriteFile(csv, sim::BalanceCsv(summaries))) return Fail("cannot write " + csv.string());
+    if (!platform::WriteFileReplacing(csv.string(), sim::BalanceCsv(summaries), error)) return Fail(error);
     std::fprintf(stderr, "wrote %s\n", csv.c_str());
 
     if (chart) {
-        const fs::path png = fs::path(outDir) / "balance.png", svg = fs::path(outDir) / "balance.svg";
-        const fs::path script = fs::path(outDir) / "balance.gnuplot";
-        // Paths go into the script quoted; a quote in them would end the string.
-        for (const fs::path& p : {csv, png, svg})
-            if (p.string().find('\'') != std::string::npos)
-                return Fail("the output folder's path holds a quote (') that gnuplot cannot take; choose another");
-        if (!WriteFile(script, sim::ChartScript(csv.string(), png.string(), svg.string(), levelCount, players)))
-            return Fail("cannot write " + script.string());
-        const std::string command = "gnuplot '" + script.string() + "'";
-        if (std::system(command.c_str()) != 0)
-            return Fail("gnuplot could not draw the chart (is gnuplot-nox installed?); the CSV is written");
-        std::fprintf(stderr, "wrote %s and %s\n", png.c_str(), svg.c_str());
+        sim::ChartFiles files;
+        if (!sim::DrawChart(outDir, csv, levelCount, players, files, error))
+            return Fail(error + "; the CSV is written");
+        std::fprintf(stderr, "wrote %s, %s and %s\n", files.png.c_str(), files.svg.c_str(), files.script.c_str());
     }
     return 0;
 }
