@@ -158,9 +158,9 @@ void PanelGameOver::JudgeNow() {
 }
 
 void PanelGameOver::SaveProgress() {
-    PrefsControll::SaveHigh(GameData::Level, total_);
-    PrefsControll::SetBest(GameData::Level);
-    PrefsControll::SaveLevel(GameData::Level);
+    // The best score, the best level and the completed mark in one flush, so
+    // no kill can keep one without the others.
+    PrefsControll::SaveWin(GameData::Level, total_);
 }
 
 void PanelGameOver::Completed() {

@@ -56,6 +56,15 @@ std::int32_t PrefsControll::GetBest() {
     return store.HasKey(BEST) ? store.GetInt(BEST) : 0;
 }
 
+void PrefsControll::SaveWin(std::int32_t level, std::int32_t score) {
+    platform::KeyValueStore& store = Store();
+    const std::string high = HIGH + std::to_string(level);
+    if (!store.HasKey(high) || store.GetInt(high) < score) store.SetInt(high, score);
+    if (!store.HasKey(BEST) || store.GetInt(BEST) < level) store.SetInt(BEST, level);
+    store.SetInt(LEVEL + std::to_string(level), level);
+    store.Flush();
+}
+
 void PrefsControll::SetMyLevel(std::int32_t value) { Store().SetInt(MYLEVEL, value); }
 
 std::int32_t PrefsControll::GetMyLevel() { return Store().GetInt(MYLEVEL); }

@@ -39,6 +39,14 @@ public:
     /// The highest completed level number, 0 when none.
     static std::int32_t GetBest();
 
+    /// A completed level, saved whole in one flush (one transaction of the
+    /// store): `level`'s best score raised to `score` as SaveHigh does, the
+    /// highest completed level raised to `level` as SetBest does, and `level`
+    /// marked completed as SaveLevel does. Three flushes would let a process
+    /// killed between them keep a best score or best level of a level that is
+    /// not marked completed.
+    static void SaveWin(std::int32_t level, std::int32_t score);
+
     /// Stores `value` under "MyLevel" (100: the final level was completed),
     /// without a flush.
     static void SetMyLevel(std::int32_t value);

@@ -160,6 +160,14 @@ TEST(KillLoopE2E, SavedProgressSurvivesKillsAtAnyMoment) {
                 ADD_FAILURE() << key << " went from " << value << " down to " << it->second;
             }
         }
+        // A win is saved whole: no best score or best level without its
+        // level marked completed.
+        for (const auto& [key, value] : after) {
+            if (key.rfind("HIGH", 0) == 0 && !after.count("LEVEL" + key.substr(4)))
+                ADD_FAILURE() << key << " was saved without LEVEL" << key.substr(4);
+            if (key == "BEST" && !after.count("LEVEL" + std::to_string(value)))
+                ADD_FAILURE() << "BEST " << value << " was saved without LEVEL" << value;
+        }
         if (killed && after != before) ++killedAfterASave;
         // A late kill that found nothing saved came before the save: the runs
         // take longer than the estimate, so stretch it.

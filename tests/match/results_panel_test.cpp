@@ -28,6 +28,7 @@ TEST_F(ResultsPanel, JudgesOneSecondAfterTheEndOnTheFullScore) {
 
     h->StepSeconds(0.9f);
     EXPECT_EQ(panel().outcome(), Outcome::None) << "judged before the one-second wait";
+    const int flushesBefore = h->store.FlushCalls();
     EXPECT_EQ(TextOf("ThongBao"), "Time's up!");
     EXPECT_TRUE(Shown("Cancel"));
     h->StepSeconds(0.15f);
@@ -39,6 +40,7 @@ TEST_F(ResultsPanel, JudgesOneSecondAfterTheEndOnTheFullScore) {
     EXPECT_EQ(h->store.Persisted().at("LEVEL1"), 1) << "saved with the verdict, and flushed";
     EXPECT_EQ(h->store.GetInt("HIGH1"), total) << "the best score is the full total, not what was counted so far";
     EXPECT_EQ(h->store.GetInt("BEST"), 1);
+    EXPECT_EQ(h->store.FlushCalls(), flushesBefore + 1) << "the win is saved in one flush";
     EXPECT_LT(GameData::Score, total) << "the shown score is still counting";
 
     h->StepSeconds(12);

@@ -188,6 +188,29 @@ TEST_F(PrefsControllTest, SetBestOnFreshStoreStoresEvenZero) {
     EXPECT_EQ(store_.FlushCalls(), 1);
 }
 
+// A win is saved in one flush: a kill can keep all of it or none of it, never
+// a best score or best level of a level that is not marked completed. The
+// maxima are kept as SaveHigh and SetBest keep them.
+TEST_F(PrefsControllTest, SaveWinKeepsAWholeWinInOneFlush) {
+    const struct {
+        Values before;
+        std::int32_t level, score;
+        Values after;
+    } cases[] = {
+        {{}, 1, 500, {{"BEST", 1}, {"HIGH1", 500}, {"LEVEL1", 1}}},
+        {{{"BEST", 9}, {"HIGH3", 800}, {"LEVEL3", 3}}, 3, 500, {{"BEST", 9}, {"HIGH3", 800}, {"LEVEL3", 3}}},
+        {{{"BEST", 9}, {"HIGH3", 800}, {"LEVEL3", 3}}, 3, 801, {{"BEST", 9}, {"HIGH3", 801}, {"LEVEL3", 3}}},
+        {{{"BEST", 9}, {"MyLevel", 100}}, 10, 0, {{"BEST", 10}, {"HIGH10", 0}, {"LEVEL10", 10}, {"MyLevel", 100}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", score " + std::to_string(c.score));
+        Use(c.before);
+        PrefsControll::SaveWin(c.level, c.score);
+        EXPECT_EQ(store_.FlushCalls(), 1);
+        EXPECT_EQ(store_.Persisted(), c.after);
+    }
+}
+
 TEST_F(PrefsControllTest, FreshStoreReadsZero) {
     EXPECT_EQ(PrefsControll::GetGold(), 0);
     EXPECT_EQ(PrefsControll::GetHigh(1), 0);
