@@ -1,8 +1,10 @@
 // An HTTP client that answers from a table, for tests of game logic.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,9 +14,11 @@
 
 namespace platform {
 
-/// Answers each GET from the responses set with Serve(), a given number of
-/// polls after it was started; an address with no response is refused on
-/// the next poll. Records every address asked for.
+/// Answers each GET from the responses set with Serve(), and each call from
+/// the responses set with Serve(method, url, ...) or else from the handler
+/// set with Handle() (a fake server), a given number of polls after it was
+/// started; an address with no response is refused on the next poll.
+/// Records every address asked for and every call sent.
 class FakeHttp final : public HttpClient {
 public:
     struct Response {
@@ -52,12 +56,41 @@ public:
     }
 
     void Serve(std::string url, Response response) { responses_[std::move(url)] = std::move(response); }
+    /// The answer to calls with `method` to `url`.
+    void Serve(const std::string& method, const std::string& url, Response response) {
+        responses_[method + " " + url] = std::move(response);
+    }
+    /// Answers the calls that no Serve() names; returning nullopt refuses the
+    /// connection, as an address nobody serves.
+    using Handler = std::function<std::optional<Response>(const HttpCall&)>;
+    void Handle(Handler handler) { handler_ = std::move(handler); }
 
     std::shared_ptr<HttpRequest> GetText(std::string url, std::size_t maxBytes = kHttpTextLimit) override {
         return Start(HttpRequest::Kind::Text, std::move(url), maxBytes);
     }
     std::shared_ptr<HttpRequest> GetImage(std::string url, std::size_t maxBytes = kHttpImageLimit) override {
         return Start(HttpRequest::Kind::Image, std::move(url), maxBytes);
+    }
+
+    std::shared_ptr<HttpRequest> Send(HttpCall call, std::size_t maxBytes = kHttpTextLimit) override {
+        requested_.push_back(call.url);
+        calls_.push_back(call);
+        auto request = std::make_shared<HttpRequest>(HttpRequest::Kind::Text, call.url, maxBytes, call.method);
+        Pending p{request, {}, false, {}};
+        if (std::string why = CallRefusal(call); !why.empty()) {
+            p.response = Status(0, why);
+            p.refusal = std::move(why);
+        } else if (auto it = responses_.find(call.method + " " + call.url); it != responses_.end()) {
+            p.response = it->second;
+            p.known = true;
+        } else if (handler_) {
+            if (auto answer = handler_(call)) {
+                p.response = std::move(*answer);
+                p.known = true;
+            }
+        }
+        pending_.push_back(std::move(p));
+        return request;
     }
 
     void Poll() override {
@@ -69,7 +102,10 @@ public:
                 still.push_back(std::move(p));
                 continue;
             }
-            Answer(*request, p.response, p.known);
+            if (!p.refusal.empty())
+                request->Fail(0, p.refusal);
+            else
+                Answer(*request, p.response, p.known);
         }
         pending_ = std::move(still);
     }
@@ -82,18 +118,21 @@ public:
 
     /// Every address asked for, in order.
     const std::vector<std::string>& requested() const { return requested_; }
+    /// Every call sent with Send(), in order.
+    const std::vector<HttpCall>& calls() const { return calls_; }
 
 private:
     struct Pending {
         std::weak_ptr<HttpRequest> request;
         Response response;
         bool known = false;
+        std::string refusal;  // a call no client may send
     };
 
     std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes) {
         requested_.push_back(url);
         auto request = std::make_shared<HttpRequest>(kind, url, maxBytes);
-        Pending p{request, {}, false};
+        Pending p{request, {}, false, {}};
         if (auto it = responses_.find(url); it != responses_.end()) {
             p.response = it->second;
             p.known = true;
@@ -105,7 +144,8 @@ private:
     static void Answer(HttpRequest& request, const Response& r, bool known) {
         if (!known) return request.Fail(0, "could not connect to " + request.url() + " (connection refused)");
         if (r.status < 200 || r.status > 299)
-            return request.Fail(r.status, "the server answered HTTP " + std::to_string(r.status));
+            return request.Fail(r.status, "the server answered HTTP " + std::to_string(r.status),
+                                r.body.size() <= request.maxBytes() ? r.body : std::string());
         if (r.body.size() > request.maxBytes())
             return request.Fail(r.status, "the body is larger than " + std::to_string(request.maxBytes()) + " bytes");
         if (request.kind() == HttpRequest::Kind::Image) {
@@ -118,6 +158,8 @@ private:
     std::map<std::string, Response, std::less<>> responses_;
     std::vector<Pending> pending_;
     std::vector<std::string> requested_;
+    std::vector<HttpCall> calls_;
+    Handler handler_;
 };
 
 }  // namespace platform

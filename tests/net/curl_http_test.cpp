@@ -59,6 +59,22 @@ protected:
         s.Get("/fake.png", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html>not a picture</html>", "image/png");
         });
+        // A web API's answers: echoes what a call sent, refuses with an
+        // explanation, and redirects a call elsewhere.
+        auto echo = [](const httplib::Request& req, httplib::Response& res) {
+            res.status = req.method == "POST" ? 201 : 200;
+            res.set_content(req.method + "|" + req.get_header_value("Authorization") + "|" +
+                                req.get_header_value("Content-Type") + "|" + req.body,
+                            "text/plain");
+        };
+        s.Post("/echo", echo);
+        s.Put("/echo", echo);
+        s.Delete("/echo", echo);
+        s.Post("/refuse", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 409;
+            res.set_content(R"({"error": {"code": "ticket_used", "message": "Used."}})", "application/json");
+        });
+        s.Post("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/echo", 307); });
         server.Start();
     }
 
@@ -134,6 +150,72 @@ TEST_F(CurlHttpTest, BodiesUpToTheLimitAndRedirectsUpToFiveArrive) {
         Run(request);
         EXPECT_TRUE(request->succeeded()) << request->error();
         EXPECT_EQ(request->status(), 200);
+    }
+}
+
+platform::HttpCall Call(std::string method, std::string url, std::string body = {},
+                        std::vector<std::pair<std::string, std::string>> headers = {},
+                        std::string contentType = "application/json") {
+    return {std::move(method), std::move(url), std::move(body), std::move(contentType), std::move(headers)};
+}
+
+TEST_F(CurlHttpTest, CallsSendTheirMethodBodyAndHeaders) {
+    struct Case {
+        const char* method;
+        int status;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"POST", 201, "POST|Bearer abc-_1|application/json|{\"level\": 7}"},
+        {"PUT", 200, "PUT|Bearer abc-_1|application/json|{\"level\": 7}"},
+        {"DELETE", 200, "DELETE|Bearer abc-_1||"},  // no body sent, so no type
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        auto request =
+            http.Send(Call(c.method, server.Url("/echo"), R"({"level": 7})", {{"Authorization", "Bearer abc-_1"}}));
+        EXPECT_FALSE(request->IsDone());
+        EXPECT_EQ(request->method(), c.method);
+        Run(request);
+        EXPECT_TRUE(request->succeeded()) << request->error();
+        EXPECT_EQ(request->status(), c.status);
+        EXPECT_EQ(request->body(), c.answer);
+    }
+}
+
+TEST_F(CurlHttpTest, ACallsRefusalKeepsItsExplanation) {
+    auto request = http.Send(Call("POST", server.Url("/refuse"), "{}"));
+    Run(request);
+    EXPECT_FALSE(request->succeeded());
+    EXPECT_EQ(request->status(), 409);
+    EXPECT_NE(request->body().find("ticket_used"), std::string::npos) << request->body();
+}
+
+TEST_F(CurlHttpTest, CallsThatCouldGoAstrayAreNotSent) {
+    const std::string url = server.Url("/echo");
+    struct Case {
+        platform::HttpCall call;
+        int status;
+        std::string reason;
+    };
+    const Case cases[] = {
+        // A redirect would carry the body and the credentials elsewhere.
+        {Call("POST", server.Url("/moved"), "{}"), 307, "HTTP 307"},
+        {Call("POST", url, "{}", {{"Authorization", "Bearer x\r\nX-Admin: 1"}}), 0, "not one line"},
+        {Call("POST", url, "{}", {{"Bad Name", "1"}}), 0, "not a token"},
+        {Call("POST", url, "{}", {}, "a\nb"), 0, "content type"},
+        {Call("PATCH", url), 0, "GET, POST, PUT or DELETE"},
+        {Call("POST", url, std::string(platform::kHttpTextLimit + 1, 'x')), 0, "larger than"},
+        {Call("POST", "file:///etc/passwd"), 0, "only http:// and https://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        auto request = http.Send(c.call);
+        EXPECT_FALSE(request->IsDone());
+        Run(request);
+        EXPECT_FALSE(request->succeeded());
+        EXPECT_EQ(request->status(), c.status);
+        EXPECT_NE(request->error().find(c.reason), std::string::npos) << request->error();
     }
 }
 

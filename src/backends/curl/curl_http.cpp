@@ -30,6 +30,8 @@ struct CurlHttp::Library {
     decltype(&::curl_easy_getinfo) easy_getinfo;
     decltype(&::curl_easy_cleanup) easy_cleanup;
     decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
 };
 
 const CurlHttp::Library* CurlHttp::Open(std::string& error) {
@@ -64,6 +66,8 @@ const CurlHttp::Library* CurlHttp::Open(std::string& error) {
         find(api.easy_getinfo, "curl_easy_getinfo");
         find(api.easy_cleanup, "curl_easy_cleanup");
         find(api.easy_strerror, "curl_easy_strerror");
+        find(api.slist_append, "curl_slist_append");
+        find(api.slist_free_all, "curl_slist_free_all");
         if (!complete) return;
         // curl_global_init is not thread-safe and must run once, before any handle.
         if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
@@ -99,6 +103,8 @@ struct CurlHttp::Transfer {
     HttpRequest::Kind kind = HttpRequest::Kind::Text;
     std::size_t maxBytes = 0;
     std::string body;
+    std::string sent;               // a call's body, which libcurl reads while it sends
+    curl_slist* headers = nullptr;  // a call's headers, freed with the handle
     bool tooLarge = false;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -138,14 +144,21 @@ std::shared_ptr<HttpRequest> CurlHttp::GetImage(std::string url, std::size_t max
     return Start(HttpRequest::Kind::Image, std::move(url), maxBytes);
 }
 
-std::shared_ptr<HttpRequest> CurlHttp::Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes) {
-    auto request = std::make_shared<HttpRequest>(kind, url, maxBytes);
+std::shared_ptr<HttpRequest> CurlHttp::Send(HttpCall call, std::size_t maxBytes) {
+    return Start(HttpRequest::Kind::Text, call.url, maxBytes, &call);
+}
+
+std::shared_ptr<HttpRequest> CurlHttp::Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes,
+                                             HttpCall* call) {
+    auto request = std::make_shared<HttpRequest>(kind, url, maxBytes, call ? call->method : "GET");
     auto refuse = [&](std::string why) {
         refused_.push_back({request, std::move(why)});
         return request;
     };
     if (!Started()) return refuse("the HTTP library could not be started (" + startError_ + ")");
     if (!IsHttpAddress(url)) return refuse("only http:// and https:// addresses are fetched");
+    if (call)
+        if (std::string why = CallRefusal(*call); !why.empty()) return refuse(why);
 
     auto t = std::make_unique<Transfer>();
     t->easy = curl_->easy_init();
@@ -157,7 +170,10 @@ std::shared_ptr<HttpRequest> CurlHttp::Start(HttpRequest::Kind kind, std::string
     curl_->easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    // A call is not repeated at another address: its body and its
+    // credentials go to the address given or nowhere.
+    const bool follow = !call || call->method == "GET";
+    curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
     curl_->easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(settings_.connectTimeoutSeconds));
     curl_->easy_setopt(e, CURLOPT_TIMEOUT_MS, Milliseconds(settings_.totalTimeoutSeconds));
@@ -170,8 +186,33 @@ std::shared_ptr<HttpRequest> CurlHttp::Start(HttpRequest::Kind kind, std::string
     curl_->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_->easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (call) {
+        const bool hasBody = call->method == "POST" || call->method == "PUT";
+        // "Expect:" keeps libcurl from waiting for a 100 Continue before a larger body.
+        std::vector<std::string> lines = {"Expect:"};
+        if (hasBody) lines.push_back("Content-Type: " + call->contentType);
+        for (const auto& [name, value] : call->headers) lines.push_back(name + ": " + value);
+        for (const auto& line : lines) {
+            curl_slist* more = curl_->slist_append(t->headers, line.c_str());
+            if (!more) {
+                curl_->slist_free_all(t->headers);
+                curl_->easy_cleanup(e);
+                return refuse("the HTTP library could not hold the headers");
+            }
+            t->headers = more;
+        }
+        curl_->easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        if (hasBody) {
+            t->sent = std::move(call->body);
+            curl_->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
+            curl_->easy_setopt(e, CURLOPT_POSTFIELDS, t->sent.data());
+        }
+        if (call->method != "GET" && call->method != "POST")
+            curl_->easy_setopt(e, CURLOPT_CUSTOMREQUEST, call->method.c_str());
+    }
     if (curl_->multi_add_handle(Multi(multi_), e) != CURLM_OK) {
         curl_->easy_cleanup(e);
+        if (t->headers) curl_->slist_free_all(t->headers);
         return refuse("the HTTP library could not queue the request");
     }
     transfers_.push_back(std::move(t));
@@ -182,6 +223,7 @@ void CurlHttp::Drop(std::size_t index) {
     Transfer& t = *transfers_[index];
     curl_->multi_remove_handle(Multi(multi_), t.easy);
     curl_->easy_cleanup(t.easy);
+    if (t.headers) curl_->slist_free_all(t.headers);
     transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -235,7 +277,8 @@ void CurlHttp::Finish(Transfer& t, int curlCode) {
         return;
     }
     if (status < 200 || status > 299) {
-        request->Fail(static_cast<int>(status), "the server answered HTTP " + std::to_string(status));
+        request->Fail(static_cast<int>(status), "the server answered HTTP " + std::to_string(status),
+                      std::move(t.body));
         return;
     }
     if (t.kind == HttpRequest::Kind::Text) {

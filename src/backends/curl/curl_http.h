@@ -3,6 +3,8 @@
 //
 // Implemented features:
 //  - GET of a text body or of a picture (decoded through an ImageDecoder);
+//  - calls with a method, a body and headers (no redirects followed), whose
+//    error answers keep their body;
 //  - connect and total time-outs from HttpSettings;
 //  - at most 5 redirects, http and https only (a redirect elsewhere fails);
 //  - HTTPS verified against the system's certificates (peer and host name);
@@ -31,6 +33,7 @@ public:
 
     std::shared_ptr<HttpRequest> GetText(std::string url, std::size_t maxBytes = kHttpTextLimit) override;
     std::shared_ptr<HttpRequest> GetImage(std::string url, std::size_t maxBytes = kHttpImageLimit) override;
+    std::shared_ptr<HttpRequest> Send(HttpCall call, std::size_t maxBytes = kHttpTextLimit) override;
     void Poll() override;
     std::size_t inFlight() const override;
 
@@ -51,7 +54,9 @@ private:
     /// library and their start-up cost time and memory that a run without
     /// requests does not pay.
     bool Started();
-    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes);
+    /// Starts a GET, or `call` when one is given (its body is moved out).
+    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes,
+                                       HttpCall* call = nullptr);
     void Finish(Transfer& transfer, int curlCode);
     void Drop(std::size_t index);
 

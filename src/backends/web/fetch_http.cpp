@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/image_decoder.h"
@@ -20,6 +22,12 @@ struct FetchHttp::Transfer {
     int status = 0;
     std::string body;
     std::string error;  // empty on success
+    // A call's method, body and headers, which the browser reads while the
+    // fetch runs.
+    std::string method = "GET";
+    std::string sent;
+    std::vector<std::string> headerText;      // name, value, name, value...
+    std::vector<const char*> headerPointers;  // into headerText, null-terminated
 };
 
 namespace {
@@ -37,6 +45,9 @@ void OnError(emscripten_fetch_t* fetch) {
     auto& t = Of(fetch);
     t.finished = true;
     t.status = fetch->status;
+    // A web API explains its refusals in the body.
+    if (fetch->data && fetch->numBytes > 0 && fetch->numBytes <= t.limit)
+        t.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
     // Status 0: the browser refused or lost the transfer (network, time-out,
     // a cross-origin answer without permission); it does not say which.
     t.error = fetch->status == 0 ? "the browser could not fetch it (network, time-out or cross-origin refusal)"
@@ -65,13 +76,20 @@ std::shared_ptr<HttpRequest> FetchHttp::GetImage(std::string url, std::size_t ma
     return Start(HttpRequest::Kind::Image, std::move(url), maxBytes);
 }
 
-std::shared_ptr<HttpRequest> FetchHttp::Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes) {
-    auto request = std::make_shared<HttpRequest>(kind, url, maxBytes);
+std::shared_ptr<HttpRequest> FetchHttp::Send(HttpCall call, std::size_t maxBytes) {
+    return Start(HttpRequest::Kind::Text, call.url, maxBytes, &call);
+}
+
+std::shared_ptr<HttpRequest> FetchHttp::Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes,
+                                              HttpCall* call) {
+    auto request = std::make_shared<HttpRequest>(kind, url, maxBytes, call ? call->method : "GET");
     auto t = std::make_unique<Transfer>();
     t->request = request;
-    if (!IsHttpAddress(url)) {
+    std::string refusal = IsHttpAddress(url) ? std::string() : "only http:// and https:// addresses are fetched";
+    if (refusal.empty() && call) refusal = CallRefusal(*call);
+    if (!refusal.empty()) {
         t->finished = true;
-        t->error = "only http:// and https:// addresses are fetched";
+        t->error = std::move(refusal);
         transfers_.push_back(std::move(t));
         return request;
     }
@@ -79,7 +97,24 @@ std::shared_ptr<HttpRequest> FetchHttp::Start(HttpRequest::Kind kind, std::strin
 
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
-    std::strcpy(attr.requestMethod, "GET");
+    if (call) {
+        t->method = call->method;
+        const bool hasBody = call->method == "POST" || call->method == "PUT";
+        if (hasBody) t->headerText = {"Content-Type", call->contentType};
+        for (const auto& [name, value] : call->headers) {
+            t->headerText.push_back(name);
+            t->headerText.push_back(value);
+        }
+        for (const auto& text : t->headerText) t->headerPointers.push_back(text.c_str());
+        t->headerPointers.push_back(nullptr);
+        attr.requestHeaders = t->headerPointers.data();
+        if (hasBody) {
+            t->sent = std::move(call->body);
+            attr.requestData = t->sent.data();
+            attr.requestDataSize = t->sent.size();
+        }
+    }
+    std::strcpy(attr.requestMethod, t->method.c_str());  // at most 6 letters: CallRefusal checked
     attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attr.timeoutMSecs = static_cast<unsigned long>(std::max(0.0f, settings_.totalTimeoutSeconds) * 1000);
     attr.onsuccess = OnSuccess;
@@ -114,9 +149,9 @@ void FetchHttp::Finish(Transfer& t) {
     if (t.tooLarge || t.body.size() > request->maxBytes()) {
         request->Fail(t.status, "the answer is larger than " + std::to_string(request->maxBytes()) + " bytes");
     } else if (!t.error.empty()) {
-        request->Fail(t.status, t.error);
+        request->Fail(t.status, t.error, std::move(t.body));
     } else if (t.status < 200 || t.status > 299) {
-        request->Fail(t.status, "the server answered HTTP " + std::to_string(t.status));
+        request->Fail(t.status, "the server answered HTTP " + std::to_string(t.status), std::move(t.body));
     } else if (request->kind() == HttpRequest::Kind::Text) {
         request->Succeed(t.status, std::move(t.body));
     } else if (!decoder_) {

@@ -3,6 +3,8 @@
 //
 // Implemented features:
 //  - GET of a text body or of a picture (decoded through an ImageDecoder);
+//  - calls with a method, a body and headers, whose error answers keep
+//    their body (the browser follows a call's redirects by its own rules);
 //  - the total time-out from HttpSettings (the browser sets its own for the
 //    connection);
 //  - redirects, HTTPS verification and cross-origin rules as the browser
@@ -32,6 +34,7 @@ public:
 
     std::shared_ptr<HttpRequest> GetText(std::string url, std::size_t maxBytes = kHttpTextLimit) override;
     std::shared_ptr<HttpRequest> GetImage(std::string url, std::size_t maxBytes = kHttpImageLimit) override;
+    std::shared_ptr<HttpRequest> Send(HttpCall call, std::size_t maxBytes = kHttpTextLimit) override;
     void Poll() override;
     std::size_t inFlight() const override;
 
@@ -39,7 +42,9 @@ public:
     struct Transfer;
 
 private:
-    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes);
+    /// Starts a GET, or `call` when one is given (its body is moved out).
+    std::shared_ptr<HttpRequest> Start(HttpRequest::Kind kind, std::string url, std::size_t maxBytes,
+                                       HttpCall* call = nullptr);
     void Finish(Transfer& transfer);
 
     HttpSettings settings_;
