@@ -15,6 +15,9 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libstb-dev  # stb_vorbis: the mixer decodes Ogg Vorbis clips with it
   vorbis-tools  # oggenc: the shipped music is compressed to Ogg Vorbis
+  libfluidsynth-dev fluid-soundfont-gm  # tools/synth plays the music's scores with a General MIDI SoundFont
+  libsndfile1-dev  # tools/synth writes and reads its WAV files through libsndfile
+  sox  # scripts/music-spectrograms.sh draws the music's spectrograms in docs/
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev

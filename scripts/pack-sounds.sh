@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The shipped sound folder (the web build's and the package's): the long
-# clips (music) as Ogg Vorbis, which the game takes before a WAV file, the
-# short ones as they are.
+# clips as Ogg Vorbis, which the game takes before a WAV file, the short
+# ones as they are. The music (a minute and a half a track) is encoded at
+# quality 0 (about 64 kbit/s) to keep the package and the download small,
+# the long effects at quality 3. A fixed stream serial number keeps the
+# files the same from build to build (oggenc draws one at random otherwise).
 #   scripts/pack-sounds.sh IN_DIR OUT_DIR
 set -euo pipefail
 in=$1 out=$2
@@ -10,9 +13,12 @@ rm -rf "$out"
 mkdir -p "$out"
 for wav in "$in"/*.wav; do
   name=$(basename "$wav" .wav)
-  if (( $(stat -c %s "$wav") > 256 * 1024 )); then
-    oggenc -Q -q 3 -o "$out/$name.ogg" "$wav"
-  else
-    cp "$wav" "$out/$name.wav"
-  fi
+  case $name in
+    mainmenu_* | background_*) oggenc -Q -q 0 -s 1 -o "$out/$name.ogg" "$wav" ;;
+    *) if (( $(stat -c %s "$wav") > 256 * 1024 )); then
+         oggenc -Q -q 3 -s 1 -o "$out/$name.ogg" "$wav"
+       else
+         cp "$wav" "$out/$name.wav"
+       fi ;;
+  esac
 done

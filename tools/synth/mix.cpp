@@ -1,4 +1,4 @@
-// Mixing for the sound synthesiser: stereo tracks (circular for loops), echo, reverb and level.
+// Mixing for the sound synthesiser: stereo tracks, the effects' echo and reverb, and level.
 #include "mix.h"
 
 #include <algorithm>
@@ -10,10 +10,8 @@ namespace synth {
 // ---------------------------------------------------------------------------
 // Track
 
-Track::Track(std::int64_t frames, bool loops)
-    : left_(static_cast<std::size_t>(std::max<std::int64_t>(frames, 1)), 0.0f),
-      right_(left_.size(), 0.0f),
-      loops_(loops) {}
+Track::Track(std::int64_t frames)
+    : left_(static_cast<std::size_t>(std::max<std::int64_t>(frames, 1)), 0.0f), right_(left_.size(), 0.0f) {}
 
 void Track::Add(std::int64_t startFrame, const Voice& voice, float gain, float pan) {
     const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1.0f) * static_cast<float>(kPi) * 0.25f;
@@ -22,18 +20,6 @@ void Track::Add(std::int64_t startFrame, const Voice& voice, float gain, float p
     const std::int64_t frames = Frames();
     const auto count = static_cast<std::int64_t>(voice.size());
 
-    if (loops_) {
-        std::int64_t index = ((startFrame % frames) + frames) % frames;
-        for (std::int64_t i = 0; i < count; ++i) {
-            const float s = voice[static_cast<std::size_t>(i)];
-            left_[static_cast<std::size_t>(index)] += s * gainLeft;
-            right_[static_cast<std::size_t>(index)] += s * gainRight;
-            if (++index == frames) {
-                index = 0;
-            }
-        }
-        return;
-    }
     const std::int64_t first = std::max<std::int64_t>(0, -startFrame);
     const std::int64_t last = std::min(count, frames - startFrame);
     for (std::int64_t i = first; i < last; ++i) {
@@ -107,19 +93,6 @@ void Track::FadeOut(float seconds) {
 void ApplyEffect(Track& track, Effect& effect) {
     auto& left = track.Left();
     auto& right = track.Right();
-    if (track.Loops()) {
-        // The warm-up ends at the loop's last frame; an effect whose memory is
-        // longer than the loop goes round it more than once.
-        const std::size_t frames = left.size();
-        const auto memory = static_cast<std::size_t>(SecondsToFrames(effect.MemorySeconds()));
-        std::size_t index = (frames - memory % frames) % frames;
-        for (std::size_t k = 0; k < memory; ++k) {
-            float l = left[index];
-            float r = right[index];
-            effect.Process(l, r);
-            index = index + 1 == frames ? 0 : index + 1;
-        }
-    }
     for (std::size_t i = 0; i < left.size(); ++i) {
         effect.Process(left[i], right[i]);
     }
@@ -176,14 +149,6 @@ public:
         right = delayedRight;
     }
 
-    double MemorySeconds() const override {
-        // Repeats needed to fall 120 dB (the tone filter only speeds that up),
-        // plus one for the ping-pong crossing.
-        const double feedback = std::clamp(static_cast<double>(settings_.feedback), 1e-3, 0.95);
-        const double repeats = std::ceil(-6.0 / std::log10(feedback)) + 1.0;
-        return repeats * settings_.seconds + 0.1;
-    }
-
 private:
     EchoSettings settings_;
     DelayLine left_;
@@ -198,9 +163,7 @@ private:
 class Reverb final : public Effect {
 public:
     explicit Reverb(const ReverbSettings& settings)
-        : decaySeconds_(settings.decaySeconds),
-          preDelaySeconds_(settings.preDelay),
-          preDelay_(std::max<std::size_t>(1, static_cast<std::size_t>(SecondsToFrames(settings.preDelay)))) {
+        : preDelay_(std::max<std::size_t>(1, static_cast<std::size_t>(SecondsToFrames(settings.preDelay)))) {
         constexpr float kCombMs[] = {29.7f, 37.1f, 41.1f, 43.7f, 31.9f, 35.3f};
         constexpr float kAllpassMs[] = {4.9f, 3.3f, 1.7f};
         constexpr float kRightSpreadMs = 0.53f;
@@ -225,8 +188,6 @@ public:
         left = Side(0, input);
         right = Side(1, input);
     }
-
-    double MemorySeconds() const override { return 2.0 * decaySeconds_ + preDelaySeconds_ + 0.1; }
 
 private:
     struct Comb {
@@ -258,8 +219,6 @@ private:
         return x;
     }
 
-    double decaySeconds_;
-    double preDelaySeconds_;
     DelayLine preDelay_;
     std::vector<Comb> combs_[2];
     std::vector<Allpass> allpasses_[2];
@@ -282,7 +241,6 @@ public:
     }
 
     // The 20 Hz high-pass is the slowest part: 120 dB takes about 14 time constants.
-    double MemorySeconds() const override { return 14.0 / (2.0 * kPi * 20.0) + 0.05; }
 
 private:
     float Filter(int side, float x) { return low2_[side].LowPass(low1_[side].LowPass(dc_[side].HighPass(x))); }
@@ -297,8 +255,8 @@ private:
 // ---------------------------------------------------------------------------
 // Mixer
 
-Mixer::Mixer(std::int64_t frames, bool loops, const MixSettings& settings)
-    : settings_(settings), dry_(frames, loops), echo_(frames, loops), reverb_(frames, loops) {}
+Mixer::Mixer(std::int64_t frames, const MixSettings& settings)
+    : settings_(settings), dry_(frames), echo_(frames), reverb_(frames) {}
 
 void Mixer::Add(std::int64_t startFrame, const Voice& voice, const Send& send) {
     dry_.Add(startFrame, voice, send.gain, send.pan);

@@ -1,4 +1,4 @@
-// Mixing for the sound synthesiser: stereo tracks (circular for loops), echo, reverb and level.
+// Mixing for the sound synthesiser: stereo tracks, the effects' echo and reverb, and level.
 #pragma once
 
 #include "voices.h"
@@ -9,17 +9,11 @@
 namespace synth {
 
 /// Stereo float buffer of a fixed number of frames at kSampleRate.
-///
-/// A looping track is circular: whatever is mixed in past its end continues at
-/// its start (and before its start, at its end). A note or echo that overhangs
-/// the loop point is thus heard at the top of the next pass, which is what makes
-/// the last sample run on into the first without a step.
 class Track {
 public:
-    Track(std::int64_t frames, bool loops);
+    explicit Track(std::int64_t frames);
 
     std::int64_t Frames() const { return static_cast<std::int64_t>(left_.size()); }
-    bool Loops() const { return loops_; }
     double Seconds() const { return static_cast<double>(Frames()) / kSampleRate; }
 
     std::vector<float>& Left() { return left_; }
@@ -27,9 +21,9 @@ public:
     const std::vector<float>& Left() const { return left_; }
     const std::vector<float>& Right() const { return right_; }
 
-    /// Mixes a mono voice in from `startFrame` (any value on a loop; samples that
-    /// fall outside a one-shot track are dropped). `pan` runs from -1 (left) to 1
-    /// (right) with equal power; `gain` is linear.
+    /// Mixes a mono voice in from `startFrame`; samples that fall outside the
+    /// track are dropped. `pan` runs from -1 (left) to 1 (right) with equal
+    /// power; `gain` is linear.
     void Add(std::int64_t startFrame, const Voice& voice, float gain, float pan);
 
     /// Mixes in another track of the same length, scaled by `gain`.
@@ -44,17 +38,15 @@ public:
     /// Scales the track so its peak sits at `dbfs` (e.g. -3 for -3 dB full scale).
     void NormalisePeak(float dbfs);
 
-    /// Smooth fade from silence over the first `seconds` (one-shot clips only:
-    /// a loop has no edges to fade).
+    /// Smooth fade from silence over the first `seconds`.
     void FadeIn(float seconds);
 
-    /// Smooth fade to exact silence over the last `seconds` (one-shot clips only).
+    /// Smooth fade to exact silence over the last `seconds`.
     void FadeOut(float seconds);
 
 private:
     std::vector<float> left_;
     std::vector<float> right_;
-    bool loops_;
 };
 
 /// A stereo process with memory, fed one frame at a time.
@@ -62,15 +54,9 @@ class Effect {
 public:
     virtual ~Effect() = default;
     virtual void Process(float& left, float& right) = 0;
-    /// Seconds after which what went in has faded below -120 dB in what comes out.
-    virtual double MemorySeconds() const = 0;
 };
 
-/// Runs `effect` over the track in place. On a looping track the effect is first
-/// run, output thrown away, over the end of the loop (as far back as its memory
-/// reaches), so that when the kept pass starts at frame 0 its echoes, reverb
-/// tail and filter state already hold what the end of the loop leaves behind:
-/// the processed loop is periodic too.
+/// Runs `effect` over the track in place, from its first frame to its last.
 void ApplyEffect(Track& track, Effect& effect);
 
 /// Echo settings; times in seconds.
@@ -110,7 +96,7 @@ struct MixSettings {
 /// A mixing desk with a dry bus and echo and reverb sends.
 class Mixer {
 public:
-    Mixer(std::int64_t frames, bool loops, const MixSettings& settings);
+    Mixer(std::int64_t frames, const MixSettings& settings);
 
     /// Mixes a voice in from `startFrame` (see Track::Add) through `send`.
     void Add(std::int64_t startFrame, const Voice& voice, const Send& send);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mix.h"
+#include "soundfont.h"
 
 #include <array>
 #include <cstdint>
@@ -13,6 +14,12 @@ enum class ClipKind {
     Loop,    ///< music played on repeat; its end runs on into its start
 };
 
+/// A range of average (RMS) levels, in dB relative to full scale.
+struct Loudness {
+    float minDbfs;
+    float maxDbfs;
+};
+
 /// What the build expects of one clip.
 struct ClipTarget {
     const char* name;  ///< file name without ".wav", as the game loads it
@@ -21,6 +28,7 @@ struct ClipTarget {
     double maxSeconds;
     std::int64_t framesPerBeat;  ///< loops only: a loop is a whole number of these; 0 for effects
     float peakDbfs;              ///< level the clip is normalised to
+    Loudness rms;                ///< where its average level must fall
 };
 
 /// Number of clips, in the order of the game's clip enumeration.
@@ -32,7 +40,8 @@ inline constexpr std::size_t kClipCount = 11;
 const std::array<ClipTarget, kClipCount>& ClipTargets();
 
 /// Renders clip `index` (0 .. kClipCount-1) as a stereo track normalised to its
-/// peak level. Pure: the same index gives the same samples on every call.
-Track RenderClip(std::size_t index);
+/// peak level; the music is played by `renderer`'s instruments, the effects are
+/// synthesised. Pure: the same index gives the same samples on every call.
+Track RenderClip(std::size_t index, const SoundFontRenderer& renderer);
 
 }  // namespace synth

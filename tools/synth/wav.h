@@ -1,4 +1,4 @@
-// 16-bit PCM WAV encoding and decoding for the sound synthesiser, and whole-file reads and writes.
+// 16-bit PCM sound files of the sound synthesiser, written and read through libsndfile.
 #pragma once
 
 #include "mix.h"
@@ -27,18 +27,13 @@ struct Pcm16 {
 /// which the normalised mixes never reach.
 Pcm16 ToPcm16(const Track& track);
 
-/// Encodes as a canonical WAV: RIFF header, "fmt " chunk (PCM), "data" chunk.
-std::vector<std::uint8_t> EncodeWav(const Pcm16& pcm);
+/// Writes `pcm` as a 16-bit PCM WAV file through a temporary file renamed into
+/// place, so a failed write never leaves a half-written clip. Returns false with
+/// `error` set to one sentence.
+bool WriteWav(const std::filesystem::path& path, const Pcm16& pcm, std::string& error);
 
-/// Decodes WAV bytes; unknown chunks are skipped. Returns false with `error`
-/// set to one sentence for anything that is not 16-bit integer PCM.
-bool DecodeWav(const std::vector<std::uint8_t>& bytes, Pcm16& out, std::string& error);
-
-/// Writes `bytes` to `path` through a temporary file renamed into place, so a
-/// failed write never leaves a half-written clip. Returns false with `error` set.
-bool WriteWholeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string& error);
-
-/// Reads the whole of `path`. Returns false with `error` set.
-bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes, std::string& error);
+/// Reads a sound file libsndfile knows (WAV, Ogg Vorbis, FLAC...) as 16-bit
+/// samples. Returns false with `error` set to one sentence.
+bool ReadSound(const std::filesystem::path& path, Pcm16& out, std::string& error);
 
 }  // namespace synth
