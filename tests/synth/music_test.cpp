@@ -104,6 +104,7 @@ synth::Pcm16 Sine(double seconds, double cycles, double amplitude) {
 TEST(LoopCheck, RefusesJumpsAtTheJoinAndLevelsOffTarget) {
     const synth::ClipTarget& target = Target("mainmenu_morning");  // 100 bpm: 0.6 s beats
     const double seconds = 160 * 0.6;                              // 96 s, whole beats
+    const double shortSeconds = 20 * 0.6;                          // too short to be compared for repeats
     const double peak = 32767.0 * std::pow(10.0, -9.0 / 20.0);
     struct Case {
         const char* what;
@@ -113,10 +114,10 @@ TEST(LoopCheck, RefusesJumpsAtTheJoinAndLevelsOffTarget) {
     };
     const Case cases[] = {
         {"whole cycles in the loop", Sine(seconds, 40000.0, peak), "average level", "jumps at the loop point"},
-        {"a quarter cycle over at the join", Sine(seconds, 40000.25, peak), "jumps at the loop point", nullptr},
-        {"12 dB too quiet", Sine(seconds, 40000.0, peak / 4.0), "its peak is", nullptr},
-        {"not whole beats", Sine(seconds + 0.3, 40000.0, peak), "beats", nullptr},
-        {"too short", Sine(60 * 0.6, 16000.0, peak), "lasts", nullptr},
+        {"a quarter cycle over at the join", Sine(shortSeconds, 5000.25, peak), "jumps at the loop point", nullptr},
+        {"12 dB too quiet", Sine(shortSeconds, 5000.0, peak / 4.0), "its peak is", "jumps at the loop point"},
+        {"not whole beats", Sine(shortSeconds + 0.3, 5000.0, peak), "beats", nullptr},
+        {"too short", Sine(shortSeconds, 5000.0, peak), "lasts", nullptr},
     };
     for (const Case& c : cases) {
         const std::string problems = Problems(synth::CheckClip(target, c.pcm));
