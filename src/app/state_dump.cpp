@@ -174,7 +174,7 @@ Json AdsDump(platform::Services& s) {
     Json out = Json::object();
     out["service"] = {
         {"started", s.adverts->started()}, {"app_id", s.adverts->appId()}, {"covers_game", s.adverts->CoversGame()}};
-    if (auto* opener = dynamic_cast<platform::RecordingUrlOpener*>(s.urls)) out["opened"] = opener->opened();
+    out["opened"] = s.urls->opened();  // in every run, so the dump has one shape
     Admanager2* m = Admanager2::instance;
     if (!m) return out;
     auto text = [](const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); };

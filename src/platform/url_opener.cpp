@@ -8,12 +8,8 @@
 
 namespace platform {
 
-namespace {
-
-/// The length of the control character or line separator that starts `text`
-/// (C0, DEL, C1 as UTF-8 U+0080 to U+009F, U+2028, U+2029), 0 for any other.
-/// A browser or a terminal may read any of them as the end of a line.
-std::size_t ControlAt(std::string_view text) {
+std::size_t ControlCharacterAt(std::string_view text) {
+    if (text.empty()) return 0;
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     if (byte(0) < 0x20 || byte(0) == 0x7f) return 1;
     if (text.size() >= 2 && byte(0) == 0xc2 && byte(1) >= 0x80 && byte(1) <= 0x9f) return 2;
@@ -21,11 +17,9 @@ std::size_t ControlAt(std::string_view text) {
     return 0;
 }
 
-}  // namespace
-
 std::string UrlOpener::Refusal(std::string_view url) {
     for (std::size_t i = 0; i < url.size(); ++i)
-        if (ControlAt(url.substr(i)) > 0) return "it holds a control character";
+        if (ControlCharacterAt(url.substr(i)) > 0) return "it holds a control character";
     std::string scheme;
     for (char c : url.substr(0, url.find(':')))
         scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -40,14 +34,16 @@ bool UrlOpener::Open(std::string_view url) {
         std::string shown;  // control characters are not written to the log as they are
         const std::string_view head = url.substr(0, 200);
         for (std::size_t i = 0; i < head.size();) {
-            const std::size_t control = ControlAt(head.substr(i));
+            const std::size_t control = ControlCharacterAt(head.substr(i));
             shown += control > 0 ? '?' : head[i];
             i += std::max<std::size_t>(control, 1);
         }
         log_.Write("not opening \"" + shown + "\": " + why);
         return false;
     }
-    return Launch(std::string(url));
+    if (!Launch(std::string(url))) return false;
+    opened_.emplace_back(url);
+    return true;
 }
 
 std::string PercentEncode(std::string_view text) {

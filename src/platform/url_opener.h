@@ -25,6 +25,8 @@ public:
 
     /// Why `url` may not be opened, or empty when it may.
     static std::string Refusal(std::string_view url);
+    /// The addresses handed on so far, in order (for state dumps).
+    const std::vector<std::string>& opened() const { return opened_; }
 
 protected:
     /// Starts the opener for an address already checked; false (with a log
@@ -34,28 +36,29 @@ protected:
 
 private:
     Log& log_;
+    std::vector<std::string> opened_;
 };
 
-/// Opens nothing and records what would have been opened (tests, headless
-/// runs that must not start a browser).
+/// Opens nothing: what would have been opened is only listed in opened()
+/// (tests, headless runs that must not start a browser).
 class RecordingUrlOpener final : public UrlOpener {
 public:
     using UrlOpener::UrlOpener;
     /// Refusals go to a quiet log of its own.
     RecordingUrlOpener() : UrlOpener(own_) { own_.SetQuiet(true); }
-    /// The addresses handed on, in order.
-    const std::vector<std::string>& opened() const { return opened_; }
 
 protected:
-    bool Launch(const std::string& url) override {
-        opened_.push_back(url);
-        return true;
-    }
+    bool Launch(const std::string&) override { return true; }
 
 private:
-    std::vector<std::string> opened_;
     Log own_;
 };
+
+/// The length of the control character or line separator that starts `text`
+/// (C0, DEL, C1 as UTF-8 U+0080 to U+009F, U+2028, U+2029), 0 for any other
+/// character: what a browser, a terminal or a text on screen may read as the
+/// end of a line.
+std::size_t ControlCharacterAt(std::string_view text);
 
 /// `text` with every byte but A-Z, a-z, 0-9 and - . _ ~ written as %XX, so
 /// it can be put into an address as one piece.

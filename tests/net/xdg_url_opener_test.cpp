@@ -36,6 +36,7 @@ TEST(XdgUrlOpener, HandsTheAddressOverAsOneArgument) {
     text << in.rdbuf();
     EXPECT_EQ(text.str(), url + "\n");
     std::filesystem::remove(out);
+    EXPECT_EQ(opener.opened(), std::vector<std::string>{url}) << "a real opener lists what it opened, for the dump";
 
     platform::XdgUrlOpener missing(log, "/nonexistent/opener");
     EXPECT_FALSE(missing.Open("https://a.test"));
