@@ -25,6 +25,7 @@
 #include "platform/synced_store.h"
 #else
 #include "backends/curl/curl_http.h"
+#include "backends/desktop/background_photos.h"
 #include "backends/desktop/folder_photos.h"
 #include "backends/desktop/user_folders.h"
 #include "backends/headless/headless_backend.h"
@@ -110,7 +111,7 @@ std::optional<GameServices::Failure> GameServices::Open(const Start& start) {
         {.path = storePath_, .player = player, .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
         services_.completions, log);
     services_.leaderboard = leaderboard_.get();
-    OpenPhotos();
+    OpenPhotos(opt.headless);
     if (auto failure = OpenBackend(start)) return failure;
     OpenNetwork(start.config, opt.headless);
 
@@ -162,17 +163,20 @@ void GameServices::OpenStore(bool throwAwayStore) {
 #endif
 }
 
-void GameServices::OpenPhotos() {
+void GameServices::OpenPhotos(bool headless) {
 #ifdef __EMSCRIPTEN__
     // Kept screenshots are handed to the browser as downloads.
-    photos_ = std::make_unique<platform::DownloadPhotos>();
+    photos_ = std::make_unique<platform::DownloadPhotos>(services_.completions);
+    (void)headless;
 #else
     // Shared screenshots go to the user's pictures, in a folder of the game's,
-    // looked up when the first one is kept.
-    platform::Log& log = services_.log;
-    photos_ = std::make_unique<platform::desktop::FolderPhotos>(
-        [&log] {
-            const fs::path pictures = platform::desktop::PicturesFolder(log);
+    // looked up when the first one is kept; the lookup, the encoding and the
+    // writing happen on a worker thread, never in a frame.
+    auto folder = std::make_shared<platform::desktop::FolderPhotos>(
+        [] {
+            platform::Log lookup;  // the worker's own: the game's log belongs to the frame loop
+            lookup.SetQuiet(true);
+            const fs::path pictures = platform::desktop::PicturesFolder(lookup);
             return platform::desktop::FolderPhotos::Place{pictures.empty() ? fs::path() : pictures / "Keo Burst",
                                                           pictures.filename().string() + "/Keo Burst"};
         },
@@ -183,6 +187,8 @@ void GameServices::OpenPhotos() {
             localtime_r(&now, &local);
             return local;
         });
+    photos_ = std::make_unique<platform::desktop::BackgroundPhotos>(
+        [folder](const platform::RgbImage& image) { return folder->Keep(image); }, services_.completions, headless);
 #endif
     services_.photos = photos_.get();
 }
@@ -235,8 +241,11 @@ void GameServices::OpenNetwork(const Config& config, bool headless) {
     // run only records them (its log and dumps show them).
     if (headless)
         urls_ = std::make_unique<platform::RecordingUrlOpener>(services_.log);
-    else
-        urls_ = std::make_unique<platform::XdgUrlOpener>(services_.log);
+    else {
+        auto opener = std::make_unique<platform::XdgUrlOpener>(services_.log);
+        xdgOpener_ = opener.get();
+        urls_ = std::move(opener);
+    }
 #endif
     services_.http = http_.get();
     services_.urls = urls_.get();
@@ -255,6 +264,8 @@ void GameServices::AfterStep(float seconds) {
     syncedStore_->Advance(seconds);
 #else
     (void)seconds;
+    // An opener that has ended is reaped at once, not left a zombie until the next.
+    if (xdgOpener_) xdgOpener_->ReapFinished();
 #endif
 }
 

@@ -21,6 +21,7 @@ class KeyValueStore;
 class SyncedStore;
 class IdbfsSync;
 class SdlImageDecoder;
+class XdgUrlOpener;
 }  // namespace platform
 
 namespace app {
@@ -76,7 +77,7 @@ public:
 private:
     void ChooseClock(const Options& opt);
     void OpenStore(bool throwAwayStore);
-    void OpenPhotos();
+    void OpenPhotos(bool headless);
     std::optional<Failure> OpenBackend(const Start& start);
     void OpenNetwork(const Config& config, bool headless);
 
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<platform::SdlImageDecoder> imageDecoder_;
     std::unique_ptr<platform::HttpClient> http_;
     std::unique_ptr<platform::UrlOpener> urls_;
+    platform::XdgUrlOpener* xdgOpener_ = nullptr;  // urls_ in a window on the desktop, reaped after each step
     std::unique_ptr<platform::Adverts> adverts_;
     std::unique_ptr<InputRecorder> recorder_;
 };

@@ -35,7 +35,8 @@ struct MemoryServicesSettings {
 struct MemoryServices {
     explicit MemoryServices(MemoryServicesSettings settings = {})
         : clock(settings.secondsOfDay),
-          leaderboard(services.completions, std::move(settings.player), std::move(settings.reportTime)) {
+          leaderboard(services.completions, std::move(settings.player), std::move(settings.reportTime)),
+          photos(services.completions) {
         services.clock = &clock;
         services.audio = &audio;
         services.store = &store;

@@ -9,6 +9,7 @@
 #include "engine/routine_scheduler.h"
 #include "platform/adverts.h"
 #include "platform/http.h"
+#include "platform/photos.h"
 
 namespace platform {
 
@@ -89,6 +90,7 @@ void Engine::Step(float seconds) {
     services_.clock->Advance(seconds);
     services_.audio->Advance(seconds);
     services_.http->Poll();
+    services_.photos->Poll();
     services_.completions.BeginFrame();
     services_.adverts->Advance(seconds);
     if (covered) {

@@ -2,8 +2,9 @@
 //
 // Order of one frame (Engine::Step):
 //   1. Frame time, local clock and tracked audio advance; HTTP transfers move
-//      on (a request that finishes here resumes its routine in step 5);
-//      service answers posted before this frame become due; the advertising
+//      on (a request that finishes here resumes its routine in step 5); kept
+//      pictures that are written post their answers; service answers posted
+//      before this frame become due; the advertising
 //      service advances. When a full-screen advert was up as the frame
 //      began, the frame ends here for the game: frame time stands still, the
 //      advert takes the input, and only drawing (which shows the advert over

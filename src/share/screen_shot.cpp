@@ -43,15 +43,17 @@ void ScreenShot::OnClick() {
 void ScreenShot::ShareScreenShotToFacebook() {
     PlayClick();
     platform::Services& s = services();
-    if (GameData::ScreenShot) {
-        const platform::Photos::Kept kept = s.photos->Keep(*GameData::ScreenShot);
-        if (kept.ok) {
-            s.toasts.Show("Screenshot saved to\n" + kept.folder + "/\n" + kept.name, 3.5f);
-        } else {
-            s.log.Write("The screenshot could not be saved: " + kept.error);
-            s.toasts.Show("Could not save the screenshot", 3.5f);
-        }
-    }
+    // The picture is encoded and written off the frame loop; its answer comes
+    // in a later frame, when this screen may be gone (the services are not).
+    if (GameData::ScreenShot)
+        s.photos->Keep(GameData::ScreenShot, [&s](const platform::Photos::Kept& kept) {
+            if (kept.ok) {
+                s.toasts.Show("Screenshot saved to\n" + kept.folder + "/\n" + kept.name, 3.5f);
+            } else {
+                s.log.Write("The screenshot could not be saved: " + kept.error);
+                s.toasts.Show("Could not save the screenshot", 3.5f);
+            }
+        });
     callcancel();
 }
 

@@ -12,10 +12,10 @@
 /// Sits on a capture button. A press captures the frame as drawn into
 /// GameData::ScreenShot and shows it on `panelScreenshot`; one second of
 /// scaled time later the share and cancel buttons appear. Both close the
-/// panel and keep the capture. Share keeps the picture in the player's own
-/// pictures (Services::photos) and names it in a toast; nothing leaves the
-/// device. Every reference is set when the screen is built (same screen, not
-/// owned); the panel and both buttons start hidden.
+/// panel and keep the capture. Share hands the picture to the player's own
+/// pictures (Services::photos), which encode and write it off the frame loop,
+/// and names it in a toast when it is there; nothing leaves the device. Every reference is set when the screen is built
+/// (same screen, not owned); the panel and both buttons start hidden.
 class ScreenShot : public platform::Component {
 public:
     platform::SceneObject* panelScreenshot = nullptr;  ///< the panel showing the capture

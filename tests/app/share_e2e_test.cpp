@@ -40,7 +40,7 @@ TEST(ShareE2E, CaptureMatchesItsFrameAndSharedPictureLandsInThePlayersPictures) 
     Game game;
     Script s;
     s.Press(kMenu, "ScreenShot").Shot(kMenu).Dump(kMenu + 1).Dump(kMenu + 61).Shot(kMenu + 61);
-    s.Press(kMenu + 62, "facebookShare").Dump(kMenu + 62).Quit(kMenu + 63);
+    s.Press(kMenu + 62, "facebookShare").Dump(kMenu + 62).Dump(kMenu + 63).Quit(kMenu + 64);
     GameRun run = game.Play(s);
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
@@ -62,8 +62,11 @@ TEST(ShareE2E, CaptureMatchesItsFrameAndSharedPictureLandsInThePlayersPictures) 
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename().string().rfind("Keo Burst ", 0), 0u) << kept[0];
     EXPECT_EQ(kept[0].extension(), ".png");
-    EXPECT_NE(shared.at("toast").get<std::string>().find(kept[0].filename().string()), std::string::npos)
-        << shared.at("toast");
+    // Written off the frame loop; a headless run takes the answer in the next frame.
+    EXPECT_EQ(shared.at("toast"), "");
+    const Json answered = run.Dump(kMenu + 63);
+    EXPECT_NE(answered.at("toast").get<std::string>().find(kept[0].filename().string()), std::string::npos)
+        << answered.at("toast");
 
     // Pixel for pixel the frame the press was drawn in: without the panel,
     // which the shot a second later shows over it.

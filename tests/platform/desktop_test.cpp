@@ -1,14 +1,23 @@
 // Desktop platform code: the pictures folder from xdg-user-dir, and kept
 // pictures written as new files.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "backends/desktop/background_photos.h"
 #include "backends/desktop/folder_photos.h"
 #include "backends/desktop/user_folders.h"
 #include "platform/log.h"
@@ -92,6 +101,25 @@ TEST_F(PicturesFolderTest, AToolThatHangsIsNotWaitedForLong) {
     EXPECT_EQ(PicturesFolder(log), home / "Pictures");
 }
 
+// A tool that hangs after starting a child of its own: at the limit the
+// whole process group ends, the child with it.
+TEST_F(PicturesFolderTest, AToolThatHangsEndsWithWhatItStarted) {
+    const fs::path pidFile = folder.Path() / "child.pid";
+    FakeTool("/bin/sleep 30 & echo $! > '" + pidFile.string() + "'; exec /bin/sleep 30");
+    EXPECT_EQ(PicturesFolder(log), home / "Pictures");
+    std::ifstream in(pidFile);
+    pid_t child = 0;
+    ASSERT_TRUE(in >> child) << "the tool did not start its child";
+    // The child is gone, or a zombie waiting for its new parent to reap it.
+    for (int i = 0; i < 200 && ::kill(child, 0) == 0; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string pid, name, state;
+        if (stat >> pid >> name >> state && state == "Z") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (i == 199) ADD_FAILURE() << "the tool's child " << child << " still runs";
+    }
+}
+
 TEST_F(PicturesFolderTest, NoHomeAndNoAnswerMeansNoFolder) {
     ScopedEnv noHome("HOME", std::nullopt);
     EXPECT_EQ(PicturesFolder(log), fs::path());
@@ -100,6 +128,20 @@ TEST_F(PicturesFolderTest, NoHomeAndNoAnswerMeansNoFolder) {
 }
 
 TEST(LoginName, NamesTheUserRunningTheGame) { EXPECT_FALSE(platform::desktop::LoginName().empty()); }
+
+// A name is shown on one line ("Signed in as ..."): no line break of any kind
+// can push it over the label above.
+TEST(LoginName, IsShownOnOneLine) {
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"ana", "ana"},     {"ana\nmaria", "ana maria"},
+        {"ana\r\n", "ana"}, {"\tana\u0085maria\u2028x\u2029", "ana maria x"},
+        {"zoë", "zoë"},     {"\n\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::desktop::OneLineName(c.raw), c.shown) << c.raw;
+}
 
 class FolderPhotosTest : public ::testing::Test {
 protected:
@@ -165,6 +207,101 @@ TEST_F(FolderPhotosTest, NeverReplacesAFileOrFollowsALink) {
     EXPECT_EQ(ReadBytes(target / "Keo Burst 2026-12-24 08-30-05.png"), "an earlier picture");
     EXPECT_EQ(ReadBytes(elsewhere), "not ours");
     EXPECT_EQ(album.Keep(image).name, "Keo Burst 2026-12-24 08-30-05 (4).png");
+}
+
+// What a game killed while it wrote a picture left (on a file system
+// without unnamed files) is removed when the folder is next used; a
+// temporary still being written by another game, and the player's own
+// files, stay.
+TEST_F(FolderPhotosTest, TemporariesOfAKilledGameAreSweptAtTheNextPicture) {
+    fs::create_directories(target);
+    const char* stale = ".Keo Burst 2026-12-24 08-30-04.png.Ab12Cd";
+    const char* fresh = ".Keo Burst 2026-12-24 08-30-05.png.Zz99Yy";
+    for (const char* name : {stale, fresh, ".Keo Burst notes.txt", ".hidden.png.Ab12Cd", "mine.png"})
+        std::ofstream(target / name) << "x";
+    fs::last_write_time(target / stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(target / ".hidden.png.Ab12Cd", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    FolderPhotos album = Album();
+    ASSERT_TRUE(album.Keep(image).ok);
+    EXPECT_FALSE(fs::exists(target / stale));
+    for (const char* kept : {fresh, ".Keo Burst notes.txt", ".hidden.png.Ab12Cd", "mine.png"})
+        EXPECT_TRUE(fs::exists(target / kept)) << kept;
+}
+
+/// A picture kept under `name`.
+platform::Photos::Kept Kept(const std::string& name) {
+    platform::Photos::Kept kept;
+    kept.ok = true;
+    kept.name = name;
+    return kept;
+}
+
+// The pictures are kept on a worker thread: Keep returns while the keeper
+// is still busy (a lookup that hangs, a slow disk), and the answer reaches
+// the main thread only through Poll and the Completions of a later frame.
+TEST(BackgroundPhotos, KeepsOffTheCallingThreadAndAnswersInALaterFrame) {
+    platform::Completions completions;
+    std::mutex mutex;
+    std::condition_variable release;
+    bool go = false;
+    std::thread::id keeperThread;
+    platform::desktop::BackgroundPhotos album(
+        [&](const platform::RgbImage& image) {
+            std::unique_lock<std::mutex> lock(mutex);
+            release.wait(lock, [&] { return go; });
+            keeperThread = std::this_thread::get_id();
+            return Kept(std::to_string(image.width));
+        },
+        completions);
+    std::vector<std::string> answers;
+    auto frame = [&] {
+        album.Poll();
+        completions.BeginFrame();
+        completions.RunDue();
+    };
+    for (int width : {3, 4})
+        album.Keep(std::make_shared<const platform::RgbImage>(platform::RgbImage{width, 1, {}}),
+                   [&](const platform::Photos::Kept& kept) { answers.push_back(kept.name); });
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_TRUE(answers.empty()) << "an answer came while the keeper was still busy";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go = true;
+    }
+    release.notify_all();
+    for (int i = 0; i < 2000 && answers.size() < 2; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"3", "4"})) << "in the order kept";
+    EXPECT_NE(keeperThread, std::this_thread::get_id());
+}
+
+// A headless run answers in the frame after the Keep, whatever the keeper's
+// speed, so a script replays the same; and pictures in hand are finished
+// when the album goes (the game quitting right after Share keeps them).
+TEST(BackgroundPhotos, AnswersTheNextFrameWhenAskedAndFinishesWhatItHolds) {
+    platform::Completions completions;
+    std::atomic<int> kept{0};
+    auto slow = [&](const platform::RgbImage&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ++kept;
+        return Kept("");
+    };
+    int answered = 0;
+    {
+        platform::desktop::BackgroundPhotos album(slow, completions, true);
+        album.Keep(std::make_shared<const platform::RgbImage>(), [&](const platform::Photos::Kept&) { ++answered; });
+        album.Poll();
+        completions.BeginFrame();
+        completions.RunDue();
+        EXPECT_EQ(answered, 1);
+    }
+    {
+        platform::desktop::BackgroundPhotos album(slow, completions);
+        for (int i = 0; i < 3; ++i) album.Keep(std::make_shared<const platform::RgbImage>(), nullptr);
+    }
+    EXPECT_EQ(kept, 4);
 }
 
 TEST_F(FolderPhotosTest, FailuresSayWhyAndLeaveNoFile) {

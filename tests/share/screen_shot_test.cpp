@@ -145,6 +145,9 @@ TEST_F(ScreenShotTest, ShareKeepsThePictureOnTheDeviceAndNamesItInAToast) {
     PressInNextFrame(*shot->facebookShare);
     ASSERT_EQ(photos.kept.size(), 1u);
     EXPECT_EQ(photos.kept[0].pixels, GameData::ScreenShot->pixels);
+    EXPECT_FALSE(PanelShown()) << "the panel closes at once";
+    EXPECT_EQ(services.toasts.current(), "") << "the album answers in a later frame, not inside the press";
+    Step();
     EXPECT_EQ(services.toasts.current(), "Screenshot saved to\nAlbum/\npicture 1.png");
 }
 
@@ -154,6 +157,7 @@ TEST_F(ScreenShotTest, FailedSaveSaysSoAndLosesNothingElse) {
     Step(61);
     const auto capture = GameData::ScreenShot;
     PressInNextFrame(*shot->facebookShare);
+    Step();
     EXPECT_EQ(services.toasts.current(), "Could not save the screenshot");
     EXPECT_NE(services.log.Lines().back().find("the album is full"), std::string::npos);
     EXPECT_FALSE(PanelShown());

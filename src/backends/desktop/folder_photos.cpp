@@ -1,6 +1,7 @@
 // PNG files named after the local time, each created new.
 #include "backends/desktop/folder_photos.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -16,8 +17,31 @@ FolderPhotos::FolderPhotos(std::filesystem::path folder, std::string shownFolder
     : FolderPhotos([place = Place{std::move(folder), std::move(shownFolder)}] { return place; }, std::move(encode),
                    std::move(localTime)) {}
 
-Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
-    if (!place_) place_ = locate_();
+namespace {
+
+constexpr const char* kNamePrefix = "Keo Burst ";
+/// A temporary this old is no other game's picture in the making.
+constexpr auto kStaleTemporary = std::chrono::minutes(1);
+
+/// Removes the hidden temporaries of pictures that a killed game left.
+void SweepTemporaries(const std::filesystem::path& folder) {
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsStagedTemporaryOf(name, kNamePrefix) || !entry.is_regular_file(ec)) continue;
+        const auto written = entry.last_write_time(ec);
+        if (!ec && now - written > kStaleTemporary) std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+}  // namespace
+
+FolderPhotos::Kept FolderPhotos::Keep(const RgbImage& image) {
+    if (!place_) {
+        place_ = locate_();
+        if (!place_->folder.empty()) SweepTemporaries(place_->folder);
+    }
     const std::filesystem::path& folder = place_->folder;
     Kept kept;
     if (folder.empty()) {
@@ -38,7 +62,7 @@ Photos::Kept FolderPhotos::Keep(const RgbImage& image) {
     const std::tm now = localTime_();
     char stamp[32];
     const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &now);
-    const std::string base = "Keo Burst " + std::string(stamp, n);
+    const std::string base = kNamePrefix + std::string(stamp, n);
     for (int copy = 1; copy <= 100; ++copy) {
         const std::string name = base + (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".png";
         const std::filesystem::path path = folder / name;

@@ -15,8 +15,12 @@ namespace platform::desktop {
 /// in `folder` (created when first needed), adding " (2)", " (3)"... when a
 /// picture of the same second is there already. Files are written through
 /// WriteNewFile (platform/files.h): only under a free name, never through a
-/// link, and a write that fails leaves no file behind.
-class FolderPhotos final : public Photos {
+/// link, and a write that fails leaves no file behind. When the folder is
+/// first used, hidden temporaries of its pictures older than a minute (left
+/// by a game killed while it wrote one, on a file system without unnamed
+/// files) are removed. It waits for the lookup, the encoder and the disk:
+/// the game runs it on BackgroundPhotos' worker thread.
+class FolderPhotos {
 public:
     /// PNG bytes of an image, or nothing when it cannot be encoded.
     using Encoder = std::function<std::optional<std::string>(const RgbImage&)>;
@@ -34,7 +38,8 @@ public:
     FolderPhotos(std::filesystem::path folder, std::string shownFolder, Encoder encode,
                  std::function<std::tm()> localTime);
 
-    Kept Keep(const RgbImage& image) override;
+    using Kept = Photos::Kept;
+    Kept Keep(const RgbImage& image);
 
 private:
     std::function<Place()> locate_;

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <vector>
+
+#include "platform/url_opener.h"
 
 extern char** environ;
 
@@ -41,8 +44,14 @@ std::optional<std::string> AskXdgUserDir() {
     char tool[] = "xdg-user-dir";
     char which[] = "PICTURES";
     char* argv[] = {tool, which, nullptr};
+    // In a process group of its own, so that what it starts ends with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, tool, &actions, nullptr, argv, environ);
+    const int rc = posix_spawnp(&pid, tool, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) {
@@ -75,7 +84,9 @@ std::optional<std::string> AskXdgUserDir() {
         if (answer.size() > kMaxAnswer) break;
     }
     close(out[0]);
-    if (timedOut) kill(pid, SIGKILL);
+    // At the limit the whole group goes: the tool and whatever it started
+    // (its group lives on while the tool is not reaped).
+    if (timedOut) kill(-pid, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -93,16 +104,28 @@ std::filesystem::path Plain(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string OneLineName(std::string_view name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t control = ControlCharacterAt(name.substr(i));
+        out += control > 0 ? ' ' : name[i];
+        i += std::max<std::size_t>(control, 1);
+    }
+    const auto first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
 std::string LoginName() {
     std::vector<char> buffer(16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name &&
-        *found->pw_name) {
-        return found->pw_name;
-    }
-    if (std::string user = Env("USER"); !user.empty()) return user;
-    return Env("LOGNAME");
+    std::string name;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        name = OneLineName(found->pw_name);
+    if (name.empty()) name = OneLineName(Env("USER"));
+    if (name.empty()) name = OneLineName(Env("LOGNAME"));
+    return name;
 }
 
 std::filesystem::path PicturesFolder(Log& log) {

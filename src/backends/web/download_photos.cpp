@@ -30,7 +30,14 @@ EM_JS(int, keoburst_download, (const unsigned char* bytes, int size, const char*
 
 namespace platform {
 
-Photos::Kept DownloadPhotos::Keep(const RgbImage& image) {
+void DownloadPhotos::Poll() {
+    if (waiting_.empty()) return;
+    auto [image, done] = std::move(waiting_.front());
+    waiting_.pop_front();
+    completions_.Post([kept = Download(*image), done = std::move(done)] { done(kept); });
+}
+
+Photos::Kept DownloadPhotos::Download(const RgbImage& image) {
     Kept kept;
     std::string error;
     const auto png = EncodePng(image, &error);
