@@ -68,8 +68,6 @@ public:
     bool Commit(bool* nameTaken = nullptr);
     /// The first error, empty while none.
     const std::string& error() const { return error_; }
-    /// The temporary's path while it has one (empty for a file without a name).
-    const std::string& temporaryPath() const { return tmp_; }
 
 private:
     StagedFile(std::string path, Mode mode, int fd, std::string tmp);
