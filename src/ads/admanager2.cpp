@@ -268,7 +268,9 @@ void BuildAdManager(SceneObject& root, const AdManagerSettings& settings) {
     auto& canvas = CanvasRoot(scene, "PopUpCanvas", 50);
     canvas.SetParent(&root);
     auto& panel = Element(scene, canvas, "PopUpPanel", kReferenceFrame.rect());
-    Image(scene, panel, "PopUpDim", kReferenceFrame.rect(), "", Color::Black(0.6f)).blocksPointer = true;
+    auto& dim = Image(scene, panel, "PopUpDim", kReferenceFrame.rect(), "", Color::Black(0.6f));
+    dim.blocksPointer = true;
+    dim.object().AddComponent<FillsScreen>();
     Image(scene, panel, "PopUpBox", {36, 120, 408, 580}, "panel");
     auto& title = Text(scene, panel, "TitlePopUp", {56, 146, 368, 84}, "", 30, kGold);
     title.outline = 3;
@@ -282,7 +284,7 @@ void BuildAdManager(SceneObject& root, const AdManagerSettings& settings) {
     auto& button = ImageButton(scene, panel, "PopUpBtn", {110, 592, 260, 84}, "btn_wide");
     auto& caption = Text(scene, button.object(), "BtnTxt", {110, 592, 260, 84}, "", 28);
     caption.outline = 2;
-    auto& close = ImageButton(scene, panel, "PopUpClose", {398, 106, 56, 56}, "btn_close");
+    auto& close = ImageButton(scene, panel, "PopUpClose", {396, 104, 60, 60}, "btn_close");
 
     m.PopUpPanel = &panel;
     m.TitlePopUp = &title;

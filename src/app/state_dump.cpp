@@ -69,7 +69,10 @@ Json ObjectsDump(platform::Scene& scene) {
     for (platform::SceneObject* o : scene.AllObjects()) {
         if (!o->activeInHierarchy()) continue;
         Json entry = {{"name", o->name}};
-        if (auto* t = o->GetComponent<platform::TextElement>()) entry["text"] = t->text;
+        if (auto* t = o->GetComponent<platform::TextElement>()) {
+            entry["text"] = t->text;
+            entry["font_size"] = t->fontSize;
+        }
         if (auto* b = o->GetComponent<platform::Button>()) {
             platform::Rect r = b->ScreenRect();
             entry["enabled"] = b->interactable;

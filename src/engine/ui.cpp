@@ -88,8 +88,8 @@ void HitWalk(SceneObject& o, Vec2 px, Rect clip, ScrollView* view, HitWalkState&
     bool inClip = clip.Contains(px);
     auto* image = o.GetComponent<ImageElement>();
     auto* button = o.GetComponent<Button>();
-    if (inClip && r.Contains(px) &&
-        ((button && button->enabled) || (image && image->enabled && image->blocksPointer))) {
+    if (inClip && ((button && button->enabled && button->ScreenRect().Contains(px)) ||
+                   (image && image->enabled && image->blocksPointer && r.Contains(px)))) {
         state.hit = {&o, view};
         state.viewOnTop = false;
     }
@@ -132,7 +132,11 @@ void Button::Press() {
     for (auto& h : handlers) h();
 }
 
-Rect Button::ScreenRect() const { return ElementRect(object()); }
+Rect Button::ScreenRect() const {
+    Rect r = ElementRect(object());
+    const float w = std::max(r.w, touchSize.x), h = std::max(r.h, touchSize.y);
+    return {r.x - (w - r.w) / 2, r.y - (h - r.h) / 2, w, h};
+}
 
 Button* ButtonAt(Scene& scene, Vec2 pixel) {
     Hit hit = HitTest(scene, pixel, nullptr);

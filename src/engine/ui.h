@@ -101,10 +101,15 @@ public:
     void Press();
 
     bool interactable = true;
+    /// The least area that takes presses, centred on the button (reference
+    /// pixels): a small picture keeps its size and still takes a thumb.
+    /// Either side 0 (the default) leaves that side as the rectangle.
+    Vec2 touchSize{0, 0};
     /// True while the pointer holds the button down (drawn pushed in).
     bool held() const { return held_; }
 
-    /// The button's rectangle in reference pixels, origin top left.
+    /// The area that takes presses in reference pixels, origin top left:
+    /// the button's rectangle, grown to `touchSize` about its centre.
     Rect ScreenRect() const;
     /// Held and disabled buttons are drawn differently.
     void AddLook(FrameHash& hash) const override;
@@ -119,6 +124,14 @@ private:
 /// the button is disabled or held down: a caption or card that must stay
 /// readable whatever the button's state.
 class KeepsOwnLook : public Component {};
+
+/// Marks an element laid over the whole reference frame (a screen's
+/// background, a dimming veil) that also covers the screen around the frame
+/// when the screen's shape differs from it: a plain colour fills it all; a
+/// picture goes on above and below the frame scaled to cover the whole
+/// screen about the frame's centre, and beside it in mirrored copies, so the
+/// art runs on across the seams. Everything else stays inside the frame.
+class FillsScreen : public Component {};
 
 /// A clipped viewport whose `content` child can be dragged vertically, with
 /// inertia, or scrolled by the mouse wheel over it. Its value runs from 1

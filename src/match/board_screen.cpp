@@ -35,7 +35,7 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     // Behind the candies: the sky and the plate the grid stands on. The grid
     // spans x -1.21..1.21 and y -1.51..1.62 world units (160 px per unit).
     auto& back = CanvasRoot(scene, "BackCanvas", -1);
-    Image(scene, back, "Background", kReferenceFrame.rect(), "bg_board");
+    Image(scene, back, "Background", kReferenceFrame.rect(), "bg_board").object().AddComponent<FillsScreen>();
     Image(scene, back, "BoardBackdrop", {32, 126, 416, 530}, "board_backdrop");
 
     auto& hud = CanvasRoot(scene, "Canvas", 1);
@@ -46,7 +46,7 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     auto& timer = Text(scene, hud, "Timer", {336, 14, 76, 44}, "", 34, Color::White(), TextAlign::Left);
     timer.outline = 2;
     // Phones without a back key pause here; the board shows it while the match runs.
-    auto& pauseControl = ImageButton(scene, hud, "PauseControl", {418, 8, 56, 56}, "btn_pause");
+    auto& pauseControl = ImageButton(scene, hud, "PauseControl", {414, 2, 60, 60}, "btn_pause");
     pauseControl.AddPressHandler([&mainGameObject] {
         if (auto* board = mainGameObject.GetComponent<GameControll>()) board->PressPause();
     });
@@ -71,11 +71,14 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
 
     auto& gray = Image(scene, hud, "panelGray", kReferenceFrame.rect(), "", {0.25f, 0.22f, 0.32f, 0.55f});
     gray.blocksPointer = true;
+    gray.object().AddComponent<FillsScreen>();
     auto& start = Text(scene, hud, "txtStart", {0, 280, kReferenceFrame.width, 240}, "", 170, {1.0f, 0.9f, 0.35f, 1});
     start.outline = 6;
 
-    // The capture button sits in the top bar, clear of the board.
-    auto& capture = ImageButton(scene, hud, "ScreenShot", {424, 68, 46, 46}, "camera");
+    // The capture button sits in the top bar, clear of the board; it takes a
+    // thumb's press over more than its picture.
+    auto& capture = ImageButton(scene, hud, "ScreenShot", {424, 70, 46, 46}, "camera");
+    capture.touchSize = {60, 60};
     BuildScreenShotPanel(scene, capture.object());
 
     SceneObject& pause = BuildPausePanel(scene, hud);

@@ -18,6 +18,7 @@ SceneObject& BuildPausePanel(Scene& scene, SceneObject& canvas) {
     dim.blocksPointer = true;
     dim.fillMethod = FillMethod::Vertical;
     SceneObject& panel = dim.object();
+    panel.AddComponent<FillsScreen>();
     Image(scene, panel, "PauseBox", {50, 230, 380, 300}, "panel_small");
     auto& title = Text(scene, panel, "PauseTitle", {50, 262, 380, 70}, "Paused", 46);
     title.outline = 3;
@@ -35,6 +36,7 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& dim = Image(scene, canvas, "PanelGameOver", kReferenceFrame.rect(), "", Color::Black(0.0f));
     dim.blocksPointer = true;
     SceneObject& panel = dim.object();
+    panel.AddComponent<FillsScreen>();
 
     auto& bg = Image(scene, panel, "BG_GameOver", {30, 130, 420, 560}, "bg_gameover");
     bg.fillMethod = FillMethod::Vertical;
@@ -61,18 +63,23 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     // Until the verdict (the panel's first second) the outcome line stands on
     // a plate of its own over the dimmed board.
     auto& waiting = Image(scene, panel, "TimesUpDim", kReferenceFrame.rect(), "", Color::Black(0.45f));
+    waiting.object().AddComponent<FillsScreen>();
     Image(scene, waiting.object(), "TimesUpPlate", {70, 150, 340, 92}, "panel_small");
     auto& thongBao = Text(scene, panel, "ThongBao", {60, 166, 360, 60}, "Time's up!", 32);
     thongBao.outline = 3;
 
-    auto& replayWin = ImageButton(scene, panel, "ReplayWenWin", {72, 540, 100, 100}, "btn_replay");
+    auto& replayWin = ImageButton(scene, panel, "ReplayWenWin", {72, 530, 100, 100}, "btn_replay");
     // Failed shows replay and home only; the panel moves home across from this
     // replay button so the pair stands centred.
-    auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {131, 540, 100, 100}, "btn_replay");
-    auto& cancel = ImageButton(scene, panel, "Cancel", {190, 540, 100, 100}, "btn_home");
-    auto& next = ImageButton(scene, panel, "Next", {308, 540, 100, 100}, "btn_next");
+    auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {131, 530, 100, 100}, "btn_replay");
+    auto& cancel = ImageButton(scene, panel, "Cancel", {190, 530, 100, 100}, "btn_home");
+    auto& next = ImageButton(scene, panel, "Next", {308, 530, 100, 100}, "btn_next");
     // A rewarded video on request; without one ready, a toast says so.
-    ImageButton(scene, panel, "WatchVideo", {160, 636, 160, 38}, "btn_wide", "Watch a video", 18).AddPressHandler([] {
+    // Its picture stays slim under the row of round buttons; its touch area
+    // takes a thumb.
+    auto& watch = ImageButton(scene, panel, "WatchVideo", {150, 644, 180, 42}, "btn_wide", "Watch a video", 19);
+    watch.touchSize = {0, 60};
+    watch.AddPressHandler([] {
         if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
     });
 

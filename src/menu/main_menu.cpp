@@ -67,6 +67,12 @@ void MainMenu::GoMap() {
     SetShown(loading, false);
 }
 
+void MainMenu::MapBack() {
+    if (Shown(panelGray) || !Shown(worldMap)) return;
+    if (Shown(Shop)) Shop->SetActive(false);
+    GoMenu();
+}
+
 void MainMenu::Back() {
     if (!services().input.backPressed) return;
     // Play was pressed: nothing may open over "Get ready!" or quit while the

@@ -40,6 +40,9 @@ public:
     // Press handlers bound in the scene.
     /// Opens the world map (keeps the scroll position).
     void GoMap();
+    /// The world map's back control: what the back key does on the map (the
+    /// shop closed, the main menu shown); nothing once play was pressed.
+    void MapBack();
     /// Switches all sound off or on again.
     void soundClick();
     /// Writes a log line; gives nothing.

@@ -19,8 +19,10 @@ inline constexpr float kPathBottom = 2320;
 inline constexpr float kRoadHalfWidth = 28;
 /// Diameter of a level button's round plate.
 inline constexpr float kNodeSize = 64;
-/// The card beside each level button (target and best score).
-inline constexpr platform::Vec2 kCardSize{60, 64};
+/// The card beside each level button (target and best score): room for
+/// texts of 16 reference pixels (12 CSS pixels on a phone 360 wide), and no
+/// more, so that every card still finds its place on the crowded road.
+inline constexpr platform::Vec2 kCardSize{68, 66};
 /// Gap kept between a card and the content's edges, the plates and other
 /// cards; at the top, where the map's title bar overhangs the content, more.
 inline constexpr float kEdgeMargin = 3;

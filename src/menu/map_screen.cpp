@@ -47,6 +47,7 @@ constexpr Color kInk{0.36f, 0.16f, 0.42f, 1};      // dark violet text on cream 
 constexpr Color kGold{1.0f, 0.88f, 0.36f, 1};      // titles
 constexpr Color kWarning{0.86f, 0.16f, 0.22f, 1};  // the booster message line
 constexpr float kMapTop = 76;                      // height of the world map's top bar
+constexpr float kCardFont = 16;                    // the level cards' texts
 
 /// An element placed by its centre in its parent's own frame (pixels, y up).
 SceneObject& Local(Scene& scene, SceneObject& parent, std::string name, Vec2 centre, Vec2 size) {
@@ -89,7 +90,9 @@ TextElement& OutlinedText(Scene& scene, SceneObject& parent, std::string name, R
 
 /// A full-screen dark veil that keeps presses from the views below.
 void Veil(Scene& scene, SceneObject& parent, std::string name, float alpha) {
-    Image(scene, parent, std::move(name), kReferenceFrame.rect(), "", Color::Black(alpha)).blocksPointer = true;
+    auto& veil = Image(scene, parent, std::move(name), kReferenceFrame.rect(), "", Color::Black(alpha));
+    veil.blocksPointer = true;
+    veil.object().AddComponent<FillsScreen>();
 }
 
 // --- loading view ----------------------------------------------------------------
@@ -98,7 +101,7 @@ SceneObject& BuildLoading(Scene& scene) {
     auto& loading = scene.CreateObject("loading");
     auto& canvas = CanvasRoot(scene, "LoadingCanvas", -1);
     canvas.SetParent(&loading);
-    Image(scene, canvas, "loading_bg", kReferenceFrame.rect(), "loading_bg");
+    Image(scene, canvas, "loading_bg", kReferenceFrame.rect(), "loading_bg").object().AddComponent<FillsScreen>();
     OutlinedText(scene, canvas, "title", {0, 190, kReferenceFrame.width, 100}, "Keo Burst", 60, 4, kGold);
     OutlinedText(scene, canvas, "txtLoading", {0, 500, kReferenceFrame.width, 44}, "Loading...", 28, 2);
 
@@ -133,7 +136,7 @@ MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
     MenuParts m;
     m.view = &Element(scene, canvas, "Menu", kReferenceFrame.rect());
     SceneObject& v = *m.view;
-    Image(scene, v, "bg_menu", kReferenceFrame.rect(), "bg_menu");
+    Image(scene, v, "bg_menu", kReferenceFrame.rect(), "bg_menu").object().AddComponent<FillsScreen>();
     Image(scene, v, "logo", {30, 96, 420, 160}, "logo");
     OutlinedText(scene, v, "title", {100, 146, 280, 65}, "Keo Burst", 44, 3);
 
@@ -188,7 +191,7 @@ struct LevelLooks {
 };
 
 /// A candy icon of the level card with its count text as a child.
-ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect icon, Rect count, float fontSize) {
+ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect icon, Rect count) {
     auto& o = Within(scene, card, std::move(name), map_layout::kCardSize, icon);
     auto& img = AddImage(o, "");
     // The count's rectangle is given in the card's frame; place it relative to the icon.
@@ -196,7 +199,7 @@ ImageElement& CardIcon(Scene& scene, SceneObject& card, std::string name, Rect i
     Vec2 countCentre{count.x + count.w / 2, count.y + count.h / 2};
     auto& c =
         Local(scene, o, "Count", {countCentre.x - iconCentre.x, iconCentre.y - countCentre.y}, {count.w, count.h});
-    AddText(c, "0", fontSize, kInk, 0, TextAlign::Left);
+    AddText(c, "0", kCardFont, kInk, 0, TextAlign::Left).bold = false;
     o.SetActive(false);
     return img;
 }
@@ -262,15 +265,17 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
     auto& face = Local(scene, info, "Face", {0, 0}, map_layout::kCardSize);
     card.cardFace = &AddImage(face, "panel");
     const Vec2 box = map_layout::kCardSize;
-    auto& target = Within(scene, info, "txtTarget", box, {2, 11, 56, 32});
-    card.txtTarget = &AddText(target, "Target:\n0", 12, kInk, 0);
+    // Its texts in the regular face, which keeps "Target:" inside the card.
+    auto& target = Within(scene, info, "txtTarget", box, {2, 9, 64, 38});
+    card.txtTarget = &AddText(target, "Target:\n0", kCardFont, kInk, 0);
+    card.txtTarget->bold = false;
     target.SetActive(false);
-    card.keo0 = &CardIcon(scene, info, "keo0", {5, 12, 28, 28}, {34, 12, 24, 28}, 15);
-    card.keo1 = &CardIcon(scene, info, "keo1", {5, 10, 18, 18}, {24, 10, 34, 18}, 12);
-    card.keo2 = &CardIcon(scene, info, "keo2", {5, 28, 18, 18}, {24, 28, 34, 18}, 12);
-    AddImage(Within(scene, info, "star", box, {4, 46, 14, 14}), "star");
-    AddText(Within(scene, info, "High", box, {20, 44, 38, 18}), "-", 12, kInk, 0, TextAlign::Left);
-    auto& done = Within(scene, info, "Done", box, {42, -5, 22, 22});
+    card.keo0 = &CardIcon(scene, info, "keo0", {4, 12, 30, 30}, {35, 12, 31, 30});
+    card.keo1 = &CardIcon(scene, info, "keo1", {4, 9, 19, 19}, {25, 9, 41, 19});
+    card.keo2 = &CardIcon(scene, info, "keo2", {4, 28, 19, 19}, {25, 28, 41, 19});
+    AddImage(Within(scene, info, "star", box, {4, 48, 15, 15}), "star");
+    AddText(Within(scene, info, "High", box, {21, 46, 45, 19}), "-", kCardFont, kInk, 0, TextAlign::Left).bold = false;
+    auto& done = Within(scene, info, "Done", box, {46, -5, 22, 22});
     AddImage(done, "check");
     done.SetActive(false);
     card.done = &done;
@@ -278,6 +283,7 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
 
 struct MapParts {
     SceneObject* view = nullptr;
+    Button* back = nullptr;  ///< to the main menu, as the back key
     ScrollBar* scrollbar = nullptr;
     ScrollView* scrollView = nullptr;
     SceneObject* content = nullptr;
@@ -291,6 +297,11 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     // The map ends above the bottom band, where the banner advert appears,
     // so that no level button ever lies under it.
     const float mapBottom = kReferenceFrame.height - kBannerBandHeight;
+    // Around the frame on a screen of another shape: the map's meadow (its
+    // picture is the whole scrolling map, too tall to stand behind a frame).
+    Image(scene, v, "MapBackdrop", kReferenceFrame.rect(), "", {0.5f, 0.84f, 0.35f, 1})
+        .object()
+        .AddComponent<FillsScreen>();
     auto& viewport = Element(scene, v, "MapView", {0, kMapTop, kReferenceFrame.width, mapBottom - kMapTop});
     m.scrollView = &viewport.AddComponent<ScrollView>();
     m.content = &scene.CreateObject("MapContent", &viewport);
@@ -308,9 +319,14 @@ MapParts BuildWorldMap(Scene& scene, SceneObject& canvas) {
     m.scrollbar = &bar.AddComponent<ScrollBar>();
     m.scrollbar->view = m.scrollView;
 
-    // The arrow sits in the title bar, clear of every card, and scrolls on to
-    // the next level to play.
-    auto& arrow = ImageButton(scene, v, "MissionViewDown", {420, 10, 50, 50}, "arrow_down");
+    // A phone without a back key goes back to the main menu from the title
+    // bar's left end. The arrow sits at its right end, clear of every card,
+    // and scrolls on to the next level to play. Both take a thumb's press
+    // over more than their pictures.
+    m.back = &ImageButton(scene, v, "MapBack", {14, 10, 54, 54}, "btn_home");
+    m.back->touchSize = {60, 60};
+    auto& arrow = ImageButton(scene, v, "MissionViewDown", {416, 10, 54, 54}, "arrow_down");
+    arrow.touchSize = {60, 60};
     auto& hint = arrow.object().AddComponent<MissionViewDown>();
     hint.scrollbar = m.scrollbar;
     hint.down = arrow.object().GetComponent<ImageElement>();
@@ -365,7 +381,7 @@ ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
 
     auto& summary = v.AddComponent<ShopInfo>();
     summary.txtLevel = &OutlinedText(scene, v, "txtShopLevel", {30, 128, 420, 76}, "Level", 38, 3);
-    auto& close = ImageButton(scene, v, "close", {402, 96, 54, 54}, "btn_close");
+    auto& close = ImageButton(scene, v, "close", {398, 92, 60, 60}, "btn_close");
     close.AddPressHandler([view = s.view] { view->SetActive(false); });
 
     // What the chosen level asks for, and how long it lasts.
@@ -410,7 +426,7 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     OutlinedText(scene, root, "txtLeaderboard", {30, 146, 420, 64}, "Leaderboard", 38, 3);
     auto& view = root.AddComponent<LeaderboardView>();
     view.leaderboard = board;
-    ImageButton(scene, root, "LeaderboardClose", {402, 116, 54, 54}, "btn_close").AddPressHandler([&view] {
+    ImageButton(scene, root, "LeaderboardClose", {398, 112, 60, 60}, "btn_close").AddPressHandler([&view] {
         view.Close();
     });
     root.AddComponent<Cover>().onBack = [&view] { view.Close(); };
@@ -419,16 +435,16 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     view.status = &Text(scene, root, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);
     // Column heads over the rows: player, level, when reported.
     const Color head{kInk.r, kInk.g, kInk.b, 0.7f};
-    Text(scene, root, "headPlayer", {66, 292, 140, 22}, "Player", 15, head, TextAlign::Left);
-    Text(scene, root, "headLevel", {206, 292, 70, 22}, "Level", 15, head);
-    Text(scene, root, "headWhen", {290, 292, 130, 22}, "Reported", 15, head, TextAlign::Right);
+    Text(scene, root, "headPlayer", {66, 292, 140, 22}, "Player", 16, head, TextAlign::Left);
+    Text(scene, root, "headLevel", {206, 292, 70, 22}, "Level", 16, head);
+    Text(scene, root, "headWhen", {290, 292, 130, 22}, "Reported", 16, head, TextAlign::Right);
     for (int i = 0; i < kRows; ++i) {
         const float y = 318 + 52.0f * static_cast<float>(i);
         auto& row = Element(scene, root, "Row" + std::to_string(i + 1), {54, y, 372, 46});
         row.AddComponent<ImageElement>().color = {0.42f, 0.2f, 0.5f, i % 2 == 0 ? 0.12f : 0.05f};
         Text(scene, row, "Player", {66, y, 140, 46}, "", 21, kInk, TextAlign::Left);
         Text(scene, row, "Level", {206, y, 70, 46}, "", 24, kInk);
-        Text(scene, row, "When", {290, y, 130, 46}, "", 15, kInk, TextAlign::Right);
+        Text(scene, row, "When", {290, y, 130, 46}, "", 16, kInk, TextAlign::Right);
         view.rows.push_back(&row);
     }
     view.empty = &Text(scene, root, "txtNoEntries", {50, 330, 380, 120},
@@ -484,6 +500,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     BoardParts board = BuildLeaderboardView(scene, overlay, options.leaderboardId);
     auto& gray = Image(scene, overlay, "panelGray", kReferenceFrame.rect(), "", {0.2f, 0.17f, 0.3f, 0.62f});
     gray.blocksPointer = true;
+    gray.object().AddComponent<FillsScreen>();
     OutlinedText(scene, gray.object(), "txtGetReady", {0, 370, kReferenceFrame.width, 60}, "Get ready!", 40, 3, kGold);
     // On the overlay's root rather than the shop panel: the back key may hide
     // the panel while play waits, and that must not end the wait.
@@ -517,6 +534,7 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     menu.txtMyGold = menuView.gold;
     menu.panelGray = &gray.object();
     menuView.goMap->AddPressHandler([&menu] { menu.GoMap(); });
+    map.back->AddPressHandler([&menu] { menu.MapBack(); });
     menuView.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
 
     // The leaderboard button signs in and reports, then shows the panel; the

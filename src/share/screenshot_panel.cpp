@@ -15,6 +15,7 @@ ScreenShot& BuildScreenShotPanel(Scene& scene, SceneObject& captureButton) {
     auto& veil = Image(scene, canvas, "panelScreenshot", kReferenceFrame.rect(), "", {0.08f, 0.05f, 0.14f, 0.82f});
     veil.blocksPointer = true;
     SceneObject& panel = veil.object();
+    panel.AddComponent<FillsScreen>();
 
     // The capture at 60 % of the frame, on a light frame with a soft shadow.
     Image(scene, panel, "imgShadow", {98, 62, 300, 496}, "", Color::Black(0.35f));

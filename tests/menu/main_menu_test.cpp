@@ -134,6 +134,35 @@ TEST_F(MainMenuTest, BackKeyWithShopOpenShowsMenuInTheSameFrame) {
     EXPECT_FALSE(Shown("Quit"));
 }
 
+// The world map's back control stands in for a back key on phones without one.
+TEST_F(MainMenuTest, MapBackControlDoesWhatTheBackKeyDoesOnTheWorldMap) {
+    OpenAgain();
+    ToWorldMap();
+    ASSERT_TRUE(Shown("MapBack"));
+    Press("MapBack");
+    EXPECT_TRUE(Shown("Menu"));
+    EXPECT_FALSE(Shown("worldMap"));
+    EXPECT_FALSE(Shown("Quit")) << "one step back only";
+
+    // With the shop open (a press that reaches it all the same): the shop
+    // closes and the menu shows, in the same frame.
+    ToWorldMap();
+    Press("Level1");
+    ASSERT_TRUE(Shown("Shop"));
+    Press("MapBack");
+    EXPECT_FALSE(Shown("Shop"));
+    EXPECT_TRUE(Shown("Menu"));
+
+    // Once play is pressed nothing leaves the waiting screen.
+    ToWorldMap();
+    Press("Level1");
+    Press("playButton");
+    ASSERT_TRUE(Shown("panelGray"));
+    Press("MapBack");
+    EXPECT_TRUE(Shown("worldMap"));
+    EXPECT_FALSE(Shown("Menu"));
+}
+
 TEST_F(MainMenuTest, ThreeBackKeysFromWorldMapReachMenuConfirmationAndQuit) {
     OpenAgain();
     ToWorldMap();

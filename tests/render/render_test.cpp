@@ -92,6 +92,62 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LetterboxTest,
                                            LetterboxCase{960, 1600, 0, 0, 960, 1600},       // twice the size
                                            LetterboxCase{1080, 1920, 0, 60, 1080, 1800}));  // a phone
 
+// A screen's background and its veils go on around the frame; nothing else
+// leaves it.
+TEST_F(RenderTest, ElementsThatFillTheScreenCoverTheOutputAroundTheFrame) {
+    struct Case {
+        int width, height;
+        std::vector<std::pair<int, int>> probes;  // around the frame
+    };
+    WritePicture("split_lr", SplitSvg("#ff0000", "#0000ff", false));
+    WritePicture("split_tb", SplitSvg("#ff0000", "#0000ff", true));
+    const Rgb red{255, 0, 0}, blue{0, 0, 255};
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "bars left and right" : "bars above and below");
+        Open(wide ? 960 : 480, wide ? 800 : 1000);
+        AddCamera(4, {0.2f, 0.4f, 0.6f, 1});
+        SceneObject& canvas = AddCanvas();
+        AddImage(canvas, {0, 0}, {480, 800}, Color::White(), wide ? "split_lr" : "split_tb")
+            .object()
+            .AddComponent<FillsScreen>();
+        // A small square that does not fill the screen stays in the frame.
+        AddImage(canvas, {-230, 390}, {20, 20}, {0, 1, 0, 1});
+        RgbImage frame = Frame();
+        if (wide) {
+            // The frame spans x 240..719: beside it the picture is mirrored,
+            // so red meets red at its left edge and blue meets blue at its
+            // right (a copy side by side would put blue beside the red).
+            EXPECT_TRUE(HasColor(frame, 250, 400, red));
+            EXPECT_TRUE(HasColor(frame, 230, 400, red));
+            EXPECT_TRUE(HasColor(frame, 10, 400, red));
+            EXPECT_TRUE(HasColor(frame, 710, 400, blue));
+            EXPECT_TRUE(HasColor(frame, 730, 400, blue));
+            EXPECT_TRUE(HasColor(frame, 950, 400, blue));
+            EXPECT_TRUE(HasColor(frame, 235, 5, red)) << "the square is clipped to the frame";
+        } else {
+            // The frame spans y 100..899: the picture scaled to cover the
+            // whole output, red above and blue below.
+            EXPECT_TRUE(HasColor(frame, 240, 50, red));
+            EXPECT_TRUE(HasColor(frame, 10, 2, red));
+            EXPECT_TRUE(HasColor(frame, 240, 950, blue));
+            EXPECT_TRUE(HasColor(frame, 470, 997, blue));
+            EXPECT_TRUE(HasColor(frame, 5, 95, red)) << "the square is clipped to the frame";
+        }
+        EXPECT_TRUE(HasColor(frame, wide ? 245 : 5, wide ? 5 : 105, {0, 255, 0}));
+
+        // A veil that fills the screen dims the bars as it dims the frame.
+        auto& veil = AddImage(canvas, {0, 0}, {480, 800}, Color::Black(0.5f));
+        veil.object().AddComponent<FillsScreen>();
+        frame = Frame();
+        EXPECT_TRUE(HasColor(frame, wide ? 950 : 240, wide ? 400 : 950, {0, 0, 128}, 2));
+        EXPECT_TRUE(HasColor(frame, wide ? 250 : 240, wide ? 400 : 50, {128, 0, 0}, 2));
+        // Hidden, it leaves the bars bright again.
+        veil.object().SetActive(false);
+        EXPECT_TRUE(HasColor(Frame(), wide ? 950 : 240, wide ? 400 : 950, blue));
+        TearDown();
+    }
+}
+
 TEST_F(RenderTest, CaptureMatchesTheSavedPng) {
     Open();
     AddCamera(4, {0.2f, 0.4f, 0.6f, 1});

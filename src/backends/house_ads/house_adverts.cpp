@@ -289,13 +289,15 @@ void HouseAdverts::BuildOverlay() {
     bannerHeadline_ =
         &Text(s, *bannerView_, "AdBannerText", {band.x + 60, band.y + 4, band.w - 68, band.h - 4}, "", 19);
     bannerHeadline_->outline = 2;
-    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 110, band.y + 2, 100, 14},
-                            "Test advert", 12, kTestMark, TextAlign::Right);
+    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 110, band.y + 1, 100, 18},
+                            "Test advert", 16, kTestMark, TextAlign::Right);
     bannerTest.outline = 1.5f;
     bannerTest_ = &bannerTest.object();
 
     screenView_ = &Element(s, canvas, "AdScreen", kReferenceFrame.rect());
-    Image(s, *screenView_, "AdScreenBack", kReferenceFrame.rect(), "", Color::Black()).blocksPointer = true;
+    auto& back = Image(s, *screenView_, "AdScreenBack", kReferenceFrame.rect(), "", Color::Black());
+    back.blocksPointer = true;
+    back.object().AddComponent<FillsScreen>();
     screenArt_ = &Image(s, *screenView_, "AdScreenArt", kReferenceFrame.rect(), ArtOf(kInterstitial).name);
     screenImage_ = &Element(s, *screenView_, "AdScreenImage", kReferenceFrame.rect()).AddComponent<TextureElement>();
     screenImage_->preserveAspect = true;
@@ -319,7 +321,7 @@ void HouseAdverts::BuildOverlay() {
         Text(s, *screenView_, "AdScreenTest", {14, 18, 220, 34}, "Test advert", 24, kTestMark, TextAlign::Left);
     screenTest.outline = 2;
     screenTest_ = &screenTest.object();
-    auto& close = ImageButton(s, *screenView_, "AdClose", {412, 14, 54, 54}, "btn_close");
+    auto& close = ImageButton(s, *screenView_, "AdClose", {408, 12, 60, 60}, "btn_close");
     close.AddPressHandler([this] { Close(); });
     close_ = &close.object();
 }

@@ -207,6 +207,8 @@ void SdlRenderer::Draw(Scene& scene, Services& services) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     box_ = Letterbox::Fit(outW, outH);
+    outW_ = outW;
+    outH_ = outH;
     const SDL_Rect output{0, 0, outW, outH};
     const SDL_Rect frame{box_.x, box_.y, box_.w, box_.h};
 
@@ -399,6 +401,7 @@ void SdlRenderer::DrawCanvasTree(const SceneObject& object, const Look& look, SD
     }
     const SDL_FRect rect = mine.Apply(base);
     const float rotation = object.worldRotation();
+    if (object.GetComponent<FillsScreen>()) DrawAroundFrame(object, rect, mine, log);
     for (const auto& c : object.components()) {
         if (!c->enabled) continue;
         if (auto* image = dynamic_cast<const ImageElement*>(c.get())) {
@@ -421,6 +424,68 @@ void SdlRenderer::DrawCanvasTree(const SceneObject& object, const Look& look, SD
         DrawCanvasTree(*object.children()[i], mine, childClip, log);
     }
     SetClip(clip);
+}
+
+std::vector<SDL_Rect> SdlRenderer::AroundFrame() const {
+    std::vector<SDL_Rect> around;
+    auto add = [&](SDL_Rect r) {
+        if (r.w > 0 && r.h > 0) around.push_back(r);
+    };
+    const int right = box_.x + box_.w, bottom = box_.y + box_.h;
+    add({0, 0, outW_, box_.y});
+    add({0, bottom, outW_, outH_ - bottom});
+    add({0, box_.y, box_.x, box_.h});
+    add({right, box_.y, outW_ - right, box_.h});
+    return around;
+}
+
+void SdlRenderer::DrawAroundFrame(const SceneObject& object, SDL_FRect rect, const Look& look, Log& log) {
+    const std::vector<SDL_Rect> around = AroundFrame();
+    if (around.empty()) return;
+    const SDL_Rect inside = clip_;
+    for (const auto& c : object.components()) {
+        auto* image = dynamic_cast<const ImageElement*>(c.get());
+        if (!image || !image->enabled) continue;
+        const SDL_Color tint = look.Tint(image->color);
+        if (tint.a == 0 || (image->fillMethod != FillMethod::None && image->fillAmount <= 0)) continue;
+        if (image->picture.empty()) {
+            for (const SDL_Rect& r : around) {
+                SetClip(r);
+                Fill(r, tint, tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            }
+            continue;
+        }
+        const int iw = static_cast<int>(std::lround(rect.w)), ih = static_cast<int>(std::lround(rect.h));
+        if (iw <= 0 || ih <= 0) continue;
+        if (box_.x > box_.y) {
+            // Beside a frame on a wide screen: the picture again on each
+            // side, mirrored, so the art runs on across every seam.
+            for (const SDL_Rect& r : around) {
+                SetClip(r);
+                const float side = r.x < box_.x ? -1.0f : 1.0f;
+                for (int k = 1; side < 0 ? rect.x - (k - 1) * rect.w > r.x : rect.x + k * rect.w < r.x + r.w; ++k) {
+                    const SDL_FRect tile{rect.x + side * k * rect.w, rect.y, rect.w, rect.h};
+                    DrawPicture(image->picture.name, tile, 0, k % 2 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, tint,
+                                look.grey, FillMethod::None, 1, log);
+                }
+            }
+            continue;
+        }
+        // Above and below a frame on a tall screen: the raster the frame
+        // draws, scaled up to cover the screen (a backdrop needs no sharper
+        // one, and no second raster is made).
+        const PictureCache::Sprite* sprite = pictures_.Get(image->picture.name, iw, ih, look.grey, log);
+        if (!sprite) continue;
+        const float cover = std::max(outW_ / rect.w, outH_ / rect.h);
+        const float cx = box_.x + box_.w / 2.0f, cy = box_.y + box_.h / 2.0f;
+        const SDL_FRect dst{cx - rect.w * cover / 2, cy - rect.h * cover / 2, rect.w * cover, rect.h * cover};
+        const SDL_BlendMode blend = sprite->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        for (const SDL_Rect& r : around) {
+            SetClip(r);
+            CopyF(sprite->texture, sprite->id, sprite->source, dst, tint, blend);
+        }
+    }
+    SetClip(inside);
 }
 
 void SdlRenderer::DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log) {

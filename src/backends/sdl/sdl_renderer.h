@@ -2,7 +2,8 @@
 //
 // Implemented features:
 //  - the camera's view of the world letterboxed into the output (the reference frame),
-//    dark bars around it, everything clipped to the frame;
+//    everything clipped to the frame but the elements marked FillsScreen (a screen's
+//    background, a veil), which also cover the output around it;
 //  - picture drawers (SVG rasterised at drawn size, PNG), tint with alpha,
 //    rotation, flips for negative scale, drawing order then creation order;
 //  - canvases behind (order < 0) and in front of the world, elements in
@@ -84,7 +85,7 @@ public:
 
     /// Where the reference frame sat in the output in the last frame drawn.
     const Letterbox& letterbox() const { return box_; }
-    /// Colour of the bars around the frame.
+    /// Colour of the output around the frame where nothing covers it.
     static constexpr SDL_Color kBarColor{10, 9, 14, 255};
 
     /// Work counters (tests and benchmarks).
@@ -157,6 +158,10 @@ private:
     /// Draws the picture drawers of `objects` (shown, not under a canvas).
     void DrawWorld(const std::vector<const SceneObject*>& objects, const Camera& camera, Log& log);
     void DrawCanvasTree(const SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
+    /// The output around the frame (the letterbox's bars), up to four rectangles.
+    std::vector<SDL_Rect> AroundFrame() const;
+    /// A FillsScreen element's images over the output around the frame.
+    void DrawAroundFrame(const SceneObject& object, SDL_FRect rect, const Look& look, Log& log);
     void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
     void DrawText(const TextElement& text, SDL_FRect rect, const Look& look);
     void DrawTexture(const TextureElement& element, SDL_FRect rect, const Look& look, Log& log);
@@ -171,6 +176,8 @@ private:
     PictureCache pictures_;
     TextCache texts_;
     Letterbox box_;
+    int outW_ = 0;  // the output of the frame being drawn
+    int outH_ = 0;
     struct Upload {
         std::uint64_t version = 0;
         SdlPtr<SDL_Texture> texture;
