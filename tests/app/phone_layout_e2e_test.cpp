@@ -210,8 +210,8 @@ TEST(PhoneLayoutE2E, TheScreenAroundTheFrameShowsTheGamesArtNotBlack) {
         ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
         Script board;
         board.Shot(300).Quit(301);
-        GameRun match = game.Play(board, {"--size", shape.size, "--level",
-                                          R"({"level": 1, "mission": "score", "target": 500, "time": 60})"});
+        GameRun match = game.Play(
+            board, {"--size", shape.size, "--level", R"({"level": 1, "mission": "score", "target": 500, "time": 60})"});
         ASSERT_EQ(match.exitCode(), 0) << match.outcome.Describe();
         const std::pair<const GameRun*, std::int64_t> shots[] = {
             {&run, 60}, {&run, 400}, {&run, 420}, {&run, 440}, {&match, 300}};
@@ -223,7 +223,8 @@ TEST(PhoneLayoutE2E, TheScreenAroundTheFrameShowsTheGamesArtNotBlack) {
             ASSERT_EQ(image->width, shape.w);
             ASSERT_EQ(image->height, shape.h);
             // The shop's veil dims the map's meadow, which stays far from black.
-            for (const Area& a : shape.around) EXPECT_LT(DarkShare(*image, a.x, a.y, a.w, a.h), 0.05f) << a.x << "," << a.y;
+            for (const Area& a : shape.around)
+                EXPECT_LT(DarkShare(*image, a.x, a.y, a.w, a.h), 0.05f) << a.x << "," << a.y;
         }
     }
 }
