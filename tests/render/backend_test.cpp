@@ -115,7 +115,8 @@ TEST(DrawingChoiceTest, CpuRasterisersAreToldFromGpus) {
 
 // Each way of drawing a window (under Xvfb: OpenGL is llvmpipe, so Auto
 // draws in software) shows the frame, captures it before and after it was
-// presented, and letterboxes a resized window.
+// presented, and keeps the frame's shape in a resized window, the screen's
+// backdrop around it.
 TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run to include the window)";
     using Drawing = BackendOptions::Drawing;
@@ -145,6 +146,10 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
             camera.background = Color::Black();
             SceneObject& canvas = engine.scene().CreateObject("Canvas");
             canvas.AddComponent<Canvas>();
+            SceneObject& backdrop = engine.scene().CreateObject("Backdrop", &canvas);
+            backdrop.rectSize = {kReferenceFrame.width, kReferenceFrame.height};
+            backdrop.AddComponent<ImageElement>().color = {0, 0.4f, 0, 1};
+            backdrop.AddComponent<FillsScreen>();
             SceneObject& o = engine.scene().CreateObject("Red", &canvas);
             o.rectSize = {100, 100};
             o.AddComponent<ImageElement>().color = {1, 0, 0, 1};
@@ -174,9 +179,8 @@ TEST_F(RenderTest, WindowDrawsCapturesBeforePresentAndResizes) {
             backend->Present();
             ASSERT_EQ(shot.width, 600);
             EXPECT_TRUE(HasColor(shot, 300, 400, {255, 0, 0}, 0));
-            EXPECT_TRUE(HasColor(shot, 10, 400,
-                                 {SdlRenderer::kBarColor.r, SdlRenderer::kBarColor.g, SdlRenderer::kBarColor.b}, 0))
-                << "a wider window letterboxes the frame";
+            EXPECT_TRUE(HasColor(shot, 10, 400, {0, 102, 0}, 1)) << "beside the frame, the backdrop goes on";
+            EXPECT_TRUE(HasColor(shot, 10, 10, {0, 102, 0}, 1));
 
             // The game asking for fullscreen leaves a window opened as a window alone.
             services_.display->RequestResolution(kReferenceFrame.width, kReferenceFrame.height, true);
