@@ -1,4 +1,5 @@
-// Frame drawing speed: 63 alpha-blended candies and 20 texts at 480x800, with
+// Frame drawing speed: 63 alpha-blended candies and 20 texts at 480x800 (and
+// on a phone's pixels, around the frame dark bars or the backdrop), with
 // SDL's software renderer off screen and with the renderer a window gets
 // (run under Xvfb: xvfb-run -a bench/render/bench_render). The plain Frame
 // cases draw every frame whole; the others draw only what changed.
@@ -39,8 +40,11 @@ const std::filesystem::path& AssetDir() {
 
 enum class Kind { Software, Window };
 enum class Change { None, OneTextPerFrame, GrowingCandies, StillSteps, ScreenCapture };
+/// The output: the reference frame, or a phone's 1170x2532 pixels with bars
+/// above and below the frame, left dark or covered by the backdrop.
+enum class Output { Reference, PhoneBars, PhoneBackdrop };
 
-void RunFrames(benchmark::State& state, Kind kind, Change change) {
+void RunFrames(benchmark::State& state, Kind kind, Change change, Output output = Output::Reference) {
     // The backend brings the display and the audio; the rest stays in memory.
     MemoryServices memory;
     Services& services = memory.services;
@@ -50,6 +54,10 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
     options.assetDir = AssetDir().string();
     options.soundDir = (AssetDir() / "sounds").string();
     options.vsync = false;  // measure drawing, not the display's rate
+    if (output != Output::Reference) {
+        options.width = 1170;
+        options.height = 2532;
+    }
     std::string error;
     std::unique_ptr<Backend> backend;
     if (kind == Kind::Window) {
@@ -82,6 +90,7 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
     {
         Engine engine(services, nullptr);
         CandyScene scene = BuildCandyScene(engine.scene(), {"Dau", "Dua", "Ot", "Tao", "Hanh", "Ngo"});
+        if (output == Output::PhoneBackdrop) engine.scene().Find("Background")->AddComponent<FillsScreen>();
         Renderer& renderer = backend->renderer();
         auto* sdlRenderer = dynamic_cast<SdlRenderer*>(&renderer);
         auto drawFrame = [&] {
@@ -118,7 +127,8 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
             renderer.Draw(engine.scene(), services);
             RgbImage shot = backend->display().Capture();
             std::string name = std::string(kind == Kind::Window ? "window" : "software") + "_" +
-                               std::to_string(static_cast<int>(change)) + ".png";
+                               std::to_string(static_cast<int>(change)) + "_" +
+                               std::to_string(static_cast<int>(output)) + ".png";
             SavePng(shot, (std::filesystem::path(g_saveDir) / name).string());
             backend->Present();
         }
@@ -126,6 +136,12 @@ void RunFrames(benchmark::State& state, Kind kind, Change change) {
 }
 
 void BM_SoftwareFrame(benchmark::State& state) { RunFrames(state, Kind::Software, Change::None); }
+void BM_SoftwarePhoneFrameBars(benchmark::State& state) {
+    RunFrames(state, Kind::Software, Change::None, Output::PhoneBars);
+}
+void BM_SoftwarePhoneFrameBackdrop(benchmark::State& state) {
+    RunFrames(state, Kind::Software, Change::None, Output::PhoneBackdrop);
+}
 void BM_SoftwareStillStep(benchmark::State& state) { RunFrames(state, Kind::Software, Change::StillSteps); }
 void BM_SoftwareFrameTextChanging(benchmark::State& state) {
     RunFrames(state, Kind::Software, Change::OneTextPerFrame);
@@ -138,6 +154,8 @@ void BM_WindowFrame(benchmark::State& state) { RunFrames(state, Kind::Window, Ch
 void BM_WindowFrameTextChanging(benchmark::State& state) { RunFrames(state, Kind::Window, Change::OneTextPerFrame); }
 
 BENCHMARK(BM_SoftwareFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwarePhoneFrameBars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SoftwarePhoneFrameBackdrop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareStillStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameTextChanging)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoftwareFrameCandiesGrowing)->Unit(benchmark::kMicrosecond);

@@ -439,6 +439,40 @@ std::vector<SDL_Rect> SdlRenderer::AroundFrame() const {
     return around;
 }
 
+void SdlRenderer::CopyPart(const PictureCache::Sprite& sprite, const SDL_FRect& dst, const SDL_Rect& area,
+                           SDL_RendererFlip flip, SDL_Color tint, SDL_BlendMode blend) {
+    // The whole picture would be scaled (and, in software, flipped) for a
+    // few pixels of it: only the source pixels that land in `area` are copied.
+    const float x0 = std::max(dst.x, static_cast<float>(area.x)), x1 = std::min(dst.x + dst.w, float(area.x + area.w));
+    const float y0 = std::max(dst.y, static_cast<float>(area.y)), y1 = std::min(dst.y + dst.h, float(area.y + area.h));
+    if (x1 <= x0 || y1 <= y0 || dst.w <= 0 || dst.h <= 0) return;
+    const SDL_Rect& full = sprite.source;
+    const float sx = full.w / dst.w, sy = full.h / dst.h;  // source pixels per output pixel
+    // Source columns from the picture's own left edge; a mirrored copy reads them from its right.
+    const float u0 = flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - x1 : x0 - dst.x;
+    int left = std::clamp(static_cast<int>(std::floor(u0 * sx)), 0, full.w - 1);
+    int right = std::clamp(static_cast<int>(std::ceil((u0 + (x1 - x0)) * sx)), left + 1, full.w);
+    int top = std::clamp(static_cast<int>(std::floor((y0 - dst.y) * sy)), 0, full.h - 1);
+    int bottom = std::clamp(static_cast<int>(std::ceil((y1 - dst.y) * sy)), top + 1, full.h);
+    const SDL_Rect src{full.x + left, full.y + top, right - left, bottom - top};
+    // Where those whole source pixels land (a little past the area; the clip holds).
+    const float outLeft = flip & SDL_FLIP_HORIZONTAL ? dst.x + dst.w - right / sx : dst.x + left / sx;
+    const SDL_FRect part{outLeft, dst.y + top / sy, (right - left) / sx, (bottom - top) / sy};
+    if (flip == SDL_FLIP_NONE) {
+        CopyF(sprite.texture, sprite.id, src, part, tint, blend);
+        return;
+    }
+    Record({.kind = DrawOp::Kind::CopyEx,
+            .blend = blend,
+            .flip = flip,
+            .color = tint,
+            .textureId = sprite.id,
+            .src = src,
+            .dstF = part,
+            .angle = 0,
+            .texture = sprite.texture});
+}
+
 void SdlRenderer::DrawAroundFrame(const SceneObject& object, SDL_FRect rect, const Look& look, Log& log) {
     const std::vector<SDL_Rect> around = AroundFrame();
     if (around.empty()) return;
@@ -455,34 +489,31 @@ void SdlRenderer::DrawAroundFrame(const SceneObject& object, SDL_FRect rect, con
             }
             continue;
         }
+        // The raster the frame draws serves around it too (a backdrop needs
+        // no sharper one, and no second raster is made).
         const int iw = static_cast<int>(std::lround(rect.w)), ih = static_cast<int>(std::lround(rect.h));
         if (iw <= 0 || ih <= 0) continue;
-        if (box_.x > box_.y) {
-            // Beside a frame on a wide screen: the picture again on each
-            // side, mirrored, so the art runs on across every seam.
-            for (const SDL_Rect& r : around) {
-                SetClip(r);
-                const float side = r.x < box_.x ? -1.0f : 1.0f;
-                for (int k = 1; side < 0 ? rect.x - (k - 1) * rect.w > r.x : rect.x + k * rect.w < r.x + r.w; ++k) {
-                    const SDL_FRect tile{rect.x + side * k * rect.w, rect.y, rect.w, rect.h};
-                    DrawPicture(image->picture.name, tile, 0, k % 2 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, tint,
-                                look.grey, FillMethod::None, 1, log);
-                }
-            }
-            continue;
-        }
-        // Above and below a frame on a tall screen: the raster the frame
-        // draws, scaled up to cover the screen (a backdrop needs no sharper
-        // one, and no second raster is made).
         const PictureCache::Sprite* sprite = pictures_.Get(image->picture.name, iw, ih, look.grey, log);
         if (!sprite) continue;
-        const float cover = std::max(outW_ / rect.w, outH_ / rect.h);
-        const float cx = box_.x + box_.w / 2.0f, cy = box_.y + box_.h / 2.0f;
-        const SDL_FRect dst{cx - rect.w * cover / 2, cy - rect.h * cover / 2, rect.w * cover, rect.h * cover};
         const SDL_BlendMode blend = sprite->opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         for (const SDL_Rect& r : around) {
             SetClip(r);
-            CopyF(sprite->texture, sprite->id, sprite->source, dst, tint, blend);
+            if (box_.x > box_.y) {
+                // Beside a frame on a wide screen: the picture again on each
+                // side, mirrored, so the art runs on across every seam.
+                const float side = r.x < box_.x ? -1.0f : 1.0f;
+                for (int k = 1; side < 0 ? rect.x - (k - 1) * rect.w > r.x : rect.x + k * rect.w < r.x + r.w; ++k) {
+                    const SDL_FRect tile{rect.x + side * k * rect.w, rect.y, rect.w, rect.h};
+                    CopyPart(*sprite, tile, r, k % 2 ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, tint, blend);
+                }
+            } else {
+                // Above and below a frame on a tall screen: scaled up to
+                // cover the whole screen about the frame's centre.
+                const float cover = std::max(outW_ / rect.w, outH_ / rect.h);
+                const float cx = box_.x + box_.w / 2.0f, cy = box_.y + box_.h / 2.0f;
+                const SDL_FRect dst{cx - rect.w * cover / 2, cy - rect.h * cover / 2, rect.w * cover, rect.h * cover};
+                CopyPart(*sprite, dst, r, SDL_FLIP_NONE, tint, blend);
+            }
         }
     }
     SetClip(inside);

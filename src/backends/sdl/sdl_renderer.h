@@ -160,6 +160,9 @@ private:
     void DrawCanvasTree(const SceneObject& object, const Look& look, SDL_Rect clip, Log& log);
     /// The output around the frame (the letterbox's bars), up to four rectangles.
     std::vector<SDL_Rect> AroundFrame() const;
+    /// The part of `sprite`, drawn over `dst` (output pixels), that lies in `area`.
+    void CopyPart(const PictureCache::Sprite& sprite, const SDL_FRect& dst, const SDL_Rect& area, SDL_RendererFlip flip,
+                  SDL_Color tint, SDL_BlendMode blend);
     /// A FillsScreen element's images over the output around the frame.
     void DrawAroundFrame(const SceneObject& object, SDL_FRect rect, const Look& look, Log& log);
     void DrawImage(const ImageElement& image, SDL_FRect rect, float rotation, const Look& look, Log& log);
