@@ -27,3 +27,12 @@ function(kb_layer_without_backends target)
   target_compile_options(${target} PRIVATE
     "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/no_backend_libraries.h")
 endfunction()
+
+# kb_deterministic_floats(<target>): the target's own arithmetic decides play
+# (positions, the clocks, picking): single-precision steps in a fixed order,
+# never fused into multiply-adds whatever the machine offers, so that a match
+# replays to the same candies in the window, the browser and on the server.
+# Only the target's own sources: its consumers keep the compiler's default.
+function(kb_deterministic_floats target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off)
+endfunction()

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <type_traits>
 
 #include "platform/files.h"
 #include "platform/json.h"
@@ -42,49 +43,33 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         return std::nullopt;
     }
     Config c;
+    // A setting is its field and the check its JSON value must pass; the
+    // value is stored only once it passed.
     using Setter = std::function<bool(const Json&)>;
-    auto text_ = [](std::string& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_string()) return false;
-            field = v.get<std::string>();
+    auto setting = [](auto& field, auto accepts) {
+        using Field = std::remove_reference_t<decltype(field)>;
+        return Setter([&field, accepts](const Json& v) {
+            if (!accepts(v)) return false;
+            field = v.get<Field>();
             return true;
         });
     };
-    auto address = [](std::string& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_string() || !IsAddress(v.get<std::string>())) return false;
-            field = v.get<std::string>();
-            return true;
+    auto text_ = [&](std::string& field) { return setting(field, [](const Json& v) { return v.is_string(); }); };
+    auto address = [&](std::string& field) {
+        return setting(field, [](const Json& v) { return v.is_string() && IsAddress(v.get<std::string>()); });
+    };
+    auto seconds = [&](float& field) {
+        return setting(field, [](const Json& v) {
+            return v.is_number() && v.get<double>() > 0 && v.get<double>() <= 600;
         });
     };
-    auto seconds = [](float& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > 600) return false;
-            field = v.get<float>();
-            return true;
-        });
+    auto name = [&](std::string& field) {
+        return setting(field, [](const Json& v) { return v.is_string() && !v.get<std::string>().empty(); });
     };
-    auto name = [](std::string& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_string() || v.get<std::string>().empty()) return false;
-            field = v.get<std::string>();
-            return true;
-        });
+    auto storeLink = [&](std::string& field) {
+        return setting(field, [](const Json& v) { return v.is_string() && IsStoreLink(v.get<std::string>()); });
     };
-    auto storeLink = [](std::string& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_string() || !IsStoreLink(v.get<std::string>())) return false;
-            field = v.get<std::string>();
-            return true;
-        });
-    };
-    auto flag = [](bool& field) {
-        return Setter([&field](const Json& v) {
-            if (!v.is_boolean()) return false;
-            field = v.get<bool>();
-            return true;
-        });
-    };
+    auto flag = [&](bool& field) { return setting(field, [](const Json& v) { return v.is_boolean(); }); };
     const std::map<std::string, std::pair<Setter, const char*>> keys = {
         {"app_id", {text_(c.appId), "a text"}},
         {"banner_id", {text_(c.bannerId), "a text"}},

@@ -30,8 +30,6 @@ public:
         /// Polls before the answer; a request started in a frame's step is
         /// answered at the start of the frame after `polls` - 1 more frames.
         int polls = 1;
-        /// Never answered (a server that accepts and stays silent).
-        bool never = false;
     };
     static Response Text(std::string body, int polls = 1) {
         Response r;
@@ -47,11 +45,6 @@ public:
     static Response Picture(std::shared_ptr<const RgbImage> image, int polls = 1) {
         Response r = Text({}, polls);
         r.image = std::move(image);
-        return r;
-    }
-    static Response Silent() {
-        Response r;
-        r.never = true;
         return r;
     }
 
@@ -98,7 +91,7 @@ public:
         for (auto& p : pending_) {
             auto request = p.request.lock();
             if (!request) continue;  // released: cancelled
-            if (p.response.never || --p.response.polls > 0) {
+            if (--p.response.polls > 0) {
                 still.push_back(std::move(p));
                 continue;
             }

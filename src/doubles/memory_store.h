@@ -53,8 +53,6 @@ public:
 
     /// The values as a backend would hold them on disk after the last flush.
     const Values& Persisted() const { return persisted_; }
-    /// Whether some value differs from what the last flush persisted.
-    bool Dirty() const { return dirty_; }
     /// Number of SetInt() calls, including ones that stored an equal value.
     int SetCalls() const { return set_calls_; }
     /// Number of Flush() calls, with or without changes.

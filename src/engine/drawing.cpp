@@ -29,13 +29,13 @@ void Canvas::AddLook(FrameHash& hash) const {
 Vec2 Camera::ScreenToWorld(Vec2 pixel) const {
     Vec3 eye = object().position();
     float upp = UnitsPerPixel();
-    return {eye.x + (pixel.x - 240.0f) * upp, eye.y + (400.0f - pixel.y) * upp};
+    return {eye.x + (pixel.x - kFrameCentre.x) * upp, eye.y + (kFrameCentre.y - pixel.y) * upp};
 }
 
 Vec2 Camera::WorldToScreen(Vec3 world) const {
     Vec3 eye = object().position();
     float upp = UnitsPerPixel();
-    return {240.0f + (world.x - eye.x) / upp, 400.0f - (world.y - eye.y) / upp};
+    return {kFrameCentre.x + (world.x - eye.x) / upp, kFrameCentre.y - (world.y - eye.y) / upp};
 }
 
 Vec2 PickShape::BoundsSize() const {

@@ -15,7 +15,7 @@ SceneObject& CanvasRoot(Scene& scene, std::string name, int order) {
 SceneObject& Element(Scene& scene, SceneObject& parent, std::string name, Rect r) {
     auto& o = scene.CreateObject(std::move(name), &parent);
     o.rectSize = {r.w, r.h};
-    Vec3 centre{r.x + r.w / 2 - 240.0f, 400.0f - (r.y + r.h / 2), 0};
+    Vec3 centre{r.x + r.w / 2 - kFrameCentre.x, kFrameCentre.y - (r.y + r.h / 2), 0};
     o.SetPosition(centre);
     return o;
 }
@@ -47,13 +47,6 @@ Button& ImageButton(Scene& scene, SceneObject& parent, std::string name, Rect r,
         t.outline = 2;
     }
     return button;
-}
-
-Rect FrameRect(const SceneObject& o) {
-    Vec3 p = o.position();
-    Vec3 s = o.worldScale();
-    float w = o.rectSize.x * std::fabs(s.x), h = o.rectSize.y * std::fabs(s.y);
-    return {240.0f + p.x - w / 2, 400.0f - p.y - h / 2, w, h};
 }
 
 }  // namespace platform::build

@@ -30,7 +30,4 @@ TextElement& Text(Scene& scene, SceneObject& parent, std::string name, Rect fram
 Button& ImageButton(Scene& scene, SceneObject& parent, std::string name, Rect frameRect, std::string picture,
                     std::string label = {}, float fontSize = 26);
 
-/// The rectangle of an element in the reference frame (origin top left).
-Rect FrameRect(const SceneObject& element);
-
 }  // namespace platform::build

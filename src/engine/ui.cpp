@@ -49,7 +49,7 @@ Rect ElementRect(const SceneObject& element) {
     Vec3 s = element.worldScale();
     float w = element.rectSize.x * std::fabs(s.x);
     float h = element.rectSize.y * std::fabs(s.y);
-    return {240.0f + p.x - w / 2, 400.0f - p.y - h / 2, w, h};
+    return {kFrameCentre.x + p.x - w / 2, kFrameCentre.y - p.y - h / 2, w, h};
 }
 
 namespace {
@@ -126,7 +126,8 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // --- Button --------------------------------------------------------------------
 void Button::Press() {
-    if (!interactable || !enabled) return;
+    // Disabled or not shown: nothing a player could press.
+    if (!interactable || !enabled || !object().activeInHierarchy()) return;
     // A handler may load a screen or destroy this button; run a copy.
     auto handlers = handlers_;
     for (auto& h : handlers) h();

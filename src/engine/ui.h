@@ -89,15 +89,15 @@ private:
 
 /// A pressable rectangle. Press handlers run in the frame the pointer is
 /// released over the button it went down on (a tap runs them at once). A
-/// disabled button ignores presses and is drawn greyed.
+/// disabled button (not `interactable`, or its component disabled) ignores
+/// presses and is drawn greyed; a hidden one ignores them too.
 class Button : public Component {
 public:
     using Handler = std::function<void()>;
     /// Adds a press handler; handlers run in the order they were added.
     void AddPressHandler(Handler handler) { handlers_.push_back(std::move(handler)); }
-    void ClearPressHandlers() { handlers_.clear(); }
-    std::size_t handlerCount() const { return handlers_.size(); }
-    /// Runs the handlers (the engine's input step, or a script's press).
+    /// Runs the handlers (the engine's input step, or a script's press);
+    /// does nothing while the button is disabled or hidden.
     void Press();
 
     bool interactable = true;

@@ -20,7 +20,7 @@ float Phase(float y) { return kWave * (y - kPathTop); }
 
 }  // namespace
 
-float PathX(float y) { return 240.0f + kAmplitude * std::sin(Phase(y)); }
+float PathX(float y) { return platform::kFrameCentre.x + kAmplitude * std::sin(Phase(y)); }
 
 std::vector<platform::Vec2> LevelPoints(int count) {
     std::vector<platform::Vec2> points;

@@ -87,5 +87,8 @@ struct FrameSize {
 /// position given, in its pixels (origin top left, y down). An output of any
 /// other size shows it scaled uniformly and letterboxed.
 inline constexpr FrameSize kReferenceFrame{480, 800};
+/// The reference frame's centre in its pixels: where the world's origin is
+/// drawn when the camera looks at it, and the origin of screen elements.
+inline constexpr Vec2 kFrameCentre{kReferenceFrame.width / 2.0f, kReferenceFrame.height / 2.0f};
 
 }  // namespace platform

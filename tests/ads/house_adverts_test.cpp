@@ -117,7 +117,7 @@ TEST_F(House, TheBannerSitsInTheBottomBandOnceLoadedAndShown) {
     Step(40);
     EXPECT_TRUE(banner->shown());
     ASSERT_TRUE(Shown("AdBanner"));
-    platform::Rect r = platform::build::FrameRect(*adverts->overlay()->Find("AdBanner"));
+    platform::Rect r = platform::ElementRect(*adverts->overlay()->Find("AdBanner"));
     EXPECT_EQ(r.y + r.h, platform::kReferenceFrame.height);
     EXPECT_EQ(r.h, platform::kBannerBandHeight);
     banner->Hide();

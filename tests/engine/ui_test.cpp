@@ -85,6 +85,31 @@ TEST_P(ButtonPressTest, TapRunsTheHandlersOnlyWhenTheButtonIsReachable) {
     EXPECT_EQ(Take(), c.pressed ? Calls{"play pressed"} : Calls{});
 }
 
+// Press() itself refuses what a tap could not reach, for callers other than
+// the pointer (scripts, the back key's shortcuts).
+TEST_F(UiTest, PressRunsTheHandlersOnlyOfAnEnabledShownButton) {
+    struct Case {
+        const char* name;
+        std::function<void(Button&)> arrange;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"enabled and shown", [](Button&) {}, true},
+        {"not interactable", [](Button& b) { b.interactable = false; }, false},
+        {"component disabled", [](Button& b) { b.enabled = false; }, false},
+        {"hidden", [](Button& b) { b.object().SetActive(false); }, false},
+        {"parent hidden", [](Button& b) { b.object().parent()->SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& holder = Element("holder", {0, 0}, {480, 800});
+        Button& button = NewButton(c.name, {0, -100}, {200, 80}, &holder);
+        c.arrange(button);
+        button.Press();
+        EXPECT_EQ(Take(), c.pressed ? Calls{std::string(c.name) + " pressed"} : Calls{});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonPressTest,
     ::testing::Values(

@@ -130,8 +130,10 @@ TEST_F(ShopTest, BoostersAlreadyBoughtStartClosedWithNoPressBound) {
     for (const char* name : {"BoosterX2", "BoosterTime10", "BoosterTime20"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Booster(name).isOpen());
-        EXPECT_EQ(ButtonOf(name).handlerCount(), 0u);
         EXPECT_EQ(Face(name), Booster(name).buyOff.name);
+        ButtonOf(name).Press();  // nothing bound: no gold spent, nothing bought again
+        EXPECT_EQ(GameData::Gold, 20);
+        EXPECT_EQ(GameData::TimePlus, 10);
     }
 }
 

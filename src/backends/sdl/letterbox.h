@@ -32,8 +32,6 @@ struct Letterbox {
         return box;
     }
 
-    /// A reference pixel (origin top left) to an output pixel.
-    Vec2 ToOutput(Vec2 ref) const { return {x + ref.x * (w / kReferenceWidth), y + ref.y * (h / kReferenceHeight)}; }
     /// An output pixel to a reference pixel (origin top left); points in the
     /// bars map outside the reference frame.
     Vec2 ToReference(Vec2 out) const {

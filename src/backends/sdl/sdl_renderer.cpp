@@ -308,8 +308,8 @@ void SdlRenderer::DrawWorld(const std::vector<const SceneObject*>& objects, cons
         Vec3 s = item.object->worldScale();
         float refW = item.drawer->size.x * std::fabs(s.x) / upp;
         float refH = item.drawer->size.y * std::fabs(s.y) / upp;
-        float cx = 240.0f + (p.x - eye.x) / upp;
-        float cy = 400.0f - (p.y - eye.y) / upp;
+        float cx = kFrameCentre.x + (p.x - eye.x) / upp;
+        float cy = kFrameCentre.y - (p.y - eye.y) / upp;
         SDL_FRect dst{box_.x + (cx - refW / 2) * sx, box_.y + (cy - refH / 2) * sy, refW * sx, refH * sy};
         DrawPicture(item.drawer->picture.name, dst, item.object->worldRotation(), FlipOf(s),
                     plain.Tint(item.drawer->color), false, FillMethod::None, 1, log);
