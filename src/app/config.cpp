@@ -59,9 +59,8 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         return setting(field, [](const Json& v) { return v.is_string() && IsAddress(v.get<std::string>()); });
     };
     auto seconds = [&](float& field) {
-        return setting(field, [](const Json& v) {
-            return v.is_number() && v.get<double>() > 0 && v.get<double>() <= 600;
-        });
+        return setting(field,
+                       [](const Json& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() <= 600; });
     };
     auto name = [&](std::string& field) {
         return setting(field, [](const Json& v) { return v.is_string() && !v.get<std::string>().empty(); });

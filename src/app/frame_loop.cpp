@@ -1,3 +1,4 @@
+// The frame loop: fixed 1/60 s steps, paced for a window or by the browser's animation frames.
 #include "app/frame_loop.h"
 
 #ifdef __EMSCRIPTEN__

@@ -1,3 +1,4 @@
+// The program's services: the backends chosen once at start (desktop, headless or browser) and wired.
 #include "app/game_services.h"
 
 #include <chrono>

@@ -58,10 +58,47 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return true;
 }
 
+namespace {
+
+/// The options given as text, read once CLI11 has taken the command line.
+struct RawValues {
+    std::string clock, size, seed, frames;
+};
+
+/// Reads and checks the values CLI11 leaves as text into `o`; says what is
+/// wrong with the first bad one, or nothing.
+std::string ReadValues(const RawValues& raw, Options& o) {
+    const auto& [clock, size, seed, frames] = raw;
+    std::uint64_t number = 0;
+    if (!seed.empty()) {
+        if (!WholeNumber(seed, 19, number)) return "--seed must be a whole number, got \"" + seed + "\"";
+        o.seed = number;
+        o.seedGiven = true;
+    }
+    if (!frames.empty()) {
+        if (!WholeNumber(frames, 12, number))
+            return "--frames must be a whole number of frame steps, got \"" + frames + "\"";
+        o.frames = static_cast<std::int64_t>(number);
+    }
+    if (!clock.empty()) {
+        o.clockSecondsOfDay = ParseClock(clock);
+        if (!o.clockSecondsOfDay) return "--clock must look like 2026-12-23T07:30:00, got \"" + clock + "\"";
+        o.clockText = clock;
+    }
+    if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "accelerated")
+        return "--renderer must be auto, software or accelerated, got \"" + o.renderer + "\"";
+    if (!size.empty() && !ParseSize(size, o.width, o.height))
+        return "--size must look like 480x800 (48 to 8192 pixels each way), got \"" + size + "\"";
+    return {};
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     Options o;
     CLI::App cli{"Keo Burst: tap groups of three or more candies to burst them."};
-    std::string clock, size, seed, frames;
+    RawValues raw;
+    auto& [clock, size, seed, frames] = raw;
     cli.get_formatter()->column_width(32);  // the longest flag with its form, and two spaces
     cli.set_version_flag("--version", std::string("keoburst ") + KEOBURST_VERSION, "Print the version and exit");
     cli.add_flag("--headless", o.headless, "Run without a window: render off screen at a fixed 1/60 s step");
@@ -118,26 +155,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     // the option left out (a random seed, the player's own data folder).
     for (const Valued& v : valued)
         if (v.option->count() > 0 && v.value.empty()) return fail(v.option->get_name() + " needs a value, got \"\"");
-    std::uint64_t number = 0;
-    if (!seed.empty()) {
-        if (!WholeNumber(seed, 19, number)) return fail("--seed must be a whole number, got \"" + seed + "\"");
-        o.seed = number;
-        o.seedGiven = true;
-    }
-    if (!frames.empty()) {
-        if (!WholeNumber(frames, 12, number))
-            return fail("--frames must be a whole number of frame steps, got \"" + frames + "\"");
-        o.frames = static_cast<std::int64_t>(number);
-    }
-    if (!clock.empty()) {
-        o.clockSecondsOfDay = ParseClock(clock);
-        if (!o.clockSecondsOfDay) return fail("--clock must look like 2026-12-23T07:30:00, got \"" + clock + "\"");
-        o.clockText = clock;
-    }
-    if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "accelerated")
-        return fail("--renderer must be auto, software or accelerated, got \"" + o.renderer + "\"");
-    if (!size.empty() && !ParseSize(size, o.width, o.height))
-        return fail("--size must look like 480x800 (48 to 8192 pixels each way), got \"" + size + "\"");
+    if (std::string why = ReadValues(raw, o); !why.empty()) return fail(why);
     return o;
 }
 

@@ -72,6 +72,103 @@ void ApplyInput(const ScriptCommand& c, platform::Input& input) {
     }
 }
 
+namespace {
+
+using Words = std::vector<std::string>;
+/// Reads one command's arguments (`w[2]` on) into `c`, or says why it cannot;
+/// a command that stands for several (a drag) appends them to `out` itself.
+using CommandParser = std::string (*)(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>& out);
+
+std::string ParseTap(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() != 4 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
+        return "tap takes two pixel coordinates: F tap X Y";
+    if (!InFrame(c)) return "tap position must lie in the 480x800 frame";
+    c.kind = ScriptCommand::Kind::Tap;
+    return {};
+}
+
+std::string ParsePointer(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    // Finite, anywhere: a pointer may leave the frame while held.
+    const std::string& cmd = w[1];
+    if (w.size() != 4 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
+        return cmd + " takes two pixel coordinates: F " + cmd + " X Y";
+    c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
+             : cmd == "move" ? ScriptCommand::Kind::Move
+                             : ScriptCommand::Kind::Up;
+    return {};
+}
+
+std::string ParseDrag(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>& out) {
+    ScriptCommand end = c;
+    float frames = 0;
+    if (w.size() != 7 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) || !ToFloat(w[4], end.x) || !ToFloat(w[5], end.y) ||
+        !ToFloat(w[6], frames))
+        return "drag takes two pixel positions and a number of frames: F drag X0 Y0 X1 Y1 FRAMES";
+    if (!InFrame(c) || !InFrame(end)) return "drag positions must lie in the 480x800 frame";
+    if (frames < 1 || frames > 600 || frames != std::floor(frames))
+        return "a drag lasts a whole number of frames from 1 to 600";
+    if (c.frame > std::numeric_limits<std::int64_t>::max() - 600) return "the drag would end past the last frame";
+    // Down where it starts, even steps while held, up where it ends.
+    const int steps = static_cast<int>(frames);
+    for (int step = 0; step <= steps; ++step) {
+        const float t = static_cast<float>(step) / static_cast<float>(steps);
+        ScriptCommand at = c;
+        at.frame = c.frame + step;
+        at.x = c.x + (end.x - c.x) * t;
+        at.y = c.y + (end.y - c.y) * t;
+        at.kind = step == 0       ? ScriptCommand::Kind::Down
+                  : step == steps ? ScriptCommand::Kind::Up
+                                  : ScriptCommand::Kind::Move;
+        out.push_back(at);
+    }
+    return {};
+}
+
+std::string ParseWheel(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    // F wheel X Y N, or F wheel N where the pointer already is.
+    c.atPointer = w.size() == 3;
+    const bool read = c.atPointer
+                          ? ToFloat(w[2], c.notches)
+                          : w.size() == 5 && ToFloat(w[2], c.x) && ToFloat(w[3], c.y) && ToFloat(w[4], c.notches);
+    if (!read || c.notches == 0)
+        return "wheel takes the notches turned, at a pixel or where the pointer is: F wheel X Y N or F wheel N (N not "
+               "0)";
+    c.kind = ScriptCommand::Kind::Wheel;
+    return {};
+}
+
+std::string ParsePress(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() != 3) return "press takes one object name: F press NAME";
+    c.kind = ScriptCommand::Kind::Press;
+    c.text = w[2];
+    return {};
+}
+
+std::string ParseBare(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() != 2) return w[1] + " takes no arguments";
+    c.kind = w[1] == "back" ? ScriptCommand::Kind::Back : ScriptCommand::Kind::Quit;
+    return {};
+}
+
+std::string ParseOutput(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() != 3) return w[1] + " takes one file path";
+    c.kind = w[1] == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Dump;
+    c.text = w[2];
+    return {};
+}
+
+struct CommandSyntax {
+    const char* name;
+    CommandParser parse;
+};
+constexpr CommandSyntax kCommands[] = {
+    {"tap", ParseTap},      {"press", ParsePress}, {"back", ParseBare}, {"down", ParsePointer},
+    {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag}, {"wheel", ParseWheel},
+    {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
+};
+
+}  // namespace
+
 std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, std::string& error) {
     std::vector<ScriptCommand> out;
     std::istringstream in(text);
@@ -79,7 +176,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
     for (int lineNo = 1; std::getline(in, raw); ++lineNo) {
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream words(raw);
-        std::vector<std::string> w;
+        Words w;
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
@@ -90,72 +187,14 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
         c.line = lineNo;
         if (!ToInt(w[0], c.frame) || c.frame < 0) return fail("expected a frame number first, got \"" + w[0] + "\"");
         if (w.size() < 2) return fail("a command must follow the frame number");
-        const std::string& cmd = w[1];
-        std::size_t args = w.size() - 2;
-        if (cmd == "tap") {
-            if (args != 2 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
-                return fail("tap takes two pixel coordinates: F tap X Y");
-            if (!InFrame(c)) return fail("tap position must lie in the 480x800 frame");
-            c.kind = ScriptCommand::Kind::Tap;
-        } else if (cmd == "down" || cmd == "move" || cmd == "up") {
-            // Finite, anywhere: a pointer may leave the frame while held.
-            if (args != 2 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y))
-                return fail(cmd + " takes two pixel coordinates: F " + cmd + " X Y");
-            c.kind = cmd == "down"   ? ScriptCommand::Kind::Down
-                     : cmd == "move" ? ScriptCommand::Kind::Move
-                                     : ScriptCommand::Kind::Up;
-        } else if (cmd == "drag") {
-            ScriptCommand end = c;
-            float frames = 0;
-            if (args != 5 || !ToFloat(w[2], c.x) || !ToFloat(w[3], c.y) || !ToFloat(w[4], end.x) ||
-                !ToFloat(w[5], end.y) || !ToFloat(w[6], frames))
-                return fail("drag takes two pixel positions and a number of frames: F drag X0 Y0 X1 Y1 FRAMES");
-            if (!InFrame(c) || !InFrame(end)) return fail("drag positions must lie in the 480x800 frame");
-            if (frames < 1 || frames > 600 || frames != std::floor(frames))
-                return fail("a drag lasts a whole number of frames from 1 to 600");
-            if (c.frame > std::numeric_limits<std::int64_t>::max() - 600)
-                return fail("the drag would end past the last frame");
-            // Down where it starts, even steps while held, up where it ends.
-            const int steps = static_cast<int>(frames);
-            for (int step = 0; step <= steps; ++step) {
-                const float t = static_cast<float>(step) / static_cast<float>(steps);
-                ScriptCommand at = c;
-                at.frame = c.frame + step;
-                at.x = c.x + (end.x - c.x) * t;
-                at.y = c.y + (end.y - c.y) * t;
-                at.kind = step == 0       ? ScriptCommand::Kind::Down
-                          : step == steps ? ScriptCommand::Kind::Up
-                                          : ScriptCommand::Kind::Move;
-                out.push_back(at);
-            }
-            continue;
-        } else if (cmd == "wheel") {
-            // F wheel X Y N, or F wheel N where the pointer already is.
-            c.atPointer = args == 1;
-            const bool read = c.atPointer
-                                  ? ToFloat(w[2], c.notches)
-                                  : args == 3 && ToFloat(w[2], c.x) && ToFloat(w[3], c.y) && ToFloat(w[4], c.notches);
-            if (!read || c.notches == 0)
-                return fail(
-                    "wheel takes the notches turned, at a pixel or where the pointer is: "
-                    "F wheel X Y N or F wheel N (N not 0)");
-            c.kind = ScriptCommand::Kind::Wheel;
-        } else if (cmd == "press") {
-            if (args != 1) return fail("press takes one object name: F press NAME");
-            c.kind = ScriptCommand::Kind::Press;
-            c.text = w[2];
-        } else if (cmd == "back" || cmd == "quit") {
-            if (args != 0) return fail(cmd + " takes no arguments");
-            c.kind = cmd == "back" ? ScriptCommand::Kind::Back : ScriptCommand::Kind::Quit;
-        } else if (cmd == "shot" || cmd == "dump") {
-            if (args != 1) return fail(cmd + " takes one file path");
-            c.kind = cmd == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::Dump;
-            c.text = w[2];
-        } else {
-            return fail("unknown command \"" + cmd +
+        const auto* syntax = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                          [&](const CommandSyntax& s) { return w[1] == s.name; });
+        if (syntax == std::end(kCommands))
+            return fail("unknown command \"" + w[1] +
                         "\" (tap, press, back, down, move, up, drag, wheel, shot, dump, quit)");
-        }
-        out.push_back(std::move(c));
+        const std::size_t before = out.size();
+        if (std::string why = syntax->parse(w, c, out); !why.empty()) return fail(why);
+        if (out.size() == before) out.push_back(std::move(c));
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     return out;

@@ -37,6 +37,13 @@ Game BoardGame(const char* level, std::uint64_t seed = 7, bool fullSize = false)
     return Game(seed, "2026-03-14T10:00:00", std::move(args));
 }
 
+/// The board once its first candies have come to rest, before any tap.
+Json SettledBoard(Game& game) {
+    Script look;
+    look.Dump(kSettledFrame).Quit(kSettledFrame);
+    return game.Try(look).Dump(kSettledFrame);
+}
+
 /// A candy whose group is too small to remove.
 std::optional<Cell> RefusedCandy(const Json& dump) {
     for (auto& g : Groups(dump))
@@ -172,9 +179,7 @@ TEST(BoardE2E, SameSeedAndScriptReplayTheSameBoard) {
 // score table through the ticker, and the board fills up again.
 TEST(BoardE2E, TapOnAGroupScoresByTheTableAndARefusedTapChangesNothing) {
     Game game = BoardGame(kScoreLevel);
-    Script look;
-    look.Dump(kSettledFrame).Quit(kSettledFrame);
-    Json settled = game.Try(look).Dump(kSettledFrame);
+    Json settled = SettledBoard(game);
     const std::vector<Cell> group = LargestRestingGroup(settled);
     const std::optional<Cell> lone = RefusedCandy(settled);
     ASSERT_FALSE(group.empty()) << "no group of three on the board";
@@ -240,9 +245,7 @@ TEST(BoardE2E, QuickSecondRemovalKeepsThePendingPoints) {
 
     for (std::uint64_t seed = 7; seed < 17; ++seed) {
         Game game = BoardGame(kScoreLevel, seed);
-        Script look;
-        look.Dump(kSettledFrame).Quit(kSettledFrame);
-        const auto pair = pairOn(game.Try(look).Dump(kSettledFrame));
+        const auto pair = pairOn(SettledBoard(game));
         if (!pair) continue;
         const auto& [first, second] = *pair;
         SCOPED_TRACE("seed " + std::to_string(seed) + ": groups of " + std::to_string(first.size()) + " and " +
@@ -351,9 +354,7 @@ TEST(BoardE2E, ShortMatchEndsAndTheAdvertCounterCycles) {
 // taps are ignored; a second back key resumes, and so does the resume button.
 TEST(BoardE2E, BackKeyPausesAndResumes) {
     Game game = BoardGame(kScoreLevel);
-    Script look;
-    look.Dump(kSettledFrame).Quit(kSettledFrame);
-    Json settled = game.Try(look).Dump(kSettledFrame);
+    Json settled = SettledBoard(game);
     const std::vector<Cell> group = LargestRestingGroup(settled);
     ASSERT_FALSE(group.empty());
 

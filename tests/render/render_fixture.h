@@ -9,6 +9,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "backends/headless/headless_backend.h"
 #include "backends/sdl/sdl_renderer.h"
@@ -46,6 +48,32 @@ inline ::testing::AssertionResult HasColor(const RgbImage& image, int x, int y, 
     return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", "
                                          << got.b << "), expected (" << want.r << ", " << want.g << ", " << want.b
                                          << ") +-" << tolerance;
+}
+
+/// Whether the pixels x0..x1 of row y (inclusive) show `inside` out to both
+/// ends, and the pixel just past each end shows `outside`: a shape's edges
+/// land on those pixels exactly.
+inline ::testing::AssertionResult HasSpan(const RgbImage& image, int x0, int x1, int y, Rgb inside, Rgb outside) {
+    for (auto [x, want] : {std::pair{x0, inside}, {x1, inside}, {x0 - 1, outside}, {x1 + 1, outside}})
+        if (auto r = HasColor(image, x, y, want, 0); !r) return r;
+    return ::testing::AssertionSuccess();
+}
+
+/// Whether the rectangle x0..x1, y0..y1 (inclusive) shows `inside` at its
+/// four corners and `outside` just past the middle of each edge.
+inline ::testing::AssertionResult HasBox(const RgbImage& image, int x0, int y0, int x1, int y1, Rgb inside,
+                                         Rgb outside) {
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    for (auto [x, y, want] : {std::tuple{x0, y0, inside},
+                              {x1, y0, inside},
+                              {x0, y1, inside},
+                              {x1, y1, inside},
+                              {x0 - 1, my, outside},
+                              {x1 + 1, my, outside},
+                              {mx, y0 - 1, outside},
+                              {mx, y1 + 1, outside}})
+        if (auto r = HasColor(image, x, y, want, 0); !r) return r;
+    return ::testing::AssertionSuccess();
 }
 
 /// An SVG of one solid rectangle covering the whole picture.

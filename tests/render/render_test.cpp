@@ -25,12 +25,7 @@ TEST_F(RenderTest, ImageElementFillsItsRectangleAndNothingElse) {
     ASSERT_EQ(frame.height, kReferenceFrame.height);
     // The rectangle spans x 230..329 and y 270..329 of the frame.
     EXPECT_TRUE(HasColor(frame, 280, 300, kRed));
-    EXPECT_TRUE(HasColor(frame, 230, 270, kRed, 0));
-    EXPECT_TRUE(HasColor(frame, 329, 329, kRed, 0));
-    EXPECT_TRUE(HasColor(frame, 229, 300, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 330, 300, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 280, 269, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 280, 330, kBlack, 0));
+    EXPECT_TRUE(HasBox(frame, 230, 270, 329, 329, kRed, kBlack));
 }
 
 TEST_F(RenderTest, HalfTransparentWhiteOverBlackIsMidGrey) {
@@ -184,12 +179,7 @@ TEST_F(RenderTest, PictureDrawerIsPlacedByTheCameraAndDrawnUnscaled) {
     RgbImage frame = Frame();
     // Centre at (340, 450); the square spans x 290..389, y 400..499.
     EXPECT_TRUE(HasColor(frame, 340, 450, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 290, 400, kBlue, 0)) << "edges land on whole pixels";
-    EXPECT_TRUE(HasColor(frame, 389, 499, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 289, 450, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 390, 450, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 340, 399, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 340, 500, kBlack, 0));
+    EXPECT_TRUE(HasBox(frame, 290, 400, 389, 499, kBlue, kBlack)) << "edges land on whole pixels";
 }
 
 TEST_F(RenderTest, PictureDrawerFollowsCameraAndScale) {
@@ -202,11 +192,7 @@ TEST_F(RenderTest, PictureDrawerFollowsCameraAndScale) {
     RgbImage frame = Frame();
     // The camera looks 1 unit left, so the sprite sits 100 px right of the
     // centre: 50 px wide (315..364), 200 px tall (300..499).
-    EXPECT_TRUE(HasColor(frame, 315, 300, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 364, 499, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 314, 400, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 365, 400, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 340, 299, kBlack, 0));
+    EXPECT_TRUE(HasBox(frame, 315, 300, 364, 499, kBlue, kBlack));
 }
 
 TEST_F(RenderTest, DrawingOrderThenCreationOrderDecideWhatIsOnTop) {
@@ -484,10 +470,7 @@ TEST_F(RenderTest, PicturesAreRasterisedAtTheirDrawnOutputSize) {
     AddCamera(4);
     AddSprite("Blue", {0, 0});  // 100 reference pixels: 200 output pixels
     RgbImage frame = Frame();
-    EXPECT_TRUE(HasColor(frame, 380, 700, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 579, 899, kBlue, 0));
-    EXPECT_TRUE(HasColor(frame, 379, 800, kBlack, 0));
-    EXPECT_TRUE(HasColor(frame, 580, 800, kBlack, 0));
+    EXPECT_TRUE(HasBox(frame, 380, 700, 579, 899, kBlue, kBlack));
     EXPECT_EQ(renderer().pictureRasterCount(), 1u);
     Frame();
     EXPECT_EQ(renderer().pictureRasterCount(), 1u) << "a steady size is rasterised once";
@@ -513,10 +496,7 @@ TEST_F(RenderTest, GrowingPictureDoesNotRasteriseEveryFrame) {
     const auto rasters = renderer().pictureRasterCount();
     RgbImage rest = Frame();
     EXPECT_EQ(renderer().pictureRasterCount(), rasters);
-    EXPECT_TRUE(HasColor(rest, 155, 400, kBlue, 0));
-    EXPECT_TRUE(HasColor(rest, 154, 400, kBlack, 0));
-    EXPECT_TRUE(HasColor(rest, 324, 400, kBlue, 0));
-    EXPECT_TRUE(HasColor(rest, 325, 400, kBlack, 0));
+    EXPECT_TRUE(HasSpan(rest, 155, 324, 400, kBlue, kBlack));
 }
 
 TEST_F(RenderTest, PictureComingToRestBetweenRasterSizesIsRedrawnUntilItHasItsOwn) {
@@ -538,10 +518,7 @@ TEST_F(RenderTest, PictureComingToRestBetweenRasterSizesIsRedrawnUntilItHasItsOw
     for (int i = 0; i < 60; ++i) Frame();
     EXPECT_EQ(engine_->framesDrawn(), settled) << "still frames are drawn once it rests";
     RgbImage rest = Frame();  // 130 px: x 175..304
-    EXPECT_TRUE(HasColor(rest, 175, 400, kBlue, 0));
-    EXPECT_TRUE(HasColor(rest, 174, 400, kBlack, 0));
-    EXPECT_TRUE(HasColor(rest, 304, 400, kBlue, 0));
-    EXPECT_TRUE(HasColor(rest, 305, 400, kBlack, 0));
+    EXPECT_TRUE(HasSpan(rest, 175, 304, 400, kBlue, kBlack));
 }
 
 TEST_F(RenderTest, ToastIsADarkPillWithWhiteTextNearTheBottom) {

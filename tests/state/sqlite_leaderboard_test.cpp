@@ -40,6 +40,27 @@ struct Answer {
     }
 };
 
+/// What every leaderboard test has: a progress database in a folder of its
+/// own, a quiet log that keeps its lines, the frame's answers and a clock.
+class BoardFiles {
+protected:
+    BoardFiles() {
+        log_.SetKeepLines(true);
+        log_.SetQuiet(true);
+    }
+    /// The engine's next frame: the answers posted so far run.
+    void NextFrame() {
+        completions_.BeginFrame();
+        completions_.RunDue();
+    }
+
+    TempFolder folder_{"kb-board"};
+    fs::path db_ = folder_.Path() / "progress.db";
+    Log log_;
+    Completions completions_;
+    std::int64_t now_ = 1'800'000'000;
+};
+
 struct Backend {
     const char* name;
     std::function<std::unique_ptr<Leaderboard>(const fs::path& db, std::string player, Completions&, Log&,
@@ -49,32 +70,19 @@ struct Backend {
 
 void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
 
-class LeaderboardContractTest : public ::testing::TestWithParam<Backend> {
+class LeaderboardContractTest : public ::testing::TestWithParam<Backend>, protected BoardFiles {
 protected:
     LeaderboardContractTest() {
-        log_.SetKeepLines(true);
-        log_.SetQuiet(true);
         platform::SqliteStore::Open(db_, log_);  // the store makes the file, as at start-up
     }
     std::unique_ptr<Leaderboard> Open(std::string player = "alice") {
         return GetParam().open(db_, std::move(player), completions_, log_, [this] { return now_; });
-    }
-    /// The engine's next frame: the answers posted so far run.
-    void NextFrame() {
-        completions_.BeginFrame();
-        completions_.RunDue();
     }
     void SignIn(Leaderboard& board) {
         board.Authenticate(nullptr);
         NextFrame();
         ASSERT_TRUE(board.IsAuthenticated());
     }
-
-    TempFolder folder_{"kb-board"};
-    fs::path db_ = folder_.Path() / "progress.db";
-    Log log_;
-    Completions completions_;
-    std::int64_t now_ = 1'800'000'000;
 };
 
 TEST_P(LeaderboardContractTest, SignInIsAnsweredInALaterFrame) {
@@ -152,18 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The table in the progress database.
 
-class SqliteLeaderboardTest : public ::testing::Test {
+class SqliteLeaderboardTest : public ::testing::Test, protected BoardFiles {
 protected:
-    SqliteLeaderboardTest() {
-        log_.SetKeepLines(true);
-        log_.SetQuiet(true);
-    }
     std::unique_ptr<SqliteLeaderboard> Open(std::string player = "alice") {
         return SqliteLeaderboard::Open({db_, std::move(player), [this] { return now_; }}, completions_, log_);
-    }
-    void NextFrame() {
-        completions_.BeginFrame();
-        completions_.RunDue();
     }
     /// Signs in and reports, as a press of the leaderboard button twice would.
     bool Report(SqliteLeaderboard& board, std::int64_t score, const std::string& id = "levels") {
@@ -174,12 +174,6 @@ protected:
         NextFrame();
         return answer.ok.value_or(false);
     }
-
-    TempFolder folder_{"kb-board"};
-    fs::path db_ = folder_.Path() / "progress.db";
-    Log log_;
-    Completions completions_;
-    std::int64_t now_ = 1'800'000'000;
 };
 
 TEST_F(SqliteLeaderboardTest, TableSurvivesARestartBesideTheStore) {

@@ -46,6 +46,9 @@ private:
 
     /// Opens the window as asked for in `options`.
     bool OpenWindow(const BackendOptions& options);
+    /// Opens the window and its renderer, drawing as `options` asks where it
+    /// can; says why not in `error`.
+    bool OpenWindowAndRenderer(const BackendOptions& options, Log& log, std::string& error);
     /// Reads one event into `input`; false when it asks to quit.
     bool Handle(const SDL_Event& e, Input& input);
 
@@ -101,6 +104,30 @@ void FitToDisplay(int& w, int& h) {
     h = std::max(1, static_cast<int>(std::floor(h * f)));
 }
 
+/// Starts SDL's video; says why it could not, or nothing.
+std::string StartVideo() {
+    // The game reads no typed text, so its input method needs no compose
+    // table: without one named, libX11 would parse the locale's (thousands of
+    // lines, some 8 ms of every start) when SDL opens the input method. Only
+    // for SDL's start: programs the game opens (the browser) inherit the
+    // player's own setting.
+    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeNamed) setenv("XCOMPOSEFILE", "/dev/null", 0);
+    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!composeNamed) unsetenv("XCOMPOSEFILE");
+    if (!videoStarted)
+        return std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY";
+    // Without a display SDL falls back on drivers that draw nowhere; a window
+    // nobody can see is only wanted when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+        return "no display found (SDL could only start its " + driver +
+               " video driver): run with --headless, or set DISPLAY";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions& options, Log& log,
@@ -120,28 +147,24 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     std::unique_ptr<SdlWindowBackend> b(new SdlWindowBackend(log));
     b->fullscreenAllowed_ = options.fullscreen;
-    // The game reads no typed text, so its input method needs no compose
-    // table: without one named, libX11 would parse the locale's (thousands of
-    // lines, some 8 ms of every start) when SDL opens the input method. Only
-    // for SDL's start: programs the game opens (the browser) inherit the
-    // player's own setting.
-    const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!composeNamed) setenv("XCOMPOSEFILE", "/dev/null", 0);
-    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!composeNamed) unsetenv("XCOMPOSEFILE");
-    if (!videoStarted) {
-        return fail(std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY");
-    }
+    if (std::string why = StartVideo(); !why.empty()) return fail(why);
     b->videoStarted_ = true;
-    // Without a display SDL falls back on drivers that draw nowhere; a window
-    // nobody can see is only wanted when asked for by name.
-    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
-        return fail("no display found (SDL could only start its " + driver +
-                    " video driver): run with --headless, or set DISPLAY");
+    if (std::string why; !b->OpenWindowAndRenderer(options, log, why)) return fail(why);
+    b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
+    // The window's surface keeps its pixels between presents (a GPU's back
+    // buffer does not), so a frame draws and shows only what changed.
+    b->drawer_->SetKeepsPixels(b->software_);
+    if (!options.rasterDir.empty()) {
+        const SDL_version* image = IMG_Linked_Version();
+        b->drawer_->KeepRastersIn(std::make_unique<RasterStore>(
+            options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) + "." +
+                                   std::to_string(image->patch)));
     }
+    b->audio_ = CreateMixerAudio(options.soundDir, log);
+    return b;
+}
 
+bool SdlWindowBackend::OpenWindowAndRenderer(const BackendOptions& options, Log& log, std::string& error) {
     // Scaled pictures (size steps, captures shown smaller) filter smoothly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     using Drawing = BackendOptions::Drawing;
@@ -153,52 +176,44 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     }
     std::string gl;
     if (drawing != Drawing::Software) {
-        if (!b->OpenWindow(options)) {
-            return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
+        if (!OpenWindow(options)) {
+            error = std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless";
+            return false;
         }
         const Uint32 rflags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, rflags));
-        if (!b->sdlRenderer_) {
+        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, rflags));
+        if (!sdlRenderer_) {
             why = std::string("no accelerated renderer: ") + SDL_GetError();
             drawing = Drawing::Software;
-        } else if (gl = GlRendererName(b->sdlRenderer_.get()); drawing == Drawing::Auto && IsSoftwareRasteriser(gl)) {
+        } else if (gl = GlRendererName(sdlRenderer_.get()); drawing == Drawing::Auto && IsSoftwareRasteriser(gl)) {
             // OpenGL on the CPU is slower than SDL's own software renderer
             // and costs threads and memory: start again without it.
             why = "OpenGL is only " + gl;
             drawing = Drawing::Software;
-            b->sdlRenderer_.reset();
-            b->window_.reset();
+            sdlRenderer_.reset();
+            window_.reset();
         }
     }
     if (drawing == Drawing::Software) {
         // Left on, SDL would back the window's surface with an OpenGL texture.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (!b->window_ && !b->OpenWindow(options)) {
-            return fail(std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless");
+        if (!window_ && !OpenWindow(options)) {
+            error = std::string("the window could not be opened (") + SDL_GetError() + "): run with --headless";
+            return false;
         }
-        b->sdlRenderer_.reset(SDL_CreateRenderer(b->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+        sdlRenderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     }
-    if (!b->sdlRenderer_) {
-        return fail(std::string("no renderer for the window (") + SDL_GetError() + "): run with --headless");
+    if (!sdlRenderer_) {
+        error = std::string("no renderer for the window (") + SDL_GetError() + "): run with --headless";
+        return false;
     }
     if (drawing == Drawing::Software) {
         log.Write("drawing with the software renderer into the window" + (why.empty() ? "" : " (" + why + ")"));
     } else {
-        log.Write("drawing with " + b->rendererName() + (gl.empty() ? "" : " on " + gl));
+        log.Write("drawing with " + rendererName() + (gl.empty() ? "" : " on " + gl));
     }
-    b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
-    // The window's surface keeps its pixels between presents (a GPU's back
-    // buffer does not), so a frame draws and shows only what changed.
-    b->software_ = drawing == Drawing::Software;
-    b->drawer_->SetKeepsPixels(b->software_);
-    if (!options.rasterDir.empty()) {
-        const SDL_version* image = IMG_Linked_Version();
-        b->drawer_->KeepRastersIn(std::make_unique<RasterStore>(
-            options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) + "." +
-                                   std::to_string(image->patch)));
-    }
-    b->audio_ = CreateMixerAudio(options.soundDir, log);
-    return b;
+    software_ = drawing == Drawing::Software;
+    return true;
 }
 
 bool SdlWindowBackend::OpenWindow(const BackendOptions& options) {
