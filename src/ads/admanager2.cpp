@@ -100,7 +100,11 @@ Routine Admanager2::GetImage(std::string url) {
     Services& s = services();
     auto request = s.http->GetImage(url, kHttpImageLimit);
     co_await WaitFor(request);
-    // A failed image is not logged: the popup shows what ImagePopUp holds.
+    // A network or HTTP failure is not logged: the popup shows what
+    // ImagePopUp holds. A picture that arrived but was refused (too large,
+    // not a picture) is worth one line.
+    if (!request->succeeded() && request->status() >= 200 && request->status() <= 299)
+        s.log.Write("The popup picture was not taken: " + request->error());
     if (!request->succeeded() || !ImagePopUp) co_return;
     ImagePopUp->SetTexture(request->image());
     myImgPopURL = ImagePopUp;

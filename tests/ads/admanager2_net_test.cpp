@@ -38,6 +38,9 @@ protected:
         std::string fakeImage = kFull;
         fakeImage.replace(fakeImage.find("IMAGE"), 5, server.Url("/fake.png"));
         serve("/fake-image", fakeImage, "application/json");
+        std::string hugeGif = kFull;
+        hugeGif.replace(hugeGif.find("IMAGE"), 5, server.Url("/huge.gif"));
+        serve("/huge-gif", hugeGif, "application/json");
         serve("/popup-only", R"({"TitlePopUp": "Hi", "DoesShowPopUp": "Yes", "CurrentBtnNumber": 2})",
               "application/json");
         serve("/wrong-type", R"({"AppId": "x", "LimitNumber": "ten"})", "application/json");
@@ -47,6 +50,10 @@ protected:
         serve("/big", "{\"AppId\": \"" + std::string(300 * 1024, 'a') + "\"}", "application/json");
         serve("/popup.png", test_support::PngBytes(8, 6, 10, 200, 30), "image/png");
         serve("/fake.png", "<html>not a picture</html>", "image/png");
+        // 35 bytes: a 10x10 screen whose one frame asks for 65535x65535 pixels.
+        serve("/huge.gif",
+              std::string("GIF89a\x0a\0\x0a\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0\xff\xff\xff\xff\0\2\2\x44\1\0;", 35),
+              "image/gif");
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
         services.http = &curl;
     }
@@ -72,14 +79,20 @@ protected:
 TEST_F(OverHttp, EachAnswerEndsAsExpected) {
     const struct {
         std::string url;
-        bool read;          // the record was copied in
-        bool notConnected;  // "Not connected" was logged
-        const char* image;  // the popup's image afterwards: "downloaded" or the scene's picture
+        bool read;                 // the record was copied in
+        bool notConnected;         // "Not connected" was logged
+        const char* image;         // the popup's image afterwards: "downloaded" or the scene's picture
+        const char* refused = "";  // the one line logged for a picture that arrived but was not taken
     } cases[] = {
         {server.Url("/full"), true, false, "downloaded"},
         {server.Url("/popup-only"), true, false, "app_icon"},
         {server.Url("/bad-image"), true, false, "app_icon"},
-        {server.Url("/fake-image"), true, false, "app_icon"},
+        {server.Url("/fake-image"), true, false, "app_icon",
+         "The popup picture was not taken: the body is not a PNG, JPEG, GIF or BMP picture, or its header is cut or "
+         "broken"},
+        {server.Url("/huge-gif"), true, false, "app_icon",
+         "The popup picture was not taken: the GIF picture asks for 65535x65535 pixels; at most 4096 a side is "
+         "taken"},
         {server.Url("/wrong-type"), false, false, "app_icon"},
         {server.Url("/malformed"), false, false, "app_icon"},
         {server.Url("/html"), false, false, "app_icon"},
@@ -101,6 +114,10 @@ TEST_F(OverHttp, EachAnswerEndsAsExpected) {
         RunFetch(m);
         EXPECT_EQ(m.recordRead, c.read);
         EXPECT_EQ(Logged("Not connected"), c.notConnected ? 1 : 0);
+        EXPECT_EQ(LoggedPart("popup picture"), *c.refused != '\0');
+        if (*c.refused) {
+            EXPECT_EQ(Logged(c.refused), 1);
+        }
         if (!c.read) {
             EXPECT_EQ(m.AppID, "scene-app");
             EXPECT_EQ(m.RewardVideoAdID, "scene-video");

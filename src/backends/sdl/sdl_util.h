@@ -20,6 +20,7 @@ struct SdlDeleter {
     void operator()(SDL_Texture* p) const { SDL_DestroyTexture(p); }
     void operator()(SDL_Surface* p) const { SDL_FreeSurface(p); }
     void operator()(TTF_Font* p) const { TTF_CloseFont(p); }
+    void operator()(SDL_RWops* p) const { SDL_RWclose(p); }
 };
 
 /// Sole owner of an SDL object, destroyed with the matching SDL call.
