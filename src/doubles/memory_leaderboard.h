@@ -1,6 +1,7 @@
 // A leaderboard held in memory: the stand-in for the leaderboard service.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,12 +29,22 @@ public:
     bool IsAuthenticated() const override { return signedIn_; }
     std::string PlayerName() const override { return signedIn_ ? player_ : std::string(); }
     void ReportScore(std::int64_t score, std::string_view board, Completion done) override;
-    std::vector<LeaderboardEntry> Entries(std::string_view board) const override { return table_.Entries(board); }
+    std::vector<LeaderboardEntry> Entries(std::string_view board, std::size_t first, std::size_t count) const override {
+        auto entries = table_.Entries(board, first, count);
+        entriesRead_ += entries.size();
+        return entries;
+    }
+    std::uint64_t Revision() const override { return table_.revision(); }
     std::optional<std::int64_t> LastReportedScore() const override { return last_; }
+
+    /// Puts an entry of another player, as if reported on this device before.
+    void Put(std::string_view board, LeaderboardEntry entry) { table_.Put(board, std::move(entry)); }
 
     /// Calls received, for tests.
     int authenticateCalls() const { return authenticateCalls_; }
     int reportCalls() const { return reportCalls_; }
+    /// Entries handed out by Entries() so far.
+    std::size_t entriesRead() const { return entriesRead_; }
 
 private:
     Completions& completions_;
@@ -44,6 +55,7 @@ private:
     bool signedIn_ = false;
     int authenticateCalls_ = 0;
     int reportCalls_ = 0;
+    mutable std::size_t entriesRead_ = 0;
 };
 
 }  // namespace platform

@@ -19,7 +19,8 @@ void SetText(platform::SceneObject* row, const char* part, std::string text) {
 
 void LeaderboardView::Open() {
     object().SetActive(true);
-    Update();  // filled at once, not one frame late
+    shownRevision_.reset();  // read again: the board may have changed while hidden
+    Update();                // filled at once, not one frame late
 }
 
 void LeaderboardView::Close() { object().SetActive(false); }
@@ -30,7 +31,11 @@ void LeaderboardView::Update() {
         status->text = board.IsAuthenticated() ? "Signed in as " + Shorten(board.PlayerName(), kNameChars)
                                                : std::string("Not signed in");
     }
-    const std::vector<platform::LeaderboardEntry> entries = board.Entries(leaderboard);
+    // The rows are read again only when the board changed, and only as many
+    // entries as there are rows: a board of any size costs a frame nothing.
+    if (shownRevision_ == board.Revision()) return;
+    shownRevision_ = board.Revision();
+    const std::vector<platform::LeaderboardEntry> entries = board.Entries(leaderboard, 0, rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         platform::SceneObject* row = rows[i];
         const bool used = i < entries.size();

@@ -2,15 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/scene.h"
 #include "engine/ui.h"
 
-/// Sits on the panel's root. While shown it lists the board's entries on
-/// this device from the leaderboard service: player, highest level
-/// completed, when reported. Every reference is set when the screen is
+/// Sits on the panel's root. While shown it lists the latest entries of the
+/// board from the leaderboard service, one per row: player, highest level
+/// completed, when reported; read again when the service's revision moves. Every reference is set when the screen is
 /// built and points into the same screen (not owned).
 class LeaderboardView : public platform::Component {
 public:
@@ -31,4 +32,8 @@ public:
     /// A name cut to `maxChars` characters (whole UTF-8 sequences), with an
     /// ellipsis when cut.
     static std::string Shorten(const std::string& name, std::size_t maxChars);
+
+private:
+    /// The board's revision the rows show; none before they are filled.
+    std::optional<std::uint64_t> shownRevision_;
 };

@@ -32,7 +32,7 @@ TEST_F(LeaderboardTest, FirstPressOnlySignsInAndASecondReports) {
     Step();
     EXPECT_EQ(LogCount("You've successfully logged in"), 1);
     EXPECT_EQ(leaderboard.reportCalls(), 0);
-    EXPECT_TRUE(leaderboard.Entries("highest_level").empty());
+    EXPECT_TRUE(leaderboard.Entries("highest_level", 0, 100).empty());
 
     PressLeaderboard();
     EXPECT_EQ(leaderboard.reportCalls(), 1);
@@ -79,8 +79,8 @@ TEST_F(LeaderboardTest, ReportGoesToTheBoardTheSettingsName) {
     EXPECT_EQ(Get("Leaderboard").GetComponent<MyBoard>()->leaderboard, "weekly");
     PressLeaderboard();
     PressLeaderboard();
-    EXPECT_EQ(leaderboard.Entries("weekly").size(), 1u);
-    EXPECT_TRUE(leaderboard.Entries("highest_level").empty());
+    EXPECT_EQ(leaderboard.Entries("weekly", 0, 100).size(), 1u);
+    EXPECT_TRUE(leaderboard.Entries("highest_level", 0, 100).empty());
 }
 
 TEST_F(LeaderboardTest, FailedSignInOnlyLogsAndReportsNothing) {
@@ -123,6 +123,26 @@ TEST_F(LeaderboardTest, PanelListsTheBoardAndReportsAgainFromItsOwnButton) {
     Press("LeaderboardClose");
     EXPECT_FALSE(Shown("LeaderboardView"));
     EXPECT_TRUE(Shown("Menu"));
+}
+
+TEST_F(LeaderboardTest, PanelReadsOnlyItsRowsAndOnlyWhenTheBoardChanges) {
+    // A board of many entries: the panel shows its five latest and reads
+    // nothing more while the board stays as it is.
+    for (int i = 0; i < 2000; ++i)
+        leaderboard.Put("highest_level", {"player" + std::to_string(i), i % 50, 1'700'000'000 + i});
+    OpenMenu();
+    Press("Leaderboard");
+    EXPECT_EQ(Get("Row1").FindChild("Player")->GetComponent<platform::TextElement>()->text, "player1999");
+    EXPECT_EQ(Get("Row5").FindChild("Player")->GetComponent<platform::TextElement>()->text, "player1995");
+    EXPECT_EQ(leaderboard.entriesRead(), 5u);
+    Step(30);
+    EXPECT_EQ(leaderboard.entriesRead(), 5u) << "frames of an unchanged board read nothing";
+
+    Press("LeaderboardPost");  // signed in by the first press: this one reports
+    Step();
+    EXPECT_EQ(leaderboard.entriesRead(), 10u) << "read again once, after the report";
+    EXPECT_EQ(Get("Row1").FindChild("Player")->GetComponent<platform::TextElement>()->text, "alice");
+    EXPECT_EQ(Get("Row2").FindChild("Player")->GetComponent<platform::TextElement>()->text, "player1999");
 }
 
 TEST(LeaderboardViewText, NamesAreCutByCharacterAndTimesToTheMinute) {

@@ -110,7 +110,7 @@ TEST_P(LeaderboardContractTest, PlayerWithoutANameCannotSignInAndReportsNothing)
     board->ReportScore(12, "levels", report.Callback());
     NextFrame();
     EXPECT_EQ(report.ok, false);
-    EXPECT_TRUE(board->Entries("levels").empty());
+    EXPECT_TRUE(board->Entries("levels", 0, 100).empty());
     EXPECT_FALSE(board->LastReportedScore().has_value());
 }
 
@@ -120,7 +120,7 @@ TEST_P(LeaderboardContractTest, ReportBeforeSignInStoresNothing) {
     board->ReportScore(3, "levels", report.Callback());
     NextFrame();
     EXPECT_EQ(report.ok, false);
-    EXPECT_TRUE(board->Entries("levels").empty());
+    EXPECT_TRUE(board->Entries("levels", 0, 100).empty());
 }
 
 TEST_P(LeaderboardContractTest, KeepsTheBestScoreAndTheLatestReportTime) {
@@ -130,16 +130,16 @@ TEST_P(LeaderboardContractTest, KeepsTheBestScoreAndTheLatestReportTime) {
     board->ReportScore(7, "levels", first.Callback());
     now_ += 60;
     board->ReportScore(5, "levels", lower.Callback());
-    EXPECT_EQ(board->Entries("levels"), (Entries{{"alice", 7, now_}}));
+    EXPECT_EQ(board->Entries("levels", 0, 100), (Entries{{"alice", 7, now_}}));
     now_ += 60;
     board->ReportScore(12, "levels", higher.Callback());
     NextFrame();
     EXPECT_EQ(first.ok, true);
     EXPECT_EQ(lower.ok, true);
     EXPECT_EQ(higher.ok, true);
-    EXPECT_EQ(board->Entries("levels"), (Entries{{"alice", 12, now_}}));
+    EXPECT_EQ(board->Entries("levels", 0, 100), (Entries{{"alice", 12, now_}}));
     EXPECT_EQ(board->LastReportedScore(), 12);
-    EXPECT_TRUE(board->Entries("other").empty()) << "boards are apart";
+    EXPECT_TRUE(board->Entries("other", 0, 100).empty()) << "boards are apart";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,7 +193,7 @@ TEST_F(SqliteLeaderboardTest, TableSurvivesARestartBesideTheStore) {
     EXPECT_EQ(store->GetInt("BEST"), 12);
     EXPECT_EQ(store->GetInt("Gold"), 9);
     EXPECT_EQ(store->All().count("leaderboard"), 0u);
-    EXPECT_EQ(board->Entries("levels"), (Entries{{"alice", 12, now_}}));
+    EXPECT_EQ(board->Entries("levels", 0, 100), (Entries{{"alice", 12, now_}}));
     EXPECT_TRUE(log_.Lines().empty()) << log_.Lines().front();
     EXPECT_TRUE(fs::exists(db_));
     for (const auto& entry : fs::directory_iterator(folder_.Path()))
@@ -207,7 +207,7 @@ TEST_F(SqliteLeaderboardTest, EveryPlayerOfTheDeviceIsListedNewestReportFirst) {
         EXPECT_TRUE(Report(*Open(player), static_cast<std::int64_t>(std::string(player).size())));
         now_ += 10;
     }
-    EXPECT_EQ(Open()->Entries("levels"),
+    EXPECT_EQ(Open()->Entries("levels", 0, 100),
               (Entries{{"alice", 5, start + 20}, {"carol", 5, start + 10}, {"bob", 3, start}}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(SqliteLeaderboardTest, IdentifierAndNameAreStoredAsTheyAre) {
         auto board = Open(player);
         EXPECT_TRUE(Report(*board, 4, id));
     }
-    EXPECT_EQ(Open(player)->Entries(id), (Entries{{player, 4, now_}}));
+    EXPECT_EQ(Open(player)->Entries(id, 0, 100), (Entries{{player, 4, now_}}));
     auto store = platform::SqliteStore::Open(db_, log_);
     EXPECT_TRUE(store->Persistent());
     EXPECT_TRUE(log_.Lines().empty());
@@ -236,7 +236,7 @@ TEST_F(SqliteLeaderboardTest, ReportThatCannotBeWrittenFailsAndStoresNothing) {
     now_ += 5;
     EXPECT_FALSE(Report(*board, 3));
     EXPECT_FALSE(Report(*board, 4));
-    EXPECT_EQ(board->Entries("levels"), (Entries{{"alice", 2, now_ - 5}}));
+    EXPECT_EQ(board->Entries("levels", 0, 100), (Entries{{"alice", 2, now_ - 5}}));
     EXPECT_EQ(board->LastReportedScore(), 2);
     ASSERT_EQ(log_.Lines().size(), 1u) << "one line for a run of failed reports";
     EXPECT_NE(log_.Lines()[0].find("not reported"), std::string::npos) << log_.Lines()[0];
@@ -246,14 +246,14 @@ TEST_F(SqliteLeaderboardTest, ReportThatCannotBeWrittenFailsAndStoresNothing) {
     EXPECT_TRUE(Report(*board, 5));
     EXPECT_EQ(log_.Lines().size(), 2u);
     board.reset();
-    EXPECT_EQ(Open()->Entries("levels"), (Entries{{"alice", 5, now_}}));
+    EXPECT_EQ(Open()->Entries("levels", 0, 100), (Entries{{"alice", 5, now_}}));
 }
 
 TEST_F(SqliteLeaderboardTest, MissingFileIsNotCreatedAndScoresStayInMemory) {
     auto board = Open();
     EXPECT_FALSE(board->Persistent());
     EXPECT_TRUE(Report(*board, 6));
-    EXPECT_EQ(board->Entries("levels"), (Entries{{"alice", 6, now_}}));
+    EXPECT_EQ(board->Entries("levels", 0, 100), (Entries{{"alice", 6, now_}}));
     EXPECT_FALSE(fs::exists(db_));
     ASSERT_EQ(log_.Lines().size(), 1u);
     EXPECT_NE(log_.Lines()[0].find("in memory only"), std::string::npos) << log_.Lines()[0];

@@ -1,6 +1,7 @@
 // The leaderboard kept on this device, in the progress database.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -53,7 +54,10 @@ public:
     bool IsAuthenticated() const override { return signedIn_; }
     std::string PlayerName() const override { return signedIn_ ? options_.player : std::string(); }
     void ReportScore(std::int64_t score, std::string_view board, Completion done) override;
-    std::vector<LeaderboardEntry> Entries(std::string_view board) const override { return table_.Entries(board); }
+    std::vector<LeaderboardEntry> Entries(std::string_view board, std::size_t first, std::size_t count) const override {
+        return table_.Entries(board, first, count);
+    }
+    std::uint64_t Revision() const override { return table_.revision(); }
     std::optional<std::int64_t> LastReportedScore() const override { return last_; }
 
     /// Whether reports reach the database file (false: memory only).
