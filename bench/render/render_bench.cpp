@@ -76,6 +76,7 @@ void RunFrames(benchmark::State& state, Kind kind, Change change, Output output 
     state.SetLabel(backend->rendererName() + " " + std::to_string(backend->display().width()) + "x" +
                    std::to_string(backend->display().height()));
     services.display = &backend->display();
+    services.text = &backend->textMeasure();
     services.audio = &backend->audio();
     if (change == Change::StillSteps) {
         // Engine steps of a scene that stands still: the frame digest finds

@@ -141,9 +141,9 @@ std::int32_t Admanager2::Draw() { return DrawBetween(services().random, myMaxFor
 // --- the popup and its buttons ----------------------------------------------------------------
 void Admanager2::ShowPopUpPanel(const std::string& Title, const std::string& Descption, TextureElement* Img,
                                 const std::string& BtnText) {
-    if (TitlePopUp) TitlePopUp->text = WrapText(Title, 20, 2);
-    if (DescpPopUp) DescpPopUp->text = WrapText(Descption, 30, 4);
-    if (BtnTxt) BtnTxt->text = WrapText(BtnText, 16, 1);
+    if (TitlePopUp) TitlePopUp->text = WrapText(Title, *TitlePopUp, 2);
+    if (DescpPopUp) DescpPopUp->text = WrapText(Descption, *DescpPopUp, 4);
+    if (BtnTxt) BtnTxt->text = WrapText(BtnText, *BtnTxt, 1);
     if (Img) ImagePopUp = Img;
     if (PopUpPanel) PopUpPanel->SetActive(true);
 }

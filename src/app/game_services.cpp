@@ -223,6 +223,7 @@ std::optional<GameServices::Failure> GameServices::OpenBackend(const Start& star
     if (!backend_) return Failure{error};
     services_.audio = &backend_->audio();
     services_.display = &backend_->display();
+    services_.text = &backend_->textMeasure();
     return std::nullopt;
 }
 

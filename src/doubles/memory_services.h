@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "doubles/fake_http.h"
+#include "doubles/fixed_text_measure.h"
 #include "doubles/memory_adverts.h"
 #include "doubles/memory_display.h"
 #include "doubles/memory_leaderboard.h"
@@ -46,6 +47,7 @@ struct MemoryServices {
         services.photos = &photos;
         services.urls = &urls;
         services.adverts = &adverts;
+        services.text = &textMeasure;
     }
     MemoryServices(const MemoryServices&) = delete;
     MemoryServices& operator=(const MemoryServices&) = delete;
@@ -60,6 +62,7 @@ struct MemoryServices {
     Services services;
     MemoryLeaderboard leaderboard;
     MemoryPhotos photos;
+    FixedTextMeasure textMeasure;
 };
 
 }  // namespace platform

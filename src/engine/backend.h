@@ -8,6 +8,7 @@
 //   if (!backend) { std::fprintf(stderr, "%s\n", error.c_str()); return 1; }
 //   services.display = &backend->display();
 //   services.audio = &backend->audio();
+//   services.text = &backend->textMeasure();
 //   platform::Engine engine(services, &backend->renderer());
 //   while (backend->PollEvents(services.input) && !engine.quitRequested()) {
 //       engine.Step(dt);       // draws; captures run at the end of the frame
@@ -28,6 +29,7 @@
 #include "engine/input.h"
 #include "platform/display.h"
 #include "platform/math.h"
+#include "platform/text_measure.h"
 
 namespace platform {
 
@@ -71,6 +73,8 @@ public:
     virtual Display& display() = 0;
     /// Mixer audio, or tracked silent audio (headless, no audio device).
     virtual AudioDevice& audio() = 0;
+    /// Widths of texts in the font the renderer draws with.
+    virtual const TextMeasure& textMeasure() = 0;
 
     /// Reads the pending events (mouse, touch, Escape and the Android back
     /// key) into `input`, with positions in reference pixels (origin top left

@@ -39,6 +39,8 @@ Services& Checked(Services& services) {
         missing = "URL opener";
     else if (!services.adverts)
         missing = "advertising";
+    else if (!services.text)
+        missing = "text measure";
     if (missing) {
         std::fprintf(stderr, "keoburst: the engine was made without a %s service\n", missing);
         std::abort();

@@ -23,6 +23,7 @@ class Leaderboard;
 class Photos;
 class UrlOpener;
 class Adverts;
+class TextMeasure;
 
 /// Everything a component may reach. The program (app::GameServices) or a
 /// test fills it with the chosen backends; nothing else creates services.
@@ -30,7 +31,7 @@ class Adverts;
 /// when it is made, so no one else tests them); the objects they point to
 /// outlive the engine. Tests give it small real implementations:
 /// SimulatedClock, TrackedAudio, MemoryStore, MemoryDisplay, FakeHttp,
-/// MemoryLeaderboard, MemoryPhotos (MemoryServices in
+/// MemoryLeaderboard, MemoryPhotos, FixedTextMeasure (MemoryServices in
 /// doubles/memory_services.h holds one of each).
 ///
 /// A new service follows the same pattern: its interface in
@@ -56,6 +57,7 @@ struct Services {
     Photos* photos = nullptr;
     UrlOpener* urls = nullptr;
     Adverts* adverts = nullptr;
+    const TextMeasure* text = nullptr;  ///< widths in the renderer's font
     Application app;
 };
 

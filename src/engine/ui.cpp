@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/drawing.h"
 #include "engine/frame_digest.h"
 #include "engine/services.h"
+#include "platform/text_measure.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -357,46 +362,142 @@ void Animator::Apply(const AnimationClip& clip, float t) {
     }
 }
 
-std::string WrapText(std::string_view text, std::size_t width, std::size_t lines) {
-    if (width == 0 || lines == 0) return {};
-    std::string out, line, word;
-    std::size_t count = 1;
-    auto flushLine = [&] {
-        if (!out.empty()) {
-            out += '\n';
-            ++count;
+namespace {
+
+/// A run of text with no line break allowed inside but between its
+/// characters' clusters (a word, or one wide character with the punctuation
+/// that closes it), and what stood before it.
+struct Unit {
+    std::string text;               ///< well-formed UTF-8
+    std::vector<std::size_t> cuts;  ///< where its clusters after the first start
+    bool spaceBefore = false;
+    int newlinesBefore = 0;
+};
+
+/// Reads a text unit by unit.
+class Units {
+public:
+    explicit Units(std::string_view text) : text_(text) {}
+
+    bool Next(Unit& unit) {
+        unit = {};
+        while (at_ < text_.size() &&
+               (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
+            if (text_[at_] == '\n') ++unit.newlinesBefore;
+            unit.spaceBefore = true;
+            ++at_;
         }
-        out += line;
-        line.clear();
-    };
-    auto addWord = [&] {
-        while (word.size() > width) {
-            if (!line.empty()) flushLine();
-            line = word.substr(0, width);
-            word.erase(0, width);
-            flushLine();
+        if (at_ >= text_.size()) return false;
+        bool previousWide = false;
+        while (at_ < text_.size()) {
+            const std::size_t start = at_;
+            const char32_t c = NextCodePoint(text_, at_);
+            const bool wide = IsWide(c);
+            const bool breakBefore = c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+                                     (!unit.text.empty() && (wide || previousWide) && !ClosesPhrase(c));
+            if (breakBefore) {
+                at_ = start;
+                break;
+            }
+            if (!unit.text.empty()) unit.cuts.push_back(unit.text.size());
+            AppendUtf8(unit.text, c);
+            // The marks over or under a character stay with it.
+            while (at_ < text_.size()) {
+                const std::size_t mark = at_;
+                const char32_t m = NextCodePoint(text_, at_);
+                if (!IsCombining(m)) {
+                    at_ = mark;
+                    break;
+                }
+                AppendUtf8(unit.text, m);
+            }
+            previousWide = wide;
         }
-        if (word.empty()) return;
-        if (!line.empty() && line.size() + 1 + word.size() > width) flushLine();
-        line += line.empty() ? word : " " + word;
-        word.clear();
-    };
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            addWord();
-            if (c == '\n') flushLine();
-        } else {
-            word += c;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+/// Longer than any line a box of the game holds: not worth measuring whole.
+constexpr std::size_t kLongestLine = 1024;
+
+/// Where the last cluster of `line` starts (0 for one cluster or none).
+std::size_t LastClusterStart(std::string_view line) {
+    std::size_t at = 0, last = 0;
+    while (at < line.size()) {
+        const std::size_t start = at;
+        if (!IsCombining(NextCodePoint(line, at))) last = start;
+    }
+    return last;
+}
+
+}  // namespace
+
+std::string WrapText(std::string_view text, const TextMeasure& measure, float fontSize, bool bold, float width,
+                     std::size_t maxLines) {
+    if (!(width > 0) || maxLines == 0) return {};
+    auto fits = [&](std::string_view s) { return measure.Width(s, fontSize, bold) <= width; };
+    std::vector<std::string> lines;
+    std::string line;
+    auto push = [&] { lines.push_back(std::exchange(line, {})); };
+    // One line more than shown is laid out: it says that text was left out.
+    auto full = [&] { return lines.size() > maxLines; };
+    Units units(text);
+    Unit unit;
+    bool started = false;
+    while (!full() && units.Next(unit)) {
+        for (int i = 0; started && i < unit.newlinesBefore && !full(); ++i) push();
+        if (full()) break;
+        started = true;
+        std::string joined = line.empty() ? unit.text : line + (unit.spaceBefore ? " " : "") + unit.text;
+        if (joined.size() <= kLongestLine && fits(joined)) {
+            line = std::move(joined);
+            continue;
+        }
+        if (!line.empty()) push();
+        // On a line of its own; a unit wider than a line is cut between its
+        // clusters, each piece as long as fits (one cluster at least). Only
+        // the pieces are measured, so a word of any length costs its lines.
+        std::size_t from = 0, cut = 0;
+        while (!full()) {
+            while (cut < unit.cuts.size() && unit.cuts[cut] <= from) ++cut;
+            auto endOf = [&](std::size_t c) { return c < unit.cuts.size() ? unit.cuts[c] : unit.text.size(); };
+            std::size_t end = endOf(cut);
+            for (std::size_t c = cut + 1; end < unit.text.size() && c <= unit.cuts.size(); ++c) {
+                if (!fits(std::string_view(unit.text).substr(from, endOf(c) - from))) break;
+                end = endOf(c);
+            }
+            line = unit.text.substr(from, end - from);
+            if (end == unit.text.size()) break;
+            push();
+            from = end;
         }
     }
-    addWord();
-    if (!line.empty()) flushLine();
-    if (count > lines) {
-        std::size_t cut = 0;
-        for (std::size_t i = 0; i < lines; ++i) cut = out.find('\n', cut) + 1;
-        out = out.substr(0, cut - 1) + "...";
+    if (!full() && !line.empty()) push();
+    if (lines.size() > maxLines) {
+        lines.resize(maxLines);
+        std::string& last = lines.back();
+        while (!last.empty() && !fits(last + "...")) last.resize(LastClusterStart(last));
+        while (!last.empty() && last.back() == ' ') last.pop_back();
+        last += "...";
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += lines[i];
     }
     return out;
+}
+
+std::string WrapText(std::string_view text, const TextElement& element, std::size_t maxLines) {
+    // The renderer draws at the display's pixel size, whose rounding can
+    // widen a line a little beyond its measure at the reference size.
+    constexpr float kRoom = 0.96f;
+    const float width = (element.object().rectSize.x - 2 * element.outline) * kRoom;
+    return WrapText(text, *element.services().text, element.fontSize, element.bold, width, maxLines);
 }
 
 }  // namespace platform

@@ -19,6 +19,7 @@
 namespace platform {
 
 struct RgbImage;
+class TextMeasure;
 
 enum class TextAlign { Left, Center, Right };
 
@@ -212,11 +213,19 @@ private:
     std::uint32_t plays_ = 0;
 };
 
-/// `text` broken into lines of at most `width` characters at spaces (a
-/// longer word is cut), at most `maxLines` of them, the last ending in
-/// "..." when text was left out. For texts of any length from elsewhere
-/// (the network) that must fit a rectangle.
-std::string WrapText(std::string_view text, std::size_t width, std::size_t maxLines);
+/// `text` broken into lines that each measure at most `width` reference
+/// pixels in the font at `fontSize`: at spaces, around every character of
+/// the wide East Asian scripts (never before the punctuation that closes a
+/// phrase), and inside a word only when it is wider than a line alone;
+/// never inside a character or between a character and its marks. At most
+/// `maxLines` lines, the last ending in "..." (within the width) when text
+/// was left out. Bytes that are not UTF-8 become U+FFFD. For texts of any
+/// length and script from elsewhere (the network) that must fit a box.
+std::string WrapText(std::string_view text, const TextMeasure& measure, float fontSize, bool bold, float width,
+                     std::size_t maxLines);
+/// The same, fitted to a text element: its font size and weight, and the
+/// width of its rectangle (less its outline), measured by the services' text.
+std::string WrapText(std::string_view text, const TextElement& element, std::size_t maxLines);
 
 /// Places every scroll view's content for its value again.
 void RefreshLayout(Scene& scene);

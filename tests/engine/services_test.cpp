@@ -270,6 +270,7 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
         {"photos", [](Services& s) { s.photos = nullptr; }},
         {"URL opener", [](Services& s) { s.urls = nullptr; }},
         {"advertising", [](Services& s) { s.adverts = nullptr; }},
+        {"text measure", [](Services& s) { s.text = nullptr; }},
     };
     for (const auto& c : cases) {
         MemoryServices memory;

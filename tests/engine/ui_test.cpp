@@ -2,8 +2,10 @@
 // scroll bars, animation players and toasts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "doubles/fixed_text_measure.h"
 #include "engine/drawing.h"
 #include "engine_fixture.h"
 
@@ -407,6 +409,65 @@ TEST_F(UiTest, ToastShowsForItsTimeInRealTimeAndFades) {
     EXPECT_NEAR(services.toasts.opacity(), 0.5f, 1e-3);
     Step(16);
     EXPECT_EQ(services.toasts.current(), "");
+}
+
+TEST(WrapText, BreaksByMeasuredWidthAndWholeCharacters) {
+    // At 10 pixels a Latin character measures 5, a wide one 10, a mark 0.
+    const FixedTextMeasure measure;
+    struct Case {
+        const char* what;
+        std::string text;
+        float width;
+        std::size_t maxLines;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"at spaces", "the quick brown fox", 50, 3, "the quick\nbrown fox"},
+        {"Japanese: around every character, never before the closing mark", "新しいゲームが出ました。", 40, 4,
+         "新しい\nゲームが\n出まし\nた。"},
+        {"a word wider than the box is cut between characters, marks kept with theirs", "Vie\u0323\u0302tnam", 15, 3,
+         "Vie\u0323\u0302\ntna\nm"},
+        {"Vietnamese at spaces", "Tr\u00f2 ch\u01a1i m\u1edbi \u0111\u00e3 c\u00f3", 45, 2,
+         "Tr\u00f2 ch\u01a1i\nm\u1edbi \u0111\u00e3 c\u00f3"},
+        {"Latin and Japanese together", "Play \u30b2\u30fc\u30e0 now", 100, 1, "Play \u30b2\u30fc\u30e0 now"},
+        {"text left out ends in an ellipsis", "one two three four five", 30, 2, "one\ntwo..."},
+        {"the ellipsis takes its room from the last line", "abcdef ghijkl mnop", 30, 1, "abc..."},
+        {"bytes that are not UTF-8",
+         "ab\xff\xe3\x81"
+         "cd",
+         100, 1, "ab\uFFFD\uFFFD\uFFFDcd"},
+        {"line breaks kept", "a\nb\n\nc", 100, 5, "a\nb\n\nc"},
+        {"a character wider than the box has a line of its own", "新し", 8, 2, "新\nし"},
+        {"nothing fits no line", "abc", 0, 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string got = WrapText(c.text, measure, 10, true, c.width, c.maxLines);
+        EXPECT_EQ(got, c.want);
+        std::size_t lines = 0;
+        for (std::size_t start = 0; start <= got.size() && !got.empty(); ++lines) {
+            const std::size_t end = std::min(got.find('\n', start), got.size());
+            const std::string line = got.substr(start, end - start);
+            if (line.size() > 3) {  // one character alone may be wider than the box
+                EXPECT_LE(measure.Width(line, 10, true), c.width) << line;
+            }
+            start = end + 1;
+        }
+        EXPECT_LE(lines, c.maxLines);
+    }
+}
+
+TEST(WrapText, AWholeRecordOfOneWordGivesItsLinesOnly) {
+    // A 256 kB description without a space: four lines and an ellipsis.
+    const FixedTextMeasure measure;
+    for (const char* character : {"\u3042", "a"}) {
+        std::string huge;
+        while (huge.size() < 256 * 1024) huge += character;
+        const std::string got = WrapText(huge, measure, 10, true, 100, 4);
+        EXPECT_EQ(std::count(got.begin(), got.end(), '\n'), 3) << character;
+        EXPECT_TRUE(got.ends_with("...")) << character;
+        EXPECT_LT(got.size(), 200u) << character;
+    }
 }
 
 }  // namespace

@@ -122,6 +122,7 @@ protected:
         ASSERT_TRUE(backend) << error;
         backend_.reset(static_cast<HeadlessBackend*>(backend.release()));
         services_.display = &backend_->display();
+        services_.text = &backend_->textMeasure();
         services_.audio = &backend_->audio();
         engine_ = std::make_unique<Engine>(services_, &backend_->renderer());
     }

@@ -114,6 +114,35 @@ TEST_F(TextTest, LinesBreakAtNewlinesAndStayCentredAsABlock) {
     EXPECT_LT(std::abs((three.y0 + three.y1) / 2 - (one.y0 + one.y1) / 2), 4);
 }
 
+// Texts from the network in other scripts, fitted to their box by the font's
+// own widths, at the reference size and at twice it: the ink stays inside.
+TEST_F(TextTest, WrappedTextsOfOtherScriptsStayInsideTheirBox) {
+    const std::string texts[] = {
+        "Phi\u00ean b\u1ea3n m\u1edbi \u0111\u00e3 c\u00f3 v\u1edbi nhi\u1ec1u t\u00ednh n\u0103ng th\u00fa "
+        "v\u1ecb, h\u00e3y t\u1ea3i ngay b\u00e2y gi\u1edd!",
+        "\u65b0\u3057\u3044\u30d0\u30fc\u30b8\u30e7\u30f3\u304c\u3067\u304d\u307e\u3057\u305f\u3002"
+        "\u4eca\u3059\u3050\u30c0\u30a6\u30f3\u30ed\u30fc\u30c9\u3057\u3066\u304f\u3060\u3055\u3044\uff01",
+        "Supercalifragilisticexpialidociously long words from elsewhere",
+    };
+    for (int scale : {1, 2}) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(testing::Message() << text << " at " << scale << "x");
+            engine_.reset();
+            backend_.reset();
+            canvas_ = nullptr;
+            Open(480 * scale, 800 * scale);
+            AddCamera(4);
+            TextElement& t = AddText("", TextAlign::Center, 22);
+            t.text = WrapText(text, t, 3);
+            EXPECT_EQ(t.text.find("\uFFFD"), std::string::npos);
+            Ink ink = FindInk(Frame());
+            ASSERT_TRUE(ink.any());
+            EXPECT_GE(ink.x0, 40 * scale);
+            EXPECT_LE(ink.x1, 440 * scale - 1);
+        }
+    }
+}
+
 TEST_F(TextTest, ColourAndOutline) {
     Open();
     AddCamera(4, {0.5f, 0.5f, 0.5f, 1});

@@ -54,6 +54,7 @@ bool Attempt(std::uint64_t seed, const std::string& outDir) {
     }
     services.audio = &backend->audio();
     services.display = &backend->display();
+    services.text = &backend->textMeasure();
     GameData::ResetForTests();
     SoundController::Intance = nullptr;
     RegisterBoardTemplates(services.templates);

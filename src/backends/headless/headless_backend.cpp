@@ -4,6 +4,7 @@
 #include "backends/sdl/clip_info.h"
 #include "backends/sdl/offscreen_frame.h"
 #include "backends/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_renderer.h"
 #include "doubles/tracked_audio.h"
 
 namespace platform {
@@ -24,6 +25,7 @@ HeadlessBackend::~HeadlessBackend() {
 
 Renderer& HeadlessBackend::renderer() { return frame_->renderer(); }
 Display& HeadlessBackend::display() { return *frame_; }
+const TextMeasure& HeadlessBackend::textMeasure() { return frame_->sceneRenderer().textMeasure(); }
 SdlRenderer& HeadlessBackend::sceneRenderer() { return frame_->sceneRenderer(); }
 bool HeadlessBackend::PollEvents(Input& input) { return frame_->PollEvents(input); }
 void HeadlessBackend::Present() { frame_->Present(); }

@@ -27,6 +27,7 @@ public:
     Renderer& renderer() override;
     Display& display() override;
     AudioDevice& audio() override { return *audio_; }
+    const TextMeasure& textMeasure() override;
     bool PollEvents(Input& input) override;
     void Present() override;
     /// Headless frames follow one another as fast as they can.

@@ -349,8 +349,8 @@ void HouseAdverts::Refresh() {
     screenArt_->picture = c.art;
     screenImage_->enabled = c.image != nullptr;
     if (screenImage_->texture() != c.image) screenImage_->SetTexture(c.image);
-    screenHeadline_->text = WrapText(c.headline, 24, 2);
-    screenDetail_->text = WrapText(c.detail, 34, 3);
+    screenHeadline_->text = WrapText(c.headline, *screenHeadline_, 2);
+    screenDetail_->text = WrapText(c.detail, *screenDetail_, 3);
     screenTest_->SetActive(c.test);
     videoParts_->SetActive(video);
     const float left = videoSecondsLeft();

@@ -93,6 +93,8 @@ public:
     std::uint64_t picturesRasterisedAgain() const override { return pictures_.rasterRepeatCount(); }
     std::uint64_t pictureRasterCount() const { return pictures_.rasterCount(); }
     std::uint64_t pictureRasterReadCount() const { return pictures_.rasterReadCount(); }
+    /// Widths of texts in the fonts this renderer draws with.
+    const TextMeasure& textMeasure() const { return texts_; }
     std::uint64_t textRenderCount() const { return texts_.renderCount(); }
     std::size_t textBlockCount() const { return texts_.blockCount(); }
     /// Turned copies drawn from a turn shared with another copy.

@@ -2,6 +2,7 @@
 #include "backends/sdl/sdl_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <tuple>
 #include <vector>
@@ -101,7 +102,7 @@ bool TextCache::CheckFont(const std::string& fontPath, std::string* error) {
     return font != nullptr;
 }
 
-TTF_Font* TextCache::Font(int pixelSize, int outline, bool bold) {
+TTF_Font* TextCache::Font(int pixelSize, int outline, bool bold) const {
     auto key = std::make_tuple(pixelSize, outline, bold);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second.get();
@@ -110,6 +111,14 @@ TTF_Font* TextCache::Font(int pixelSize, int outline, bool bold) {
     TTF_Font* raw = font.get();
     fonts_.emplace(key, std::move(font));
     return raw;
+}
+
+float TextCache::Width(std::string_view line, float fontSize, bool bold) const {
+    if (line.empty() || !ttfStarted_) return 0;
+    TTF_Font* font = Font(std::clamp(static_cast<int>(std::lround(fontSize)), 1, 1000), 0, bold);
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h) != 0) return 0;
+    return static_cast<float>(w);
 }
 
 bool TextCache::Render(Entry& e) {

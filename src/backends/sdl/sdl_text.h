@@ -12,20 +12,22 @@
 
 #include "backends/sdl/sdl_util.h"
 #include "engine/ui.h"
+#include "platform/text_measure.h"
 
 namespace platform {
 
 /// One text block per owner (a text element, the toast): lines split at
 /// '\n', each aligned within the block. A block is rendered again only when
 /// its text or style changes, and freed when its owner was not drawn in a
-/// frame. Fonts are opened once per pixel size.
-class TextCache {
+/// frame. Fonts are opened once per pixel size. It measures texts too, with
+/// the same fonts at the reference size.
+class TextCache final : public TextMeasure {
 public:
     /// Borrows `renderer`, which must outlive the cache. `fontPath` is the
     /// bold TrueType font; the regular weight is looked for beside it
     /// ("DejaVuSans-Bold.ttf" -> "DejaVuSans.ttf") and falls back to the bold.
     TextCache(SDL_Renderer* renderer, std::string fontPath);
-    ~TextCache();
+    ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
@@ -62,6 +64,10 @@ public:
     std::uint64_t renderCount() const { return renders_; }
     std::size_t blockCount() const { return blocks_.size(); }
 
+    /// The width SDL_ttf gives the line at `fontSize` pixels (the reference
+    /// size), in reference pixels; 0 when the font cannot be opened.
+    float Width(std::string_view line, float fontSize, bool bold) const override;
+
 private:
     struct Entry {
         std::string text;
@@ -71,13 +77,13 @@ private:
         std::uint64_t lastUsed = 0;
         bool tried = false;
     };
-    TTF_Font* Font(int pixelSize, int outline, bool bold);
+    TTF_Font* Font(int pixelSize, int outline, bool bold) const;
     bool Render(Entry& entry);
 
     SDL_Renderer* renderer_;
     std::string boldPath_;
     std::string regularPath_;
-    std::map<std::tuple<int, int, bool>, SdlPtr<TTF_Font>> fonts_;
+    mutable std::map<std::tuple<int, int, bool>, SdlPtr<TTF_Font>> fonts_;
     std::unordered_map<const void*, Entry> blocks_;
     std::uint64_t frame_ = 1;
     std::uint64_t renders_ = 0;

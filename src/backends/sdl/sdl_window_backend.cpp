@@ -31,6 +31,7 @@ public:
     Renderer& renderer() override { return *drawer_; }
     Display& display() override { return *this; }
     AudioDevice& audio() override { return *audio_; }
+    const TextMeasure& textMeasure() override { return drawer_->textMeasure(); }
     bool PollEvents(Input& input) override;
     void Present() override;
     bool WaitForEvents(Input& input, double seconds) override;
