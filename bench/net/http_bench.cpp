@@ -1,15 +1,20 @@
 // The HTTP client's cost to a frame: the poll with nothing in flight, with
-// three requests waiting on a server that never answers, and the worst frame
-// that starts such a request and polls it.
+// three requests waiting on a server that never answers, the worst frame
+// that starts such a request and polls it, and the worst frame while one or
+// three 4096x4096 pictures download and decode.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/curl/curl_http.h"
+#include "backends/sdl/sdl_image_decoder.h"
 #include "support/http_server.h"
+#include "support/png_bytes.h"
 
 namespace {
 
@@ -50,5 +55,36 @@ void BM_WorstFrameAgainstASilentServer(benchmark::State& state) {
     state.counters["worst_frame_us"] = worst * 1e6;
 }
 BENCHMARK(BM_WorstFrameAgainstASilentServer)->Iterations(2000);
+
+// One iteration fetches `range(0)` copies of a 4096x4096 PNG (65 kB of one
+// colour, 48 MB of pixels) from a server on 127.0.0.1 and polls, frame after
+// frame, until every picture is in; the worst poll is reported.
+void BM_WorstFrameWhileLargePicturesDecode(benchmark::State& state) {
+    static const std::string png = test_support::PngBytes(4096, 4096, 30, 160, 90);
+    test_support::HttpServer server;
+    server.server().Get("/large.png",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_content(png, "image/png"); });
+    server.Start();
+    platform::SdlImageDecoder decoder;
+    platform::CurlHttp http({.connectTimeoutSeconds = 10, .totalTimeoutSeconds = 30}, &decoder);
+    double worst = 0;
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        std::vector<std::shared_ptr<platform::HttpRequest>> requests;
+        for (int i = 0; i < state.range(0); ++i) requests.push_back(http.GetImage(server.Url("/large.png")));
+        while (http.inFlight() > 0) {
+            auto start = Clock::now();
+            http.Poll();
+            worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of a frame
+        }
+        for (auto& r : requests)
+            if (!r->succeeded() || r->image()->width != 4096) state.SkipWithError("a picture did not arrive whole");
+    }
+    state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WorstFrameWhileLargePicturesDecode)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "backends/curl/curl_http.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "platform/display.h"
+#include "platform/image_decoder.h"
 #include "support/http_server.h"
 #include "support/png_bytes.h"
 
@@ -265,6 +268,72 @@ TEST_F(CurlHttpTest, ImagesFailWithoutADecoder) {
     while (!request->IsDone() && std::chrono::steady_clock::now() < until) plain.Poll();
     EXPECT_FALSE(request->succeeded());
     EXPECT_EQ(request->error(), "no image decoder");
+}
+
+/// A decoder that holds each picture until the test lets it go, and says
+/// which thread decoded it.
+class HeldDecoder final : public platform::ImageDecoder {
+public:
+    std::shared_ptr<const platform::RgbImage> Decode(std::string_view bytes, std::string& error) const override {
+        std::unique_lock lock(mutex_);
+        started_++;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        thread_ = std::this_thread::get_id();
+        return real_.Decode(bytes, error);
+    }
+    void WaitUntilStarted(int n) const {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(5), [&] { return started_ >= n; });
+    }
+    void Release() const {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int started() const {
+        std::lock_guard lock(mutex_);
+        return started_;
+    }
+    std::thread::id thread() const {
+        std::lock_guard lock(mutex_);
+        return thread_;
+    }
+
+private:
+    platform::SdlImageDecoder real_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int started_ = 0;
+    mutable bool released_ = false;
+    mutable std::thread::id thread_;
+};
+
+TEST_F(CurlHttpTest, PicturesAreDecodedOffTheFrameLoopAndTakenInALaterPoll) {
+    HeldDecoder held;
+    CurlHttp client({.connectTimeoutSeconds = 2, .totalTimeoutSeconds = 2}, &held);
+    auto request = client.GetImage(server.Url("/icon.png"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (held.started() == 0 && std::chrono::steady_clock::now() < until) client.Poll();
+    held.WaitUntilStarted(1);
+    // A second body arrives while the first picture is held in the decoder:
+    // the polls, the frames, go on meanwhile.
+    auto dropped = client.GetImage(server.Url("/icon.png"));
+    for (int i = 0; i < 50; ++i) {
+        client.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(request->IsDone()) << "done only once its picture is";
+    EXPECT_EQ(client.inFlight(), 2u);
+    dropped.reset();  // queued behind the first: never decoded
+    held.Release();
+    while (!request->IsDone() && std::chrono::steady_clock::now() < until) client.Poll();
+    ASSERT_TRUE(request->succeeded()) << request->error();
+    EXPECT_EQ(request->image()->width, 5);
+    EXPECT_NE(held.thread(), std::this_thread::get_id());
+    EXPECT_EQ(client.inFlight(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(held.started(), 1) << "the dropped request's picture was decoded";
 }
 
 TEST_F(CurlHttpTest, DroppingARequestCancelsItsTransfer) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "platform/background_decoder.h"
 #include "platform/display.h"
 #include "platform/image_decoder.h"
 
@@ -132,6 +133,8 @@ bool CurlHttp::Started() {
 }
 
 CurlHttp::~CurlHttp() {
+    decoding_.clear();
+    worker_.reset();  // finishes the picture in hand
     while (!transfers_.empty()) Drop(transfers_.size() - 1);
     if (multi_) curl_->multi_cleanup(Multi(multi_));
 }
@@ -227,7 +230,26 @@ void CurlHttp::Drop(std::size_t index) {
     transfers_.erase(transfers_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void CurlHttp::TakeDecoded() {
+    for (std::size_t i = 0; i < decoding_.size();) {
+        Decoding& d = decoding_[i];
+        auto request = d.request.lock();
+        if (request && !d.job->done()) {
+            ++i;
+            continue;
+        }
+        // A request nobody holds is dropped with its job: a job the worker
+        // has not reached is then never decoded.
+        if (request && d.job->image())
+            request->Succeed(d.status, {}, d.job->image());
+        else if (request)
+            request->Fail(d.status, d.job->error());
+        decoding_.erase(decoding_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void CurlHttp::Poll() {
+    if (!decoding_.empty()) TakeDecoded();
     if (!refused_.empty()) {
         auto refused = std::move(refused_);
         refused_.clear();
@@ -289,19 +311,15 @@ void CurlHttp::Finish(Transfer& t, int curlCode) {
         request->Fail(static_cast<int>(status), "no image decoder");
         return;
     }
-    std::string error;
-    auto image = decoder_->Decode(t.body, error);
-    if (!image) {
-        request->Fail(static_cast<int>(status), error);
-        return;
-    }
-    request->Succeed(static_cast<int>(status), {}, std::move(image));
+    if (!worker_) worker_ = std::make_unique<BackgroundDecoder>(*decoder_);
+    decoding_.push_back({request, static_cast<int>(status), worker_->Decode(std::move(t.body))});
 }
 
 std::size_t CurlHttp::inFlight() const {
     std::size_t n = 0;
     for (auto& t : transfers_) n += t->request.expired() ? 0 : 1;
     for (auto& r : refused_) n += r.request.expired() ? 0 : 1;
+    for (auto& d : decoding_) n += d.request.expired() ? 0 : 1;
     return n;
 }
 

@@ -2,7 +2,9 @@
 // Poll(), which never waits for the network.
 //
 // Implemented features:
-//  - GET of a text body or of a picture (decoded through an ImageDecoder);
+//  - GET of a text body or of a picture, decoded through an ImageDecoder on
+//    a worker thread (BackgroundDecoder): the request completes in the
+//    first poll after its picture is ready, so no frame waits on a decode;
 //  - calls with a method, a body and headers (no redirects followed), whose
 //    error answers keep their body;
 //  - connect and total time-outs from HttpSettings;
@@ -20,12 +22,15 @@
 
 namespace platform {
 
+class BackgroundDecoder;
+class DecodeJob;
 class ImageDecoder;
 
 class CurlHttp final : public HttpClient {
 public:
-    /// `decoder` decodes image bodies; it must outlive the client. Without
-    /// one, every image request fails.
+    /// `decoder` decodes image bodies on a worker thread (so it must be safe
+    /// to call from one); it must outlive the client. Without one, every
+    /// image request fails.
     explicit CurlHttp(HttpSettings settings = {}, const ImageDecoder* decoder = nullptr);
     ~CurlHttp() override;
     CurlHttp(const CurlHttp&) = delete;
@@ -60,8 +65,19 @@ private:
     void Finish(Transfer& transfer, int curlCode);
     void Drop(std::size_t index);
 
+    /// Moves the pictures the worker has finished into their requests.
+    void TakeDecoded();
+
     HttpSettings settings_;
     const ImageDecoder* decoder_;
+    std::unique_ptr<BackgroundDecoder> worker_;  // made with the first picture
+    /// Requests whose body arrived and whose picture is being decoded.
+    struct Decoding {
+        std::weak_ptr<HttpRequest> request;
+        int status = 0;
+        std::shared_ptr<DecodeJob> job;
+    };
+    std::vector<Decoding> decoding_;
     const Library* curl_ = nullptr;
     void* multi_ = nullptr;   // CURLM*, kept out of this header
     bool tried_ = false;      // Started() ran
