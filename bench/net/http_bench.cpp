@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -67,14 +68,23 @@ void BM_WorstFrameWhileLargePicturesDecode(benchmark::State& state) {
     server.Start();
     platform::SdlImageDecoder decoder;
     platform::CurlHttp http({.connectTimeoutSeconds = 10, .totalTimeoutSeconds = 30}, &decoder);
-    double worst = 0;
+    // The wall clock of a poll includes the time a loaded machine keeps the
+    // thread waiting; the thread's own CPU time is what the poll costs.
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double worst = 0, worstCpu = 0;
     std::size_t frames = 0;
     for (auto _ : state) {
         std::vector<std::shared_ptr<platform::HttpRequest>> requests;
         for (int i = 0; i < state.range(0); ++i) requests.push_back(http.GetImage(server.Url("/large.png")));
         while (http.inFlight() > 0) {
             auto start = Clock::now();
+            const double cpuStart = cpuNow();
             http.Poll();
+            worstCpu = std::max(worstCpu, cpuNow() - cpuStart);
             worst = std::max(worst, std::chrono::duration<double>(Clock::now() - start).count());
             ++frames;
             std::this_thread::sleep_for(std::chrono::microseconds(500));  // the rest of a frame
@@ -83,6 +93,7 @@ void BM_WorstFrameWhileLargePicturesDecode(benchmark::State& state) {
             if (!r->succeeded() || r->image()->width != 4096) state.SkipWithError("a picture did not arrive whole");
     }
     state.counters["worst_frame_ms"] = worst * 1e3;
+    state.counters["worst_frame_cpu_ms"] = worstCpu * 1e3;
     state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WorstFrameWhileLargePicturesDecode)->Arg(1)->Arg(3)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 
 #include "app/script.h"
 #include "app/script_run.h"
+#include "doubles/fixed_text_measure.h"
 #include "engine/engine_fixture.h"
 
 namespace {
@@ -38,6 +39,7 @@ public:
     platform::Renderer& renderer() override { return renderer_; }
     platform::Display& display() override { return display_; }
     platform::AudioDevice& audio() override { return audio_; }
+    const platform::TextMeasure& textMeasure() override { return text_; }
     bool PollEvents(platform::Input& input) override { return Read(input); }
     void Present() override { ++presented; }
     bool WaitForEvents(platform::Input& input, double seconds) override {
@@ -81,6 +83,7 @@ private:
     NullRenderer renderer_;
     platform::MemoryDisplay display_;
     platform::TrackedAudio audio_;
+    platform::FixedTextMeasure text_;
 };
 
 /// Notes the clock (in steps from the start) and the press flag at each
