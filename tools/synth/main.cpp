@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <semaphore>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -35,6 +36,26 @@ std::filesystem::path ClipPath(const std::filesystem::path& dir, const synth::Cl
     return dir / (std::string(target.name) + ".wav");
 }
 
+/// One of the places for a piece being rendered, held while it lives (none for an effect).
+class Slot {
+public:
+    explicit Slot(std::counting_semaphore<2>* places) : places_(places) {
+        if (places_ != nullptr) {
+            places_->acquire();
+        }
+    }
+    ~Slot() {
+        if (places_ != nullptr) {
+            places_->release();
+        }
+    }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+private:
+    std::counting_semaphore<2>* places_;
+};
+
 int Generate(const std::filesystem::path& dir, const std::string& soundFont) {
     const auto started = std::chrono::steady_clock::now();
     std::unique_ptr<synth::SoundFontRenderer> renderer;
@@ -50,13 +71,18 @@ int Generate(const std::filesystem::path& dir, const std::string& soundFont) {
         std::fprintf(stderr, "keoburst-synth: cannot create %s: %s\n", dir.string().c_str(), ec.message().c_str());
         return 1;
     }
-    // Every clip renders on a thread of its own (each piece has its own
-    // synthesiser); what each reports is printed in clip order.
+    // Every clip renders on a thread of its own, what each reports printed in
+    // clip order. A piece's synthesiser holds the whole SoundFont (150 MB), so
+    // no more than two pieces render at once.
+    std::counting_semaphore<2> pieces(2);
     const auto make = [&](std::size_t i) {
         const synth::ClipTarget& target = synth::ClipTargets()[i];
         std::vector<std::string> problems;
         try {
-            const synth::Pcm16 pcm = synth::ToPcm16(synth::RenderClip(i, *renderer));
+            const synth::Pcm16 pcm = synth::ToPcm16([&] {
+                const Slot slot(target.kind == synth::ClipKind::Loop ? &pieces : nullptr);
+                return synth::RenderClip(i, *renderer);
+            }());
             const synth::ClipCheck check = synth::CheckClip(target, pcm);
             for (const std::string& problem : check.problems) {
                 problems.push_back(std::string(target.name) + " not written: " + problem);
