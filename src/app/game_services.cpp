@@ -52,6 +52,8 @@ constexpr bool kInBrowser = true;
 #else
 constexpr bool kInBrowser = false;
 #endif
+/// The run's log, in the data folder; each start writes it afresh.
+constexpr const char* kLogFile = "keoburst.log";
 
 /// The local date and time now, as --clock takes it, in whole seconds.
 std::string LocalNow(double& secondsOfDay) {
@@ -90,9 +92,17 @@ std::optional<GameServices::Failure> GameServices::Open(const Start& start) {
     }
 
     log.SetKeepLines(kInBrowser || opt.headless || !opt.scriptPath.empty());  // the page's for Module.dumpState()
+    // The page's console is its terminal; elsewhere lines go to the log file
+    // and reach the terminal with --verbose.
+    log.SetEcho(kInBrowser || opt.verbose);
+    if (!start.throwAwayStore && !kInBrowser) {
+        std::string error;
+        if (!log.OpenFile(dataDir_ + "/" + kLogFile, &error))
+            log.Error("cannot write the log file " + dataDir_ + "/" + kLogFile + " (" + error + ")");
+    }
     services_.texts = platform::TextAssets(start.assetDir);
     log.Write("assets from " + start.assetDir + ", sounds from " + start.soundDir);
-    for (auto& w : start.configWarnings) log.Write(opt.configPath + ": " + w);
+    for (auto& w : start.configWarnings) log.Error(opt.configPath + ": " + w);
 
     seed_ = opt.seedGiven ? opt.seed
                           : static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -148,7 +158,8 @@ void GameServices::ChooseClock(const Options& opt) {
 
 void GameServices::OpenStore(bool throwAwayStore) {
     if (throwAwayStore) {
-        services_.log.Write("--level without --data-dir: progress is kept in memory only for this run");
+        // Said on the terminal too: whoever plays should know nothing is kept.
+        services_.log.Error("--level without --data-dir: progress is kept in memory only for this run");
         store_ = std::make_unique<platform::MemoryStore>();
     } else {
         auto sqlite = platform::SqliteStore::Open(dataDir_ + "/progress.db", services_.log);

@@ -26,6 +26,7 @@ struct Options {
     std::string levelJson;  ///< --level, one level to play
     std::string assetDir;   ///< --assets, overrides the built-in path
     bool stats = false;     ///< --stats, work counters at the end
+    bool verbose = false;   ///< --verbose, every log line on the terminal too
     /// --renderer: "auto", "software" or "accelerated" (window only).
     std::string renderer = "auto";
 };

@@ -50,7 +50,7 @@ void ScreenShot::ShareScreenShotToFacebook() {
             if (kept.ok) {
                 s.toasts.Show("Screenshot saved to\n" + kept.folder + "/\n" + kept.name, 3.5f);
             } else {
-                s.log.Write("The screenshot could not be saved: " + kept.error);
+                s.log.Error("The screenshot could not be saved: " + kept.error);
                 s.toasts.Show("Could not save the screenshot", 3.5f);
             }
         });

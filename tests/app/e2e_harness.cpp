@@ -280,6 +280,7 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
     std::vector<std::string> argv{"--headless",  "--seed",   std::to_string(seed), "--data-dir",
                                   data.string(), "--script", scriptFile.string()};
     if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
+    if (verbose) argv.push_back("--verbose");
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
     fs::create_directories(home());

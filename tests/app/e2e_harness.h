@@ -154,6 +154,9 @@ public:
 
     /// Flags added to every run after the common ones (e.g. --scene, --level).
     std::vector<std::string> args;
+    /// Runs pass --verbose, so that their log lines are on standard error as
+    /// well as in the dumps.
+    bool verbose = true;
     /// The data directory passed with --data-dir: "data" in the game's folder
     /// unless a test points it elsewhere. It is not made before the first run.
     fs::path dataDir;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -48,6 +49,31 @@ TEST(NewPlayerE2E, APanelOverTheBoardHoldsTheClockAndTakesTheBackKey) {
         EXPECT_FALSE(closed.at("board").at("isPause").get<bool>()) << "and does not also pause";
         EXPECT_LE(Clock(run.Dump(kClosed + 300)), Clock(closed) - 4) << "the clock runs again";
     }
+}
+
+// The game's log lines go to the log file in the data folder and into the
+// dumps; the terminal gets them only with --verbose, and errors always.
+TEST(NewPlayerE2E, LogLinesReachTheTerminalOnlyWithVerboseAndErrorsAlways) {
+    Game game;
+    game.verbose = false;
+    Script script;
+    script.Dump(200).Quit(201);
+    GameRun quiet = game.Play(script);
+    ASSERT_EQ(quiet.exitCode(), 0) << quiet.outcome.Describe();
+    EXPECT_EQ(quiet.outcome.stderrText, "") << "an ordinary run prints nothing";
+    const std::string logFile = test_support::ReadBytes(game.dataDir / "keoburst.log");
+    EXPECT_NE(logFile.find("assets from"), std::string::npos) << logFile;
+    EXPECT_FALSE(quiet.Dump(200).at("log").empty());
+
+    const fs::path config = game.root() / "settings.json";
+    test_support::WriteBytes(config, R"({"no_such_setting": 1})");
+    GameRun warned = game.Play(script, {"--config", config.string()});
+    ASSERT_EQ(warned.exitCode(), 0) << warned.outcome.Describe();
+    ASSERT_EQ(warned.outcome.StderrLines().size(), 1u) << warned.outcome.Describe();
+    EXPECT_NE(warned.outcome.stderrText.find("no_such_setting"), std::string::npos);
+
+    GameRun loud = game.Play(script, {"--verbose"});
+    EXPECT_NE(loud.outcome.stderrText.find("assets from"), std::string::npos) << loud.outcome.Describe();
 }
 
 }  // namespace

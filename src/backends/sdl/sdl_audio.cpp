@@ -78,7 +78,7 @@ const SdlAudio::Clip& SdlAudio::Load(const AudioClip& clip) {
     if (it != clips_.end()) return it->second;
     const std::string path = ClipPath(dir_, clip.name);
     auto fail = [&](const std::string& why) -> const Clip& {
-        log_.Write("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + why +
+        log_.Error("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + why +
                    "); it plays nothing");
         return clips_.emplace(clip.name, Clip{}).first->second;
     };

@@ -116,7 +116,7 @@ PictureCache::Source& PictureCache::Load(const std::string& name, Log& log) {
             source->svg = std::move(*text);
             source->kind = Source::Kind::Svg;
         } else {
-            log.Write("picture \"" + name + "\" could not be read (" + error + "); it is not drawn");
+            log.Error("picture \"" + name + "\" could not be read (" + error + "); it is not drawn");
         }
     } else if (std::ifstream(pngPath).good()) {
         SdlPtr<SDL_Surface> raw(IMG_Load(pngPath.c_str()));
@@ -124,11 +124,11 @@ PictureCache::Source& PictureCache::Load(const std::string& name, Log& log) {
         if (source->png) {
             source->kind = Source::Kind::Png;
         } else {
-            log.Write("picture \"" + name + "\" could not be read from " + pngPath + " (" + IMG_GetError() +
+            log.Error("picture \"" + name + "\" could not be read from " + pngPath + " (" + IMG_GetError() +
                       "); it is not drawn");
         }
     } else {
-        log.Write("picture \"" + name + "\" not found (looked for " + svgPath + " and .png); it is not drawn");
+        log.Error("picture \"" + name + "\" not found (looked for " + svgPath + " and .png); it is not drawn");
     }
     return *sources_.emplace(name, std::move(source)).first->second;
 }
@@ -216,7 +216,7 @@ const PictureCache::Sprite* PictureCache::Upload(SdlPtr<SDL_Surface> surface, co
 const PictureCache::Sprite* PictureCache::Rasterise(Source& source, const Key& key, Log& log) {
     const std::string sized = SvgAtSize(source.svg, key.w, key.h);
     if (sized.empty()) {
-        log.Write("picture \"" + key.name + "\" is not an SVG document (no <svg> element); it is not drawn");
+        log.Error("picture \"" + key.name + "\" is not an SVG document (no <svg> element); it is not drawn");
         source.kind = Source::Kind::Missing;
         source.svg.clear();
         return nullptr;
@@ -239,7 +239,7 @@ const PictureCache::Sprite* PictureCache::Rasterise(Source& source, const Key& k
     if (surface && store_ && surface->w == key.w && surface->h == key.h)
         store_->Write(sized, key.w, key.h, surface->pixels, surface->pitch, log);
     if (!surface) {
-        log.Write("picture \"" + key.name + "\" could not be rasterised (" + SDL_GetError() + "); it is not drawn");
+        log.Error("picture \"" + key.name + "\" could not be rasterised (" + SDL_GetError() + "); it is not drawn");
         source.kind = Source::Kind::Missing;
         source.svg.clear();
         return nullptr;

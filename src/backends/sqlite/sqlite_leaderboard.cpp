@@ -87,7 +87,7 @@ void SqliteLeaderboard::OpenFile() {
     LeaderboardTable loaded;
     if (rc == SQLITE_OK && !ReadAll(db, loaded, reason)) rc = SQLITE_FORMAT;
     if (rc != SQLITE_OK) {
-        log_.Write("Cannot use the leaderboard in " + path + " (" + reason +
+        log_.Error("Cannot use the leaderboard in " + path + " (" + reason +
                    "); scores are kept in memory only for this run.");
         sqlite3_finalize(upsert_);
         upsert_ = nullptr;
@@ -129,7 +129,7 @@ void SqliteLeaderboard::ReportScore(std::int64_t score, std::string_view board, 
         sqlite3_clear_bindings(upsert_);
         ok = rc == SQLITE_DONE;
         if (!ok && !writeFailing_) {
-            log_.Write("Cannot write the leaderboard to " + options_.path.string() + " (" + sqlite::ErrorText(db_, rc) +
+            log_.Error("Cannot write the leaderboard to " + options_.path.string() + " (" + sqlite::ErrorText(db_, rc) +
                        "); the score was not reported.");
         } else if (ok && writeFailing_) {
             log_.Write("The leaderboard is written to " + options_.path.string() + " again.");

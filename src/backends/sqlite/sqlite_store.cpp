@@ -147,7 +147,7 @@ SqliteStore::SqliteStore(fs::path path, Log& log) : path_(std::move(path)), log_
 SqliteStore::~SqliteStore() {
     Flush();
     if (db_ != nullptr && !dirty_.empty()) {
-        log_.Write("Saved progress closed before changes to " + std::to_string(dirty_.size()) +
+        log_.Error("Saved progress closed before changes to " + std::to_string(dirty_.size()) +
                    " key(s) could be written to " + path_.string() + ".");
     }
     Close();
@@ -158,7 +158,7 @@ void SqliteStore::OpenFile() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        log_.Write("Cannot create the saved-progress folder " + folder.string() + " (" + ec.message() +
+        log_.Error("Cannot create the saved-progress folder " + folder.string() + " (" + ec.message() +
                    "); progress is kept in memory only for this run.");
         return;
     }
@@ -172,23 +172,23 @@ void SqliteStore::OpenFile() {
                                      ? "progress is kept in memory only for this run."
                                      : "its " + std::to_string(values_.size()) +
                                            " saved values are used and changes are kept in memory only for this run.";
-        log_.Write("Cannot write saved progress to " + path_.string() + " (" + attempt.reason + "); " + kept);
+        log_.Error("Cannot write saved progress to " + path_.string() + " (" + attempt.reason + "); " + kept);
         return;
     }
 
     fs::path moved;
     std::string error;
     if (!MoveAside(moved, error)) {
-        log_.Write("Saved progress file " + path_.string() + " is damaged (" + attempt.reason +
+        log_.Error("Saved progress file " + path_.string() + " is damaged (" + attempt.reason +
                    ") and could not be moved aside (" + error + "); progress is kept in memory only for this run.");
         return;
     }
-    log_.Write("Saved progress file " + path_.string() + " is damaged (" + attempt.reason + "); moved it to " +
+    log_.Error("Saved progress file " + path_.string() + " is damaged (" + attempt.reason + "); moved it to " +
                moved.string() + " and started with empty progress.");
 
     attempt = TryOpen();
     if (attempt.fault != Fault::kNone) {
-        log_.Write("Cannot create a new saved-progress file " + path_.string() + " (" + attempt.reason +
+        log_.Error("Cannot create a new saved-progress file " + path_.string() + " (" + attempt.reason +
                    "); progress is kept in memory only for this run.");
     }
 }
@@ -382,7 +382,7 @@ bool SqliteStore::WriteDirty() {
         if (!sqlite3_get_autocommit(db_)) step(rollback_);
         if (!write_failing_) {
             write_failing_ = true;
-            log_.Write("Cannot write saved progress to " + path_.string() + " (" + text +
+            log_.Error("Cannot write saved progress to " + path_.string() + " (" + text +
                        "); the changes are kept and written at the next flush.");
         }
         return false;
@@ -411,7 +411,7 @@ void SqliteStore::Close() {
     if (db_ != nullptr) {
         const int rc = sqlite3_close_v2(db_);
         if (rc != SQLITE_OK) {
-            log_.Write("Closing saved progress " + path_.string() + " failed (" + sqlite3_errstr(rc) + ").");
+            log_.Error("Closing saved progress " + path_.string() + " failed (" + sqlite3_errstr(rc) + ").");
         }
         db_ = nullptr;
     }

@@ -39,7 +39,7 @@ bool XdgUrlOpener::Launch(const std::string& url) {
                        : posix_spawn(&pid, program_.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        log().Write("could not start " + program_ + " to open an address (" + std::strerror(rc) + ")");
+        log().Error("could not start " + program_ + " to open an address (" + std::strerror(rc) + ")");
         return false;
     }
     running_.push_back(pid);
