@@ -70,6 +70,7 @@ void PanelGameOver::Start() {
         BG_GameOver->SetActive(false);
     }
     if (auto* own = object().GetComponent<platform::ImageElement>()) own->color = {0, 0, 0, 0};
+    Show(contents, false);
 }
 
 void PanelGameOver::Update() {
@@ -91,15 +92,23 @@ platform::Routine PanelGameOver::delayGameOver(PanelGameOver* self) {
 void PanelGameOver::GameOver() {
     // The final win panel stands alone: nothing of the usual panel (its
     // ribbon least of all) may show around it.
+    bool drawnWhole = true;
     if (BG_GameOver && verdict_ != Outcome::Win) {
         BG_GameOver->SetActive(true);
-        if (auto* img = BG_GameOver->GetComponent<platform::ImageElement>())
+        if (auto* img = BG_GameOver->GetComponent<platform::ImageElement>()) {
             img->fillAmount = std::min(1.0f, img->fillAmount + services().time.deltaTime());
+            drawnWhole = img->fillAmount >= 1.0f;
+        }
     }
     if (auto* own = object().GetComponent<platform::ImageElement>()) own->color = {0, 0, 0, 0.75f};
     SetText(Score, "Score\n" + std::to_string(GameData::Score));
     ShowMission();
     JudgeNow();
+    // The texts and buttons stand on the background: they show once it is
+    // drawn whole under them, never over the bare board while it fills in.
+    const bool whole = drawnWhole && verdict_ != Outcome::Win;
+    Show(contents, whole);
+    Show(ThongBao, whole);
 }
 
 void PanelGameOver::ShowMission() {

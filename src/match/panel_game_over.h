@@ -25,6 +25,9 @@ public:
     platform::SceneObject* WinPanel = nullptr;
     /// Shown behind the outcome line until the verdict (optional).
     platform::SceneObject* waitBackdrop = nullptr;
+    /// Holds what stands on the background (score, mission, buttons); shown
+    /// once the background is drawn whole under it (optional).
+    platform::SceneObject* contents = nullptr;
     /// Checks beside the collection counts, shown for a met count (optional).
     platform::SceneObject* keo1Done = nullptr;
     platform::SceneObject* keo2Done = nullptr;

@@ -41,19 +41,21 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& bg = Image(scene, panel, "BG_GameOver", {30, 130, 420, 560}, "bg_gameover");
     bg.fillMethod = FillMethod::Vertical;
 
+    // Everything that stands on the background, shown once it is drawn whole.
     // The picture has a ribbon at the top (the outcome line) and a well below
-    // it (score and mission).
-    auto& score = Text(scene, panel, "Score", {86, 292, 308, 100}, "", 38);
+    // it (score and mission); the buttons sit on its lower part.
+    SceneObject& contents = Element(scene, panel, "PanelContents", kReferenceFrame.rect());
+    auto& score = Text(scene, contents, "Score", {86, 272, 308, 100}, "", 38);
     score.outline = 3;
-    auto& target = Text(scene, panel, "Target", {86, 400, 308, 100}, "", 32, {1.0f, 0.93f, 0.6f, 1});
+    auto& target = Text(scene, contents, "Target", {86, 376, 308, 92}, "", 32, {1.0f, 0.93f, 0.6f, 1});
     target.outline = 3;
     // A collection kind: its picture, its count, and a check once the count is met.
     auto collection = [&](const char* name, float x, SceneObject*& done) -> SceneObject& {
-        auto& icon = Image(scene, panel, name, {x, 420, 60, 60}, "");
-        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 62, 420, 92, 60}, "", 30,
+        auto& icon = Image(scene, contents, name, {x, 396, 60, 60}, "");
+        auto& count = Text(scene, icon.object(), std::string(name) + "Count", {x + 62, 396, 92, 60}, "", 30,
                            Color::White(), TextAlign::Left);
         count.outline = 2;
-        done = &Image(scene, panel, std::string(name) + "Done", {x + 36, 408, 28, 28}, "check").object();
+        done = &Image(scene, contents, std::string(name) + "Done", {x + 36, 384, 28, 28}, "check").object();
         return icon.object();
     };
     SceneObject* keo1Done = nullptr;
@@ -62,26 +64,24 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     SceneObject& keo2 = collection("keo2", 250, keo2Done);
     // Until the verdict (the panel's first second) the outcome line stands on
     // a plate of its own over the dimmed board.
-    auto& waiting = Image(scene, panel, "TimesUpDim", kReferenceFrame.rect(), "", Color::Black(0.45f));
+    auto& waiting = Image(scene, panel, "TimesUpDim", kReferenceFrame.rect(), "", Color::Black(0.6f));
     waiting.object().AddComponent<FillsScreen>();
     Image(scene, waiting.object(), "TimesUpPlate", {70, 150, 340, 92}, "panel_small");
     auto& thongBao = Text(scene, panel, "ThongBao", {60, 166, 360, 60}, "Time's up!", 32);
     thongBao.outline = 3;
 
-    auto& replayWin = ImageButton(scene, panel, "ReplayWenWin", {72, 530, 100, 100}, "btn_replay");
+    auto& replayWin = ImageButton(scene, contents, "ReplayWenWin", {72, 482, 100, 100}, "btn_replay");
     // Failed shows replay and home only; the panel moves home across from this
     // replay button so the pair stands centred.
-    auto& replayFailed = ImageButton(scene, panel, "ReplayWenFailed", {131, 530, 100, 100}, "btn_replay");
-    auto& cancel = ImageButton(scene, panel, "Cancel", {190, 530, 100, 100}, "btn_home");
-    auto& next = ImageButton(scene, panel, "Next", {308, 530, 100, 100}, "btn_next");
-    // A rewarded video on request; without one ready, a toast says so.
-    // Its picture stays slim under the row of round buttons; its touch area
-    // takes a thumb.
-    auto& watch = ImageButton(scene, panel, "WatchVideo", {150, 644, 180, 42}, "btn_wide", "Watch a video", 19);
-    watch.touchSize = {0, 60};
-    watch.AddPressHandler([] {
-        if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
-    });
+    auto& replayFailed = ImageButton(scene, contents, "ReplayWenFailed", {131, 482, 100, 100}, "btn_replay");
+    auto& cancel = ImageButton(scene, contents, "Cancel", {190, 482, 100, 100}, "btn_home");
+    auto& next = ImageButton(scene, contents, "Next", {308, 482, 100, 100}, "btn_next");
+    // A rewarded video on request; without one ready, a toast says so. Under
+    // the buttons, inside the panel's frame.
+    ImageButton(scene, contents, "WatchVideo", {120, 598, 240, 64}, "btn_wide", "Watch a video", 24)
+        .AddPressHandler([] {
+            if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
+        });
 
     auto& win = Image(scene, panel, "WinPanel", {30, 130, 420, 560}, "win_panel");
     win.blocksPointer = true;
@@ -114,6 +114,13 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     results.waitBackdrop = &waiting.object();
     results.keo1Done = keo1Done;
     results.keo2Done = keo2Done;
+    results.contents = &contents;
+    // The panel's first look, before it is first drawn (its Start comes a
+    // frame after the board shows it): only the dimmed board and "Time's up!".
+    for (SceneObject* o : {&keo1, &keo2, &replayWin.object(), &replayFailed.object(), &next.object(), &target.object(),
+                           keo1Done, keo2Done, &bg.object(), &contents})
+        o->SetActive(false);
+    bg.fillAmount = 0;
     panel.SetActive(false);
     return panel;
 }

@@ -2,6 +2,7 @@
 // score, saving at once, no way off the board that loses a win, the final
 // level and the final win panel, and a match that ends while paused.
 #include <gtest/gtest.h>
+#include <string>
 
 #include "match_fixture.h"
 
@@ -30,18 +31,19 @@ TEST_F(ResultsPanel, JudgesOneSecondAfterTheEndOnTheFullScore) {
     EXPECT_EQ(panel().outcome(), Outcome::None) << "judged before the one-second wait";
     const int flushesBefore = h->store.FlushCalls();
     EXPECT_EQ(TextOf("ThongBao"), "Time's up!");
-    EXPECT_TRUE(Shown("Cancel"));
+    EXPECT_FALSE(Shown("Cancel")) << "the first second shows the end of the match alone";
     h->StepSeconds(0.15f);
     EXPECT_EQ(panel().outcome(), Outcome::Completed);
     EXPECT_EQ(TextOf("ThongBao"), "Level 1  completed");
-    EXPECT_TRUE(Shown("ReplayWenWin"));
-    EXPECT_TRUE(Shown("Next"));
     EXPECT_EQ(h->Plays("win"), 1);
     EXPECT_EQ(h->store.Persisted().at("LEVEL1"), 1) << "saved with the verdict, and flushed";
     EXPECT_EQ(h->store.GetInt("HIGH1"), total) << "the best score is the full total, not what was counted so far";
     EXPECT_EQ(h->store.GetInt("BEST"), 1);
     EXPECT_EQ(h->store.FlushCalls(), flushesBefore + 1) << "the win is saved in one flush";
     EXPECT_LT(GameData::Score, total) << "the shown score is still counting";
+    h->StepSeconds(1.0f);  // the background fills in under the buttons
+    EXPECT_TRUE(Shown("ReplayWenWin"));
+    EXPECT_TRUE(Shown("Next"));
 
     h->StepSeconds(12);
     EXPECT_EQ(GameData::Score, total);
@@ -50,6 +52,47 @@ TEST_F(ResultsPanel, JudgesOneSecondAfterTheEndOnTheFullScore) {
     EXPECT_FALSE(Shown("ReplayWenFailed")) << "the verdict flipped";
     EXPECT_EQ(h->Plays("win"), 1);
     EXPECT_EQ(h->Plays("fail"), 0);
+}
+
+// Frame by frame from the end: the panel's first look is set before it is
+// first drawn (no replay buttons, boxes or checks for a frame), the first
+// second shows "Time's up!" over the dimmed board alone, and the texts and
+// buttons come only once the background is drawn whole under them.
+TEST_F(ResultsPanel, EveryFrameOfTheEndShowsOnlyWhatIsReady) {
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "won" : "failed");
+        Start({.timePlay = 1, .targetScore = won ? 10 : 100000});
+        ScoreTwoFullBoards();
+        ASSERT_TRUE(RunToTheEnd());
+        h->Step();  // shown and drawn in this step; its Start comes in the next
+        ASSERT_TRUE(h->panelGameOver->activeInHierarchy());
+        const char* parts[] = {"ReplayWenWin", "ReplayWenFailed", "Next",   "PanelContents", "keo1", "keo2",
+                               "keo1Done",     "keo2Done",        "Cancel", "WatchVideo",    "Score"};
+        for (const char* part : parts) EXPECT_FALSE(Shown(part)) << part << " in the panel's first frame";
+        EXPECT_TRUE(Shown("TimesUpDim"));
+        EXPECT_EQ(TextOf("ThongBao"), "Time's up!");
+        const auto& fill = Find("BG_GameOver")->GetComponent<platform::ImageElement>()->fillAmount;
+        bool sawFilling = false, sawWhole = false;
+        for (int frame = 0; frame < 150; ++frame) {
+            h->Step();
+            const bool whole = Shown("BG_GameOver") && fill >= 1;
+            sawFilling |= Shown("BG_GameOver") && !whole;
+            sawWhole |= whole;
+            for (const char* part : {"Cancel", "WatchVideo", "Score", "ThongBao"}) {
+                if (Shown(part) && !whole) {
+                    EXPECT_TRUE(std::string(part) == "ThongBao" && Shown("TimesUpDim"))
+                        << part << " over a background not yet drawn, frame " << frame;
+                }
+            }
+        }
+        EXPECT_TRUE(sawFilling);
+        ASSERT_TRUE(sawWhole);
+        EXPECT_TRUE(Shown("Cancel"));
+        EXPECT_TRUE(Shown("WatchVideo"));
+        EXPECT_TRUE(Shown(won ? "ReplayWenWin" : "ReplayWenFailed"));
+        EXPECT_FALSE(Shown(won ? "ReplayWenFailed" : "ReplayWenWin"));
+        EXPECT_EQ(TextOf("ThongBao"), won ? "Level 1  completed" : "Level 1  failed");
+    }
 }
 
 // Home pressed at any frame of the panel's first three seconds, before or
@@ -62,7 +105,11 @@ TEST_F(ResultsPanel, HomeAtAnyFrameOfTheFirstThreeSecondsKeepsTheWin) {
         ASSERT_TRUE(RunToTheEnd());
         const int total = GameData::Score + GameControll::pendingScore();
         h->Step(frame + 1);  // the panel is shown at the first frame step after the end
-        ASSERT_TRUE(Shown("Cancel"));
+        // Home comes with the rest of the panel once its background is drawn.
+        if (!Shown("Cancel")) {
+            ASSERT_LT(frame, 130) << "home never came";
+            continue;
+        }
         TapButton("Cancel");
         h->Step();
         ASSERT_NE(Find("MapScreen"), nullptr) << "home did not leave for the map";
@@ -167,6 +214,7 @@ TEST_F(ResultsPanel, FailedPanelCentresItsButtonsAndChecksMetCounts) {
     ASSERT_TRUE(RunToTheEnd());
     h->StepSeconds(1.1f);
     ASSERT_EQ(panel().outcome(), Outcome::Failed);
+    h->StepSeconds(1.0f);  // the background fills in under the counts and buttons
     EXPECT_EQ(TextOf("keo1Count"), "126/63");
     EXPECT_EQ(TextOf("keo2Count"), "0/10");
     EXPECT_TRUE(Shown("keo1Done"));
