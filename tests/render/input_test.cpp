@@ -34,9 +34,11 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
     return e;
 }
 
-SDL_Event Key(SDL_Keycode key, bool repeat = false) {
+/// A key press at `ms` on SDL's clock (long after the input began).
+SDL_Event Key(SDL_Keycode key, bool repeat = false, Uint32 ms = 60'000) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
+    e.key.timestamp = ms;
     e.key.keysym.sym = key;
     e.key.repeat = repeat;
     return e;
@@ -135,6 +137,24 @@ TEST(SdlInputTest, EscapeAndTheAndroidBackKeyAreBackButRepeatsAreNot) {
     mapper.Handle(Key(SDLK_ESCAPE, true), in, g);
     mapper.Handle(Key(SDLK_SPACE), in, g);
     EXPECT_FALSE(in.backPressed);
+}
+
+// When the window gets the keyboard, SDL replays the keys it holds as
+// presses; those are not the player's back key, a press after them is.
+TEST(SdlInputTest, KeysHeldWhenTheWindowGetsFocusAreNotABackKey) {
+    SdlInput mapper;
+    SdlInput::Geometry g;
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    focus.window.timestamp = 70'000;
+    Input in;
+    mapper.Handle(focus, in, g);
+    mapper.Handle(Key(SDLK_ESCAPE, false, 70'000), in, g);
+    mapper.Handle(Key(SDLK_AC_BACK, false, 70'000 + SdlInput::kFocusSettleMs - 1), in, g);
+    EXPECT_FALSE(in.backPressed);
+    mapper.Handle(Key(SDLK_ESCAPE, false, 70'000 + SdlInput::kFocusSettleMs + 1), in, g);
+    EXPECT_TRUE(in.backPressed);
 }
 
 TEST(SdlInputTest, WheelNotchesAddUpWithinAFrameAndFollowTheFlippedSetting) {

@@ -12,9 +12,14 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, const Geometry& g) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusAt_ = e.window.timestamp;
             return e.window.event != SDL_WINDOWEVENT_CLOSE;
         case SDL_KEYDOWN:
-            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)) {
+            // On focus SDL reports the keys the keyboard holds as presses
+            // (X11 does so for a window that has just been mapped): only a
+            // key pressed after that is the player's back key.
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) &&
+                SDL_TICKS_PASSED(e.key.timestamp, focusAt_ + kFocusSettleMs)) {
                 input.backPressed = true;
             }
             return true;

@@ -28,7 +28,13 @@ public:
     /// program to quit (the window's close button).
     bool Handle(const SDL_Event& event, Input& input, const Geometry& geometry);
 
+    /// A back-key press this soon after the window got the keyboard (or
+    /// after the input began) is the keyboard's state handed over with the
+    /// focus, which SDL replays as presses, not a key the player pressed.
+    static constexpr Uint32 kFocusSettleMs = 150;
+
 private:
+    Uint32 focusAt_ = SDL_GetTicks();
     SDL_FingerID finger_ = 0;
     bool fingerDown_ = false;
 };
