@@ -34,6 +34,11 @@ bool BuyControll::isBought() const {
 void BuyControll::ShowState() {
     const bool bought = isBought();
     if (boughtMark) boughtMark->SetActive(bought);
+    // One extra-time booster a match: the others say so where their price was.
+    const bool taken = !isX2 && GameData::TimePlus > 0 && !bought;
+    if (takenNote) takenNote->SetActive(taken);
+    if (priceCoin) priceCoin->SetActive(!taken);
+    if (txtPrice) txtPrice->object().SetActive(!taken);
     const bool tooDear = isOpen() && GameData::Gold < price;
     if (txtPrice) txtPrice->color = tooDear ? tooDearColor : priceColor;
     if (buy) buy->color = tooDear ? kTooDearFace : platform::Color::White();

@@ -36,6 +36,10 @@ public:
     /// price's colours while the balance covers it and while it does not
     /// (the face then dims too; a press still tells the player why).
     platform::SceneObject* boughtMark = nullptr;
+    /// Optional: an extra-time booster closed because another one was bought
+    /// shows this note (why it greyed) in place of its price and `priceCoin`.
+    platform::SceneObject* takenNote = nullptr;
+    platform::SceneObject* priceCoin = nullptr;
     platform::Color priceColor = platform::Color::Black();
     platform::Color tooDearColor{0.86f, 0.16f, 0.22f, 1};
     /// Tint of the face while the balance is below the price.

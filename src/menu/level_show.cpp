@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "engine/services.h"
 #include "menu/level_controll.h"
+#include "screen_parts/shake.h"
+#include "sound/sound_controller.h"
 #include "state/prefs_controll.h"
 
 namespace {
@@ -30,6 +33,11 @@ void LevelShow::OnCreate() {
     const bool open = PrefsControll::LevelSuccess(levelcontroll->Level - 1);
     if (play) play->picture = open ? playOn : playOff;
     if (auto* button = object().GetComponent<platform::Button>()) button->interactable = open;
+    if (plate && !open) plate->picture = plateLocked;
+    if (lockedTap) {
+        lockedTap->object().SetActive(!open);
+        if (!open) lockedTap->AddPressHandler([this] { TellLocked(); });
+    }
     SetShown(txtTarget, false);
     SetShown(keo0, false);
     SetShown(keo1, false);
@@ -64,6 +72,13 @@ void LevelShow::Start() {
         for (auto* text : object().GetComponentsInChildren<platform::TextElement>())
             if (text->object().name == "High") text->text = std::to_string(high);
     }
+}
+
+void LevelShow::TellLocked() {
+    if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
+    if (auto* shake = object().GetComponent<Shake>()) shake->Play();
+    if (levelcontroll)
+        services().toasts.Show("Complete level " + std::to_string(levelcontroll->Level - 1) + " first", 2.0f);
 }
 
 void LevelShow::setImageKeoCollection() {

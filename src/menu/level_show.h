@@ -33,6 +33,11 @@ public:
     platform::SceneObject* done = nullptr;
     platform::ImageElement* cardFace = nullptr;
     platform::Animator* pulse = nullptr;
+    /// Optional: a locked level's plate shows `plateLocked`, and `lockedTap`
+    /// (a button over the plate, hidden on an open level) answers a tap on it.
+    platform::ImageElement* plate = nullptr;
+    platform::Picture plateLocked;
+    platform::Button* lockedTap = nullptr;
     /// Tint of a completed level's card.
     static constexpr platform::Color kCompletedTint{0.80f, 1.0f, 0.78f, 1};
 
@@ -40,6 +45,10 @@ public:
     void OnCreate() override;
     /// Fills in the number, the target and the best score.
     void Start() override;
+
+    /// A tap on a locked level: the button shakes, a click sounds and a toast
+    /// names the level to complete first.
+    void TellLocked();
 
     /// Sets GameData::Keo1 (and Keo2 for two targets) for a collection mission.
     void setImageKeoCollection();

@@ -34,6 +34,7 @@
 #include "menu/shop.h"
 #include "menu/shop_info.h"
 #include "platform/adverts.h"
+#include "screen_parts/shake.h"
 #include "screen_parts/small_components.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
@@ -187,7 +188,8 @@ Vec2 ContentPoint(Vec2 p) { return {p.x - map_layout::kContentWidth / 2, map_lay
 
 struct LevelLooks {
     Picture dua{"Dua"}, dau{"Dau"}, hanh{"Hanh"}, tao{"Tao"}, ot{"Ot"}, ngo{"Ngo"};
-    Picture playOn{"play_on"}, playOff{"play_off"};
+    // A locked level: a grey plate with a padlock in place of the play badge.
+    Picture playOn{"play_on"}, playOff{"lock"}, plateLocked{"level_node_locked"};
 };
 
 /// A candy icon of the level card with its count text as a child.
@@ -239,14 +241,26 @@ void BuildLevelButton(Scene& scene, SceneObject& content, const LevelDef& def, V
 
     // The plate is a child of its own, so that it can pulse without the card.
     auto& plate = Local(scene, o, "Plate", {0, 0}, {map_layout::kNodeSize, map_layout::kNodeSize});
-    AddImage(plate, "level_node_open");
+    card.plate = &AddImage(plate, "level_node_open");
+    card.plateLocked = looks.plateLocked;
     card.pulse = &plate.AddComponent<Animator>();
     card.pulse->states["Pulse"] = PulseClip();
 
     // The number sits up and to the left on the plate, the play badge down and to the right.
-    card.txtLevel =
-        &AddText(Local(scene, o, "txtLevel", {-9, 15}, {46, 32}), std::to_string(def.level), 24, Color::White(), 2.5f);
-    card.play = &AddImage(Local(scene, o, "play", {13, -13}, {24, 24}), "play_on");
+    // Both keep their own colours on a locked level's greyed button, so the
+    // number stays legible and the padlock gold.
+    auto& number = Local(scene, o, "txtLevel", {-9, 15}, {46, 32});
+    card.txtLevel = &AddText(number, std::to_string(def.level), 24, Color::White(), 2.5f);
+    number.AddComponent<KeepsOwnLook>();
+    auto& badge = Local(scene, o, "play", {13, -13}, {28, 28});
+    card.play = &AddImage(badge, "play_on");
+    badge.AddComponent<KeepsOwnLook>();
+    // Over the plate of a locked level: a tap there answers (a shake, a click
+    // and the level to complete first) instead of doing nothing.
+    auto& lockedTap = Local(scene, o, "LockedTap", {0, 0}, {map_layout::kNodeSize, map_layout::kNodeSize});
+    card.lockedTap = &lockedTap.AddComponent<Button>();
+    lockedTap.SetActive(false);
+    o.AddComponent<Shake>();
 
     // The card beside the plate: the target, then the best score. It stays
     // opaque and readable on a locked level's greyed button.
@@ -349,9 +363,14 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
         OutlinedText(scene, button.object(), name + "Label", {x - 2, 432, 74, 40}, "+" + std::to_string(seconds) + "s",
                      24, 3);
     }
-    Image(scene, shop, name + "Coin", {x + 20, 480, 28, 28}, "coin");
+    auto& coin = Image(scene, shop, name + "Coin", {x + 20, 480, 28, 28}, "coin");
     auto& txtPrice = Text(scene, shop, name + "Price", {x + 52, 476, 56, 36}, "0", 24, kInk, TextAlign::Left);
     txtPrice.object().name = "txtPrice";
+    SceneObject* takenNote = nullptr;
+    if (!isX2) {
+        takenNote = &Text(scene, shop, name + "Taken", {x - 10, 474, 132, 40}, "1 per match", 18, kInk).object();
+        takenNote->SetActive(false);
+    }
 
     // Bought: a check on the booster's corner.
     auto& mark = Image(scene, button.object(), name + "Bought", {x + 78, 354, 40, 40}, "check");
@@ -368,6 +387,8 @@ void BuildBooster(Scene& scene, SceneObject& shop, std::string name, float x, bo
     buy.txtPrice = &txtPrice;
     buy.info = &info;
     buy.boughtMark = &mark.object();
+    buy.takenNote = takenNote;
+    buy.priceCoin = &coin.object();
     buy.priceColor = kInk;
     buy.tooDearColor = kWarning;
 }
@@ -459,12 +480,12 @@ std::vector<LevelDef> ReadLevelSet(Scene& scene) {
     std::string error;
     auto text = services.texts.Load("levels", &error);
     if (!text) {
-        services.log.Write("level set \"levels\" could not be read (" + error + "); the world map has no levels");
+        services.log.Error("level set \"levels\" could not be read (" + error + "); the world map has no levels");
         return {};
     }
     auto levels = ParseLevelSet(*text, &error);
     if (!levels) {
-        services.log.Write("level set \"levels\": " + error + "; the world map has no levels");
+        services.log.Error("level set \"levels\": " + error + "; the world map has no levels");
         return {};
     }
     return std::move(*levels);

@@ -63,6 +63,32 @@ TEST_F(LevelCardTest, LockedButtonIgnoresPresses) {
     EXPECT_EQ(GameData::Level, 0);
 }
 
+// A tap on a locked level answers: the button shakes and comes back to rest,
+// a click sounds and a toast names the level to complete first; the shop
+// stays shut. The locked look is a grey plate with a padlock.
+TEST_F(LevelCardTest, TapOnALockedLevelShakesAndNamesTheLevelToCompleteFirst) {
+    OpenAgain();
+    ToWorldMap();
+    Step();
+    platform::SceneObject& level = Level(2);
+    EXPECT_EQ(PictureOf(CardPart(2, "Plate")), "level_node_locked");
+    EXPECT_EQ(PictureOf(CardPart(2, "play")), "lock");
+    const float restX = level.localPosition.x;
+    const platform::Rect r = platform::ElementRect(level);
+    services.input.pointerPosition = {r.x + r.w / 2, r.y + r.h / 2};
+    services.input.pointerDown = services.input.pointerUp = true;
+    Step();
+    EXPECT_FALSE(Shown("Shop"));
+    EXPECT_EQ(GameData::Level, 0);
+    EXPECT_EQ(services.toasts.current(), "Complete level 1 first");
+    EXPECT_TRUE(Source(CLIP::CLICK).isPlaying());
+    Step(6);
+    EXPECT_NE(level.localPosition.x, restX) << "it shakes";
+    StepSeconds(0.5f);
+    EXPECT_EQ(level.localPosition.x, restX) << "and comes back to rest";
+    EXPECT_FALSE(CardPart(1, "LockedTap").activeSelf()) << "an open level has no locked answer";
+}
+
 TEST_F(LevelCardTest, TestModeLeavesButtonsAsBuiltAndStillFillsTargets) {
     options.testModel = true;
     OpenAgain();

@@ -106,6 +106,11 @@ TEST_F(ShopTest, OneTimeBoosterClosesTheOtherAtTheNextFrameButNotDoubleScore) {
     Step();
     EXPECT_FALSE(Booster("BoosterTime20").isOpen());
     EXPECT_EQ(Face("BoosterTime20"), "booster_time_off");
+    // The greyed booster says why, where its price was.
+    EXPECT_TRUE(Shown("BoosterTime20Taken"));
+    EXPECT_EQ(TextOf("BoosterTime20Taken"), "1 per match");
+    EXPECT_FALSE(Shown("BoosterTime20Coin"));
+    EXPECT_FALSE(Shown("BoosterTime10Taken")) << "the bought one shows its check, not the note";
     EXPECT_TRUE(Booster("BoosterX2").isOpen());
     EXPECT_EQ(GameData::Gold, 20 - Booster("BoosterTime10").price);
 }
