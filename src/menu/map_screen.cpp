@@ -7,7 +7,8 @@
 //   ReadTXT                        logs the number grid of the text resource "New"
 //   loading                        world object: LoadingCanvas (behind the world) + circling pieces
 //   Canvas                         Menu, worldMap, Quit
-//   Overlay                        Shop, LeaderboardView, panelGray; carries the Shop component
+//   Overlay                        Shop, LeaderboardView, SettingsPanel, panelGray; carries the Shop component
+//   HelpCanvas                     HelpCard (the main menu's help button, and the settings' How to play)
 //   ScreenShotCanvas               panelScreenshot (the main menu's camera button captures)
 #include "menu/map_screen.h"
 
@@ -22,6 +23,7 @@
 #include "engine/scene_builder.h"
 #include "engine/services.h"
 #include "menu/buy_controll.h"
+#include "menu/help_card.h"
 #include "menu/item_loading.h"
 #include "menu/leaderboard_view.h"
 #include "menu/level_controll.h"
@@ -31,6 +33,7 @@
 #include "menu/mission_view_down.h"
 #include "menu/my_board.h"
 #include "menu/read_txt.h"
+#include "menu/settings_panel.h"
 #include "menu/shop.h"
 #include "menu/shop_info.h"
 #include "platform/adverts.h"
@@ -131,6 +134,8 @@ struct MenuParts {
     Button* leaderboard = nullptr;
     Button* screenShot = nullptr;
     Button* video = nullptr;
+    Button* help = nullptr;
+    Button* settings = nullptr;
 };
 
 MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
@@ -144,6 +149,9 @@ MenuParts BuildMenu(Scene& scene, SceneObject& canvas, bool videoButton) {
     Image(scene, v, "GoldPlate", {16, 18, 176, 58}, "btn_wide");
     Image(scene, v, "coin", {24, 24, 46, 46}, "coin");
     m.gold = &OutlinedText(scene, v, "txtMyGold", {76, 18, 108, 58}, "0", 30, 2, Color::White(), TextAlign::Left);
+    // How to play and the settings, across from the gold.
+    m.help = &ImageButton(scene, v, "Help", {336, 16, 60, 60}, "btn_help");
+    m.settings = &ImageButton(scene, v, "Settings", {404, 16, 60, 60}, "btn_settings");
 
     m.goMap = &ImageButton(scene, v, "GoMap", {120, 392, 240, 100}, "btn_play");
     m.play = &m.goMap->object();
@@ -569,6 +577,11 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     board.post->AddPressHandler([&myBoard] { myBoard.UpLeaderBoad(); });
 
     BuildScreenShotPanel(scene, menuView.screenShot->object());
+
+    HelpCard& help = BuildHelpCard(scene);
+    menuView.help->AddPressHandler([&help] { help.Open(); });
+    SettingsPanel& settings = BuildSettingsPanel(scene, overlay, menu, help, scene.services().app.version);
+    menuView.settings->AddPressHandler([&settings] { settings.Open(); });
 
     if (menuView.video) {
         auto& channel = menuView.video->object().AddComponent<YtChannelBtn>();

@@ -300,6 +300,8 @@ TEST_F(MainMenuTest, BackKeyOverAPanelClosesOnlyThatPanel) {
         {"LeaderboardView", "Leaderboard"},
         {"panelScreenshot", "ScreenShot"},
         {"PopUpPanel", nullptr},
+        {"SettingsPanel", "Settings"},
+        {"HelpCard", "Help"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
@@ -320,6 +322,40 @@ TEST_F(MainMenuTest, BackKeyOverAPanelClosesOnlyThatPanel) {
         EXPECT_TRUE(Shown("Quit")) << "the next back key is the menu's";
         EXPECT_FALSE(engine->quitRequested());
     }
+}
+
+// The settings panel: the menu's own sound switch with its state in words,
+// how to play (the help card opens over the panel, and the back key closes
+// the card first), rating, a privacy policy that can be pressed only when
+// an address is set, and the version.
+TEST_F(MainMenuTest, SettingsPanelSwitchesSoundOpensHelpAndShowsTheVersion) {
+    services.app.version = "9.8.7";
+    OpenAgain();
+    Step();
+    Press("Settings");
+    Step();
+    ASSERT_TRUE(Shown("SettingsPanel"));
+    EXPECT_EQ(TextOf("txtVersion"), "Version 9.8.7");
+    EXPECT_EQ(TextOf("SettingsSoundLabel"), "Sound: on");
+    EXPECT_FALSE(ButtonOf("PrivacyPolicy").interactable) << "no privacy policy address is set";
+
+    Press("SettingsSound");
+    Step();
+    EXPECT_TRUE(GameData::Mute);
+    EXPECT_TRUE(Logged("Falsesound"));
+    EXPECT_EQ(TextOf("SettingsSoundLabel"), "Sound: off");
+    EXPECT_EQ(PictureOf(Get("SettingsSoundIcon")), "sound_off");
+
+    Press("HowToPlay");
+    Step();
+    EXPECT_TRUE(Shown("HelpCard"));
+    Back();
+    EXPECT_FALSE(Shown("HelpCard")) << "the card is the topmost panel";
+    EXPECT_TRUE(Shown("SettingsPanel"));
+    Back();
+    EXPECT_FALSE(Shown("SettingsPanel"));
+    EXPECT_FALSE(Shown("Quit"));
+    EXPECT_TRUE(Shown("Menu"));
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+// The help card: how to play, in pictures and a few lines; closed by a tap.
+#pragma once
+
+#include "engine/scene.h"
+
+/// Sits on the card's root, which starts hidden. Open shows it; a tap
+/// anywhere on it, or the back key (it is a Cover), closes it.
+class HelpCard : public platform::Component {
+public:
+    void Open();
+    void Close();
+    bool shown() const { return object().activeSelf(); }
+};
+
+/// Builds the card on a canvas of its own above the screen's panels and
+/// returns its component; the card starts hidden.
+HelpCard& BuildHelpCard(platform::Scene& scene);
