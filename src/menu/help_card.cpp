@@ -66,7 +66,8 @@ HelpCard& BuildHelpCard(Scene& scene) {
     const Vec2 combo{50, 362};
     const int cells[6][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}};
     for (const auto& cell : cells) Candy(scene, root, "Ot", combo, cell[0], cell[1]);
-    auto& six = Text(scene, root, "txtHelpSix", {combo.x - 16, combo.y + 2 * kCell + 2, 3 * kCell + 32, 32}, "6+ = combo!", 18);
+    auto& six =
+        Text(scene, root, "txtHelpSix", {combo.x - 16, combo.y + 2 * kCell + 2, 3 * kCell + 32, 32}, "6+ = combo!", 18);
     six.outline = 2.5f;
     six.color = kGold;
     Text(scene, root, "txtHelpCombo", {186, 352, 248, 124},
@@ -76,7 +77,8 @@ HelpCard& BuildHelpCard(Scene& scene) {
     Image(scene, root, "HelpTarget", {56, 510, 56, 56}, "target");
     Image(scene, root, "HelpClock", {114, 510, 56, 56}, "clock");
     Text(scene, root, "txtHelpMission", {186, 496, 248, 124},
-         "Reach the target score\nor collect the candies\nshown before the\nclock runs out.", 18, kInk, TextAlign::Left);
+         "Reach the target score\nor collect the candies\nshown before the\nclock runs out.", 18, kInk,
+         TextAlign::Left);
 
     auto& close = Text(scene, root, "txtHelpClose", {20, 630, 440, 50}, "Tap anywhere to close", 22);
     close.outline = 2.5f;

@@ -63,6 +63,8 @@ TEST_F(House, AnInterstitialCoversTheGameUntilClosed) {
     EXPECT_FALSE(ad->IsLoaded()) << "a show uses the advert up";
     EXPECT_TRUE(Shown("AdScreen"));
     EXPECT_TRUE(Shown("AdScreenTest")) << "a test unit is marked";
+    EXPECT_TRUE(Shown("AdScreenBadge")) << "an advert says it is one";
+    EXPECT_EQ(adverts->overlay()->Find("AdScreenBadgeText")->GetComponent<platform::TextElement>()->text, "Ad");
     const int updates = counter->updates;
     const double time = services.time.time();
     services.input.backPressed = false;
@@ -98,6 +100,7 @@ TEST_F(House, TheVideoCanBeClosedOnlyAfterItsCountdown) {
     EXPECT_EQ(adverts->overlay()->Find("AdCountdown")->GetComponent<platform::TextElement>()->text, "Reward in 3");
     EXPECT_FALSE(Shown("AdClose"));
     EXPECT_FALSE(Shown("AdScreenTest")) << "our own unit is not a test";
+    EXPECT_TRUE(Shown("AdScreenBadge")) << "but it is an advert, and says so";
     services.input.backPressed = true;
     Step();
     EXPECT_TRUE(video.IsShowing()) << "the back key waits for the countdown";
@@ -120,6 +123,7 @@ TEST_F(House, TheBannerSitsInTheBottomBandOnceLoadedAndShown) {
     platform::Rect r = platform::ElementRect(*adverts->overlay()->Find("AdBanner"));
     EXPECT_EQ(r.y + r.h, platform::kReferenceFrame.height);
     EXPECT_EQ(r.h, platform::kBannerBandHeight);
+    EXPECT_TRUE(Shown("AdBannerBadge")) << "the banner says it is an advert";
     banner->Hide();
     Step();
     EXPECT_FALSE(Shown("AdBanner"));

@@ -277,6 +277,18 @@ void HouseAdverts::Close() {
 }
 
 // --- the overlay --------------------------------------------------------------------------------
+namespace {
+
+/// The "Ad" badge: dark letters on a gold plate with a dark rim.
+void AdBadge(Scene& s, SceneObject& parent, const std::string& name, Rect r, float fontSize) {
+    using namespace build;
+    auto& rim = Image(s, parent, name, r, "", {0.24f, 0.1f, 0.3f, 0.9f});
+    Image(s, rim.object(), name + "Plate", {r.x + 2, r.y + 2, r.w - 4, r.h - 4}, "", {1.0f, 0.84f, 0.3f, 1});
+    Text(s, rim.object(), name + "Text", r, "Ad", fontSize, {0.24f, 0.1f, 0.3f, 1});
+}
+
+}  // namespace
+
 void HouseAdverts::BuildOverlay() {
     using namespace build;
     Scene& s = overlay_;
@@ -289,7 +301,9 @@ void HouseAdverts::BuildOverlay() {
     bannerHeadline_ =
         &Text(s, *bannerView_, "AdBannerText", {band.x + 60, band.y + 4, band.w - 68, band.h - 4}, "", 19);
     bannerHeadline_->outline = 2;
-    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 110, band.y + 1, 100, 18},
+    // Every advert says it is one: a gold "Ad" badge in its corner.
+    AdBadge(s, *bannerView_, "AdBannerBadge", {band.x + band.w - 40, band.y + 4, 36, 22}, 16);
+    auto& bannerTest = Text(s, *bannerView_, "AdBannerTest", {band.x + band.w - 150, band.y + 1, 106, 18},
                             "Test advert", 16, kTestMark, TextAlign::Right);
     bannerTest.outline = 1.5f;
     bannerTest_ = &bannerTest.object();
@@ -317,8 +331,9 @@ void HouseAdverts::BuildOverlay() {
     screenHeadline_->outline = 3;
     screenDetail_ = &Text(s, *screenView_, "AdDetail", {36, 552, 408, 110}, "", 23);
     screenDetail_->outline = 2;
+    AdBadge(s, *screenView_, "AdScreenBadge", {14, 22, 52, 30}, 22);
     auto& screenTest =
-        Text(s, *screenView_, "AdScreenTest", {14, 18, 220, 34}, "Test advert", 24, kTestMark, TextAlign::Left);
+        Text(s, *screenView_, "AdScreenTest", {76, 18, 220, 34}, "Test advert", 24, kTestMark, TextAlign::Left);
     screenTest.outline = 2;
     screenTest_ = &screenTest.object();
     auto& close = ImageButton(s, *screenView_, "AdClose", {408, 12, 60, 60}, "btn_close");
