@@ -32,7 +32,8 @@ std::vector<std::string> IntoTheBand(const Json& dump) {
     for (const Json& o : dump.at("objects")) {
         if (!o.contains("rect")) continue;
         const std::string name = o.at("name");
-        if (name.rfind("Level", 0) == 0) continue;
+        // (LockedTap is a locked level button's own.)
+        if (name.rfind("Level", 0) == 0 || name == "LockedTap") continue;
         const float y = o.at("rect")[1], h = o.at("rect")[3];
         if (y + h > kBandTop) out.push_back(name);
     }
@@ -62,7 +63,7 @@ TEST(AdsE2E, TheBannerCoversNoButtonOrCellOnEitherScreen) {
 
     // A match of three seconds: during it, paused, and on the results panel.
     Script match;
-    match.Dump(400).Back(401).Dump(420).Back(421).Dump(1400).Quit(1401);
+    match.Dump(400).Back(401).Dump(420).Back(421).Press(900, "AdClose").Dump(1400).Quit(1401);
     GameRun board = game.Play(
         match, {"--config", config, "--level", R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
     ASSERT_EQ(board.exitCode(), 0) << board.outcome.Describe();
@@ -77,7 +78,9 @@ TEST(AdsE2E, AFullScreenAdvertCoversTheFinishedMatchUntilClosed) {
     Game game;
     const std::string config = Settings(game, "ads.json", {{"test_ads", true}, {"advert_load_seconds", 0.2}});
     Script script;
-    script.Dump(900).Press(901, "AdClose").Dump(960).Press(961, "WatchVideo").Dump(1000).Quit(1001);
+    // Closed, the game steps on: the verdict a second after the end, the
+    // panel's buttons once its background is drawn.
+    script.Dump(900).Press(901, "AdClose").Dump(1040).Press(1041, "WatchVideo").Dump(1080).Quit(1081);
     GameRun run = game.Play(
         script, {"--config", config, "--level", R"({"level": 1, "mission": "score", "target": 500, "time": 3})"});
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
@@ -85,12 +88,12 @@ TEST(AdsE2E, AFullScreenAdvertCoversTheFinishedMatchUntilClosed) {
     EXPECT_TRUE(covered.at("ads").at("service").at("covers_game").get<bool>());
     EXPECT_TRUE(covered.at("ads").at("interstitial").at("showing").get<bool>());
     EXPECT_EQ(covered.at("store").value("Ads", -1), 1) << "the first match end shows an interstitial";
-    Json after = run.Dump(960);
+    Json after = run.Dump(1040);
     EXPECT_FALSE(after.at("ads").at("service").at("covers_game").get<bool>());
     EXPECT_GT(after.at("frame").get<std::int64_t>(), covered.at("frame").get<std::int64_t>())
         << "the game steps again once the advert is closed";
     EXPECT_TRUE(Shown(after, "WatchVideo"));
-    Json video = run.Dump(1000);
+    Json video = run.Dump(1080);
     EXPECT_TRUE(video.at("ads").at("video").at("showing").get<bool>()) << video.at("ads").dump();
     EXPECT_EQ(IntoTheBand(after), std::vector<std::string>{});
 }

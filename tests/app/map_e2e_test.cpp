@@ -97,8 +97,9 @@ float ScrolledBy(const Json& fresh, const Json& after) {
 }
 
 /// The end of a match as the dumps of a run saw it: the first dumped frame
-/// with the match over, the first showing `verdict` on the results panel, and
-/// what the outcome sounds did from then on.
+/// with the match over, the first with the verdict's sound (`verdict` names
+/// it: the texts come a second later, once the panel's background is drawn),
+/// and what the outcome sounds did from then on.
 struct Ending {
     std::int64_t over = -1;
     std::int64_t verdict = -1;
@@ -112,7 +113,7 @@ Ending FindEnding(const GameRun& run, std::int64_t from, std::int64_t to, std::i
     for (std::int64_t f = from; f <= to; f += step) {
         Json d = run.Dump(f);
         if (e.over < 0 && !d.at("board").is_null() && d.at("board").at("isGameOver").get<bool>()) e.over = f;
-        if (e.verdict < 0 && Shown(d, "ThongBao") && TextOf(d, "ThongBao") == verdict) e.verdict = f;
+        if (e.verdict < 0 && d.at("sounds").at(verdict).at("playing").get<bool>()) e.verdict = f;
         e.winHeard = e.winHeard || d.at("sounds").at("win").at("playing").get<bool>();
         e.failHeard = e.failHeard || d.at("sounds").at("fail").at("playing").get<bool>();
         e.failedShown = e.failedShown || Shown(d, "ReplayWenFailed");
@@ -232,7 +233,7 @@ TEST(MapE2E, CompletedLevelOpensTheNextAndSurvivesARestart) {
     GameRun run = game.Play(script, more, std::chrono::seconds(90));
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
-    const Ending end = FindEnding(run, from, results, step, "Level 1  completed");
+    const Ending end = FindEnding(run, from, results, step, "win");
     ASSERT_GT(end.over, from) << "the match was over before the window";
     ASSERT_GT(end.verdict, 0) << "never completed";
     EXPECT_NEAR(end.verdict - end.over, 60, step + 2) << "the panel judges one second after the end";
@@ -301,7 +302,7 @@ TEST(MapE2E, FailedLevelSavesNothingAndCancelOpensTheMenu) {
     GameRun run = game.Play(script, more);
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
 
-    const Ending end = FindEnding(run, from, results, step, "Level 1  failed");
+    const Ending end = FindEnding(run, from, results, step, "fail");
     ASSERT_GT(end.over, from);
     ASSERT_GT(end.verdict, 0) << "never failed";
     EXPECT_NEAR(end.verdict - end.over, 60, step + 2) << "the panel judges one second after the end";
