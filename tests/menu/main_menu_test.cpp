@@ -25,6 +25,28 @@ TEST_F(MainMenuTest, FirstOpeningShowsLoadingForThreeSecondsThenMenu) {
     EXPECT_FALSE(Shown("Quit"));
 }
 
+// Frame by frame over the first four seconds, with and without a back key
+// in the second frame: the loading view gives way to the menu once, and
+// never comes back over it.
+TEST_F(MainMenuTest, LoadingViewGivesWayOnceAcrossTheFirstFrames) {
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back key at frame 2" : "untouched");
+        engine.reset();
+        GameData::FirstStart = true;
+        Open();
+        int menuFrom = -1;
+        for (int frame = 0; frame < 240; ++frame) {
+            services.input.backPressed = back && frame == 2;
+            Step();
+            const bool menuShown = Shown("Menu"), loadingShown = Shown("loading");
+            EXPECT_NE(menuShown, loadingShown) << "frame " << frame;
+            if (menuShown && menuFrom < 0) menuFrom = frame;
+            if (menuFrom >= 0) EXPECT_FALSE(loadingShown) << "the loading view came back at frame " << frame;
+        }
+        EXPECT_EQ(menuFrom, back ? 2 : 179);  // the 180th step ends the 3 s
+    }
+}
+
 TEST_F(MainMenuTest, BackKeyDuringLoadingShowsMenuAtOnce) {
     Open();
     Step(30);
