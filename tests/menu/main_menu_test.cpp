@@ -41,7 +41,9 @@ TEST_F(MainMenuTest, LoadingViewGivesWayOnceAcrossTheFirstFrames) {
             const bool menuShown = Shown("Menu"), loadingShown = Shown("loading");
             EXPECT_NE(menuShown, loadingShown) << "frame " << frame;
             if (menuShown && menuFrom < 0) menuFrom = frame;
-            if (menuFrom >= 0) EXPECT_FALSE(loadingShown) << "the loading view came back at frame " << frame;
+            if (menuFrom >= 0) {
+                EXPECT_FALSE(loadingShown) << "the loading view came back at frame " << frame;
+            }
         }
         EXPECT_EQ(menuFrom, back ? 2 : 179);  // the 180th step ends the 3 s
     }
