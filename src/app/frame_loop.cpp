@@ -3,10 +3,12 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include "app/recorder.h"
 #include "app/script_run.h"
+#include "engine/routine_scheduler.h"
 
 namespace app {
 
@@ -16,6 +18,13 @@ using Clock = FrameLoop::Clock;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
 /// Further behind than this, the loop drops the time it lost.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
+/// A window still for this many steps sleeps kStillSleep at a time.
+constexpr int kStillSteps = 30;
+constexpr auto kStillSleep = std::chrono::milliseconds(250);
+
+bool AnyInput(const platform::Input& in) {
+    return in.pointerDown || in.pointerUp || in.pointerHeld || in.backPressed || in.hidden || in.wheel != 0;
+}
 
 }  // namespace
 
@@ -34,7 +43,7 @@ bool FrameLoop::Going() const {
     return !run_.stopped() && !(options_.maxFrames >= 0 && run_.frame() >= options_.maxFrames);
 }
 
-bool FrameLoop::TakeStep() {
+bool FrameLoop::TakeStep(bool draw) {
     run_.FeedInput();  // after the device's own input
     if (run_.stopped()) return false;
     // What the engine gets this frame, device and script together.
@@ -43,7 +52,10 @@ bool FrameLoop::TakeStep() {
         if (!recorder_->ok()) return false;  // a recording that cannot be written ends the run
     }
 
-    engine_.Step(kStepSeconds);
+    const bool input = AnyInput(input_);
+    engine_.Step(kStepSeconds, draw);
+    const bool still = !input && !engine_.frameDrawn() && engine_.scene().routines().waitingCount() == 0;
+    stillSteps_ = still ? stillSteps_ + 1 : 0;
     if (options_.afterStep) options_.afterStep();
     if (engine_.frameDrawn()) backend_.Present();
     return !engine_.quitRequested();
@@ -52,6 +64,7 @@ bool FrameLoop::TakeStep() {
 void FrameLoop::Run() {
     due_ = now_();
     while (Going()) {
+        if (options_.paced && stillSteps_ >= kStillSteps && !SleepWhileStill()) break;
         // Paced, the wait reads the events (see WaitForStep).
         const bool running = options_.paced ? WaitForStep() : backend_.PollEvents(input_);
         if (!running || !TakeStep()) break;
@@ -60,8 +73,17 @@ void FrameLoop::Run() {
 
 bool FrameLoop::AnimationFrame() {
     const auto now = now_();
-    if (now - due_ > kMaxLag) due_ = now;
-    if (now + kStep / 4 < due_) return true;  // this step's time has not come
+    // A page that fell further behind keeps only kMaxLag to catch up.
+    if (now - due_ > kMaxLag) due_ = now - kMaxLag;
+    if (now + kStep / 4 < due_) return true;  // the coming step's time has not come
+    // The steps the page is behind run first, without input and without
+    // drawing; the last one due takes the input that came since the last
+    // frame and draws the frame (one frame a display frame: drawing each
+    // step would make a slow page slower still).
+    while (now + kStep / 4 >= due_ + kStep) {
+        due_ += kStep;
+        if (!Going() || !TakeStep(false)) return false;
+    }
     due_ += kStep;
     return Going() && backend_.PollEvents(input_) && TakeStep();
 }
@@ -70,13 +92,22 @@ bool FrameLoop::AnimationFrame() {
 void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
     atEnd_ = std::move(atEnd);
     due_ = now_();
+    emscripten_set_visibilitychange_callback(this, false,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+                                                 if (!e->hidden) static_cast<FrameLoop*>(self)->Resync();
+                                                 return EM_FALSE;  // SDL hears of it too
+                                             });
     emscripten_set_main_loop_arg(
         [](void* self) {
             FrameLoop& loop = *static_cast<FrameLoop*>(self);
             const bool more = loop.AnimationFrame();
-            // Page load to first drawn frame, in ms since navigation start.
-            if (loop.engine_.framesDrawn() == 1)
-                EM_ASM({ Module.firstFrameMs = Module.firstFrameMs || performance.now(); });
+            // Page load to first drawn frame, in ms since navigation start;
+            // then the page fetches what the first screens did not wait for.
+            if (loop.engine_.framesDrawn() == 1 && loop.engine_.frameDrawn())
+                EM_ASM({
+                    Module.firstFrameMs = performance.now();
+                    if (Module.onFirstFrame) Module.onFirstFrame();
+                });
             if (more) return;
             loop.atEnd_();
             emscripten_cancel_main_loop();
@@ -84,6 +115,20 @@ void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
         this, 0, 1);
 }
 #endif
+
+bool FrameLoop::SleepWhileStill() {
+    auto now = now_();
+    if (now < due_ + kStillSleep)
+        backend_.SleepUntilEvent(std::chrono::duration<double>(due_ + kStillSleep - now).count());
+    now = now_();
+    // The steps due while it slept, but the last, which reads the events
+    // (WaitForStep takes it at once) and draws.
+    while (Going() && due_ + kStep <= now) {
+        due_ += kStep;
+        if (!TakeStep(false)) return false;
+    }
+    return Going();
+}
 
 bool FrameLoop::WaitForStep() {
     const platform::Input before = input_;

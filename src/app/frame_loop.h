@@ -30,10 +30,23 @@ class ScriptRun;
 /// instead of rushing to catch up. Unpaced (headless), it steps as fast as it
 /// can.
 ///
+/// A still window wakes less: after half a second of steps that drew nothing,
+/// took no input and left no routine waiting, the loop sleeps a quarter of a
+/// second at a time, waking at once for input, and then runs the steps it
+/// slept through in a row (without input, drawing none) before the step that
+/// reads the events. Every step is still taken with its own 1/60 s and the
+/// input lands on the step it would have had, so game time, recordings and
+/// replays are as if it had never slept; only what a still screen would do
+/// with no routine waiting (an advert arriving, say) shows up to a quarter
+/// of a second late.
+///
 /// In the browser the page's animation frames drive the loop instead
-/// (RunInBrowser): each takes the coming step once its time has come, so a
-/// 120 Hz screen does not run the game at double speed, and a slow one slows
-/// the game down rather than skipping.
+/// (RunInBrowser): each takes every step whose time has come, so the game
+/// keeps real time at 30, 60 or 120 Hz (a 120 Hz screen steps on every other
+/// frame, a 30 Hz one twice a frame). The steps a frame is behind run first
+/// and the last takes the input, which thus lands on the step it would have
+/// at 60 Hz. A page more than a tenth of a second behind catches up only that
+/// much and drops the rest.
 class FrameLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -58,10 +71,15 @@ public:
     /// quit or the frame limit is reached.
     void Run();
 
-    /// One animation frame of the browser: reads the input and takes the
-    /// coming step when its time has come (within a quarter step). False
+    /// One animation frame of the browser: takes the steps whose time has
+    /// come (within a quarter step), reading the input before the last. False
     /// once the loop has ended, for any of the reasons Run() stops.
     bool AnimationFrame();
+
+    /// The page shows again after it was hidden (a hidden page gets no
+    /// animation frames): the time it was away is dropped, not caught up, so
+    /// the next frame takes one step (which reads that the page was hidden).
+    void Resync() { due_ = now_(); }
 
 #ifdef __EMSCRIPTEN__
     /// Hands the loop to the browser, which calls AnimationFrame() on each
@@ -72,13 +90,17 @@ public:
 
 private:
     /// The script's input, the recording, the step, the frame shown, once
-    /// the device's input is read. False when the loop ends with it.
-    bool TakeStep();
+    /// the device's input is read. False when the loop ends with it. A step
+    /// that does not `draw` (one of a browser frame's catch-up steps) shows nothing.
+    bool TakeStep(bool draw = true);
     /// Neither the script nor the frame limit ends the loop.
     bool Going() const;
     /// Waits, reading events as they come, until the coming step is due or
     /// input lets it start early. False once the window closed.
     bool WaitForStep();
+    /// A still window's long sleep, then the steps it slept through. False
+    /// when the loop ends meanwhile.
+    bool SleepWhileStill();
 
     platform::Backend& backend_;
     platform::Engine& engine_;
@@ -88,6 +110,7 @@ private:
     Options options_;
     std::function<Clock::time_point()> now_;
     Clock::time_point due_;  // when the coming step's time comes (paced)
+    int stillSteps_ = 0;     // steps in a row that drew nothing, took no input, left no routine waiting
     std::function<void()> atEnd_;
 };
 

@@ -72,7 +72,8 @@ GameServices::GameServices(const Config& config) {
     RegisterGame(services_, GameSettingsFrom(config));
     services_.app = {.identifier = config.storeAppId,
                      .version = config.appVersion.empty() ? KEOBURST_VERSION : config.appVersion,
-                     .storeLink = config.storeLink};
+                     .storeLink = config.storeLink,
+                     .canQuit = !kInBrowser};
 }
 
 GameServices::~GameServices() = default;
@@ -217,6 +218,7 @@ std::optional<GameServices::Failure> GameServices::OpenBackend(const Start& star
                                                              : Drawing::Auto;
     backendOptions.assetDir = start.assetDir;
     backendOptions.soundDir = start.soundDir;
+    backendOptions.lateSounds = kInBrowser;  // the music comes after the first frame
     // A window keeps its pictures' rasters for the next start; a headless
     // run (tests, scripts) leaves the user's folders alone, and a page has
     // no folder that outlives it.

@@ -54,13 +54,15 @@ constexpr std::size_t kMaxScriptBytes = 16 * platform::kMiB;
 platform::Engine* webEngine = nullptr;
 #endif
 
-/// --stats: how much work the run took.
+#ifndef __EMSCRIPTEN__
+/// --stats: how much work the run took (a page never ends its run).
 void PrintStats(const app::ScriptRun& run, const platform::Engine& engine, const platform::Renderer& r) {
     std::printf("frame steps %lld, frames drawn %llu, pictures rasterised %llu (%llu at a size seen before)\n",
                 static_cast<long long>(run.frame()), static_cast<unsigned long long>(engine.framesDrawn()),
                 static_cast<unsigned long long>(r.picturesRasterised()),
                 static_cast<unsigned long long>(r.picturesRasterisedAgain()));
 }
+#endif
 
 }  // namespace
 

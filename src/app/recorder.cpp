@@ -98,6 +98,7 @@ void InputRecorder::Record(std::int64_t frame, const platform::Input& in) {
     if (in.pointerDown || in.pointerUp || in.pointerHeld) last_ = p;
     if (in.wheel != 0) Line(frame, "wheel " + At(p) + " " + Number(in.wheel));
     if (in.backPressed) Line(frame, "back");
+    if (in.hidden) Line(frame, "hide");
 }
 
 std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed, const std::string& clock,

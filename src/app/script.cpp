@@ -67,6 +67,9 @@ void ApplyInput(const ScriptCommand& c, platform::Input& input) {
         case Kind::Back:
             input.backPressed = true;
             break;
+        case Kind::Hide:
+            input.hidden = true;
+            break;
         default:
             break;
     }
@@ -146,7 +149,9 @@ std::string ParsePress(const Words& w, ScriptCommand& c, std::vector<ScriptComma
 
 std::string ParseBare(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
     if (w.size() != 2) return w[1] + " takes no arguments";
-    c.kind = w[1] == "back" ? ScriptCommand::Kind::Back : ScriptCommand::Kind::Quit;
+    c.kind = w[1] == "back"   ? ScriptCommand::Kind::Back
+             : w[1] == "hide" ? ScriptCommand::Kind::Hide
+                              : ScriptCommand::Kind::Quit;
     return {};
 }
 
@@ -162,7 +167,7 @@ struct CommandSyntax {
     CommandParser parse;
 };
 constexpr CommandSyntax kCommands[] = {
-    {"tap", ParseTap},      {"press", ParsePress}, {"back", ParseBare}, {"down", ParsePointer},
+    {"tap", ParseTap},      {"press", ParsePress}, {"back", ParseBare}, {"hide", ParseBare}, {"down", ParsePointer},
     {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag}, {"wheel", ParseWheel},
     {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
 };
@@ -191,7 +196,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                                           [&](const CommandSyntax& s) { return w[1] == s.name; });
         if (syntax == std::end(kCommands))
             return fail("unknown command \"" + w[1] +
-                        "\" (tap, press, back, down, move, up, drag, wheel, shot, dump, quit)");
+                        "\" (tap, press, back, hide, down, move, up, drag, wheel, shot, dump, quit)");
         const std::size_t before = out.size();
         if (std::string why = syntax->parse(w, c, out); !why.empty()) return fail(why);
         if (out.size() == before) out.push_back(std::move(c));

@@ -13,7 +13,7 @@ namespace app {
 /// One script command. Input commands are delivered as input of their frame
 /// step; `shot`, `dump` and `quit` run after that frame has been drawn.
 struct ScriptCommand {
-    enum class Kind { Tap, Press, Back, Shot, Dump, Quit, Down, Move, Up, Wheel };
+    enum class Kind { Tap, Press, Back, Hide, Shot, Dump, Quit, Down, Move, Up, Wheel };
     std::int64_t frame = 0;
     Kind kind = Kind::Tap;
     float x = 0, y = 0;      ///< Tap, Down, Move, Up, Wheel: reference-frame pixel, origin top left

@@ -202,6 +202,7 @@ void GameControll::Update() {
     StartRoutine(UpDateTimePlay());
     const platform::Input& input = services().input;
     if (input.backPressed || pausePressed_) isPause = !isPause;
+    if (input.hidden) isPause = true;  // the player looked away: the clock waits for them
     pausePressed_ = false;
     // A press that a button took (resume, pressed down and up within this
     // frame) is not also a tap on the candy under it.

@@ -53,6 +53,9 @@ struct BackendOptions {
     std::string assetDir = "assets";
     /// Clips are read from `<soundDir>/<name>.wav`.
     std::string soundDir = "assets/sounds";
+    /// Clips may still be arriving after the start (the browser downloads the
+    /// music after the first frame): a missing one is looked for again.
+    bool lateSounds = false;
     /// Window only: SVG rasters are kept in this folder between runs, so
     /// later starts read them instead of rasterising; empty: not kept.
     std::string rasterDir;
@@ -92,6 +95,11 @@ public:
     /// passed, so that input is read the moment it comes. Headless backends
     /// do not wait.
     virtual bool WaitForEvents(Input& input, double seconds) = 0;
+
+    /// Sleeps until an event is pending or `seconds` have passed, reading
+    /// none (they stay queued for the next read). Headless backends do not
+    /// sleep.
+    virtual void SleepUntilEvent(double /*seconds*/) {}
 
     virtual bool headless() const = 0;
     /// The render driver in use ("opengl", "software", ...), for logs.

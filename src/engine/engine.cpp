@@ -84,7 +84,7 @@ void Engine::LoadFirstScreen(std::string_view name) {
     }
 }
 
-void Engine::Step(float seconds) {
+void Engine::Step(float seconds, bool draw) {
     // A full-screen advert up as the frame begins takes the whole frame: the
     // game's time stands still and it gets no step and no input.
     const bool covered = services_.adverts->CoversGame();
@@ -96,7 +96,10 @@ void Engine::Step(float seconds) {
     services_.completions.BeginFrame();
     services_.adverts->Advance(seconds);
     if (covered) {
-        DrawIfChanged();
+        if (draw)
+            DrawIfChanged();
+        else
+            frameDrawn_ = false;
         if (afterFrame) afterFrame();
         services_.input.EndFrame();
         return;
@@ -111,7 +114,10 @@ void Engine::Step(float seconds) {
     scene_.RunDelayedDestroys(services_.time.time());
 
     services_.toasts.Advance(services_.time.unscaledDeltaTime());
-    DrawIfChanged();
+    if (draw)
+        DrawIfChanged();
+    else
+        frameDrawn_ = false;
     scene_.routines().ResumeEndOfFrame();
     if (afterFrame) afterFrame();
     services_.input.EndFrame();

@@ -68,8 +68,10 @@ public:
 
     /// Loads the first screen at once (before the first Step).
     void LoadFirstScreen(std::string_view name);
-    /// Runs one frame of `seconds` real time (see the order above).
-    void Step(float seconds);
+    /// Runs one frame of `seconds` real time (see the order above). A step
+    /// that `draw`s not (one catching up before a later step of the same
+    /// display frame, which draws) runs everything but the drawing.
+    void Step(float seconds, bool draw = true);
     /// Whether the game asked to quit.
     bool quitRequested() const { return services_.screens.quitRequested(); }
     /// Whether the last Step() drew a new frame (then it is to be presented).

@@ -13,6 +13,9 @@ struct Input {
     bool pointerUp = false;    ///< released in this frame
     bool pointerHeld = false;  ///< held down at the end of this frame
     bool backPressed = false;  ///< Escape, or the Android back key, this frame
+    /// The window was minimised or the page hidden this frame: the player
+    /// looked away, so a running match pauses.
+    bool hidden = false;
     /// The press of this frame went down on a screen element that takes the
     /// pointer (a button, or an image that blocks it): the world below it
     /// does not get that press. Set by the engine's screen-element input.
@@ -26,6 +29,7 @@ struct Input {
         pointerDown = false;
         pointerUp = false;
         backPressed = false;
+        hidden = false;
         pointerOnElement = false;
         wheel = 0;
     }

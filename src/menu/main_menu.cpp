@@ -81,6 +81,8 @@ void MainMenu::Back() {
     if (Shown(Shop)) Shop->SetActive(false);
     if (!Shown(Menu)) {
         GoMenu();
+    } else if (!services().app.canQuit) {
+        // Nothing to confirm where the program cannot quit (a browser page).
     } else if (Shown(Quit)) {
         services().screens.Quit();
     } else {

@@ -17,6 +17,9 @@ struct Application {
     /// the identifier, percent-encoded. The default is the desktop's
     /// software centre.
     std::string storeLink = "appstream://";
+    /// Whether the program can end itself. A browser page cannot (a quit
+    /// would only leave a dead page), so it offers no way to quit.
+    bool canQuit = true;
 
     /// The address of the store page of application `id`.
     std::string StorePage(std::string_view id) const { return storeLink + PercentEncode(id); }

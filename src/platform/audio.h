@@ -29,6 +29,10 @@ public:
     virtual void SetLooping(int voice, bool loop) = 0;
     virtual void SetMuted(int voice, bool muted) = 0;
     virtual bool IsPlaying(int voice) const = 0;
+    /// Silences the whole output while the program is out of sight (a
+    /// minimised window, a hidden page) and lets it play on after; the
+    /// voices keep their clips and places.
+    virtual void SetPaused(bool /*paused*/) {}
     /// Advances tracked playback by real frame time (engine use).
     virtual void Advance(float /*seconds*/) {}
 };

@@ -26,13 +26,15 @@ TEST(ScriptTest, ParsesEveryCommandAndOrdersByFrameKeepingLineOrder) {
         "10 shot /tmp/a.png\n"
         "7 press Level1\n"
         "7 back\n"
+        "8 hide\n"
         "12 quit\n",
         error);
     ASSERT_TRUE(script) << error;
-    ASSERT_EQ(script->size(), 6u);
+    ASSERT_EQ(script->size(), 7u);
     const std::vector<std::pair<std::int64_t, ScriptCommand::Kind>> expected = {
         {5, ScriptCommand::Kind::Tap},   {7, ScriptCommand::Kind::Press}, {7, ScriptCommand::Kind::Back},
-        {10, ScriptCommand::Kind::Dump}, {10, ScriptCommand::Kind::Shot}, {12, ScriptCommand::Kind::Quit},
+        {8, ScriptCommand::Kind::Hide},  {10, ScriptCommand::Kind::Dump}, {10, ScriptCommand::Kind::Shot},
+        {12, ScriptCommand::Kind::Quit},
     };
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ((*script)[i].frame, expected[i].first) << i;
@@ -41,7 +43,10 @@ TEST(ScriptTest, ParsesEveryCommandAndOrdersByFrameKeepingLineOrder) {
     EXPECT_FLOAT_EQ((*script)[0].x, 240);
     EXPECT_FLOAT_EQ((*script)[0].y, 400);
     EXPECT_EQ((*script)[1].text, "Level1");
-    EXPECT_EQ((*script)[3].line, 2);
+    EXPECT_EQ((*script)[4].line, 2);
+    platform::Input in;
+    app::ApplyInput((*script)[3], in);
+    EXPECT_TRUE(in.hidden) << "hide is the window minimised";
 }
 
 TEST(ScriptTest, PointerCommandsMakeTheFramesInput) {

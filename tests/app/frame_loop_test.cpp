@@ -49,6 +49,12 @@ public:
         now_ = until;
         return Read(input);
     }
+    void SleepUntilEvent(double seconds) override {
+        sleeps.push_back(seconds * 60.0);
+        Clock::time_point until = now_ + std::chrono::round<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (!presses.empty() && presses.front() < until) until = std::max(now_, presses.front());
+        now_ = until;  // the press stays queued
+    }
     bool headless() const override { return false; }
     std::string rendererName() const override { return "clock"; }
 
@@ -57,7 +63,8 @@ public:
     std::optional<int> closeAtRead;
     int reads = 0;
     int presented = 0;
-    std::vector<double> waits;  ///< each wait asked for, in frame steps
+    std::vector<double> waits;   ///< each wait asked for, in frame steps
+    std::vector<double> sleeps;  ///< each still window's sleep asked for, in frame steps
 
 private:
     /// Draws nothing; the engine still counts the frames it would draw.
@@ -204,18 +211,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BrowserCase {
     const char* name;
-    std::vector<double> frames;  ///< when the browser calls, in steps
-    std::vector<double> times;   ///< when each frame step runs, in steps
+    std::vector<double> frames;          ///< when the browser calls, in steps
+    std::vector<double> times;           ///< when each frame step runs, in steps
+    std::vector<double> presses = {};    ///< when presses arrive, in steps
+    std::vector<int> pressedSteps = {};  ///< the steps that see a press
 };
 void PrintTo(const BrowserCase& c, std::ostream* out) { *out << c.name; }
 
 class FrameLoopInBrowser : public FrameLoopTest, public ::testing::WithParamInterface<BrowserCase> {};
 
-TEST_P(FrameLoopInBrowser, AnAnimationFrameTakesTheStepWhoseTimeHasCome) {
+TEST_P(FrameLoopInBrowser, AnAnimationFrameTakesTheStepsWhoseTimeHasCome) {
     const BrowserCase& c = GetParam();
+    for (double p : c.presses) backend.presses.push_back(kStart + StepsToDuration(p));
     EXPECT_EQ(RunAnimationFrames(-1, {}, c.frames), static_cast<int>(c.frames.size())) << "the loop ran on";
     ExpectTimes(log->times, c.times);
+    std::vector<int> pressed;
+    for (std::size_t i = 0; i < log->pressed.size(); ++i)
+        if (log->pressed[i]) pressed.push_back(static_cast<int>(i));
+    EXPECT_EQ(pressed, c.pressedSteps);
     EXPECT_TRUE(backend.waits.empty()) << "the browser's loop never waits itself";
+    EXPECT_LE(backend.reads, static_cast<int>(c.frames.size())) << "the events are read at most once a frame";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,14 +244,88 @@ INSTANTIATE_TEST_SUITE_P(
         BrowserCase{.name = "a screen a little faster than 60 Hz",
                     .frames = {0, 0.9, 1.8, 2.7, 3.6},
                     .times = {0, 0.9, 1.8, 3.6}},
-        // At most one step a frame: the game slows down, nothing is skipped.
-        BrowserCase{.name = "a 30 Hz screen", .frames = {0, 2, 4, 6}, .times = {0, 2, 4, 6}},
-        // Two steps behind on a 120 Hz screen: a step on each frame until back on time.
+        // Game time keeps real time: after 6 steps of the clock, 7 steps (0 to 6) have run.
+        BrowserCase{
+            .name = "a 30 Hz screen: two steps a frame", .frames = {0, 2, 4, 6}, .times = {0, 2, 2, 4, 4, 6, 6}},
+        BrowserCase{.name = "a 20 Hz screen: three steps a frame", .frames = {0, 3, 6}, .times = {0, 3, 3, 3, 6, 6, 6}},
+        // The step the press would have had at 60 Hz (step 3, at 3) sees it, not the first of the batch.
+        BrowserCase{.name = "a press on a 30 Hz screen lands on the last step of the frame",
+                    .frames = {0, 2, 4, 6},
+                    .times = {0, 2, 2, 4, 4, 6, 6},
+                    .presses = {2.5},
+                    .pressedSteps = {4}},
+        // Two steps behind on a 120 Hz screen: caught up on the next frame.
         BrowserCase{.name = "a short stall is caught up",
                     .frames = {0, 1, 4, 4.5, 5, 5.5, 6, 6.5},
-                    .times = {0, 1, 4, 4.5, 5, 5.5, 6}},
-        // More than a tenth of a second behind: the lost time is dropped.
-        BrowserCase{.name = "a long stall is dropped", .frames = {0, 1, 12, 12.5, 13}, .times = {0, 1, 12, 13}}));
+                    .times = {0, 1, 4, 4, 4, 5, 6}},
+        // More than a tenth of a second behind: six steps are caught up, the rest of the time dropped.
+        BrowserCase{.name = "a long stall is dropped beyond a tenth of a second",
+                    .frames = {0, 1, 12, 12.5, 13},
+                    .times = {0, 1, 12, 12, 12, 12, 12, 12, 12, 13}}));
+
+TEST_F(FrameLoopTest, ASlowPageDrawsOnceAFrameNotOnceAStep) {
+    // The scene changes at every step, so every drawing step draws a new frame.
+    platform::SceneObject& mover = log->object();
+    log->onStep = [&](int step) { mover.SetPosition({static_cast<float>(step), 0, 0}); };
+    EXPECT_EQ(RunAnimationFrames(-1, {}, {0, 2, 4, 6}), 4);
+    EXPECT_EQ(log->times.size(), 7u);
+    EXPECT_EQ(backend.presented, 4) << "the catch-up steps before a frame's last draw nothing";
+    EXPECT_EQ(engine->framesDrawn(), 4u);
+}
+
+TEST_F(FrameLoopTest, APageBackInSightDropsTheTimeItWasAway) {
+    app::ScriptRun run = MakeRun({});
+    FrameLoop loop(backend, *engine, run, nullptr, {}, [this] { return now; });
+    for (double at : {0.0, 1.0, 90.0, 91.0}) {
+        now = kStart + StepsToDuration(at);
+        if (at == 90) loop.Resync();  // hidden from 1 to 90: no animation frames came
+        ASSERT_TRUE(loop.AnimationFrame());
+    }
+    ExpectTimes(log->times, {0, 1, 90, 91});
+}
+
+TEST_F(FrameLoopTest, AStillWindowSleepsAQuarterSecondAtATimeAndCatchesUp) {
+    RunLoop(true, 150);  // 2.5 s of a scene that never changes
+    EXPECT_EQ(stepsRun, 150);
+    // Still after half a second (the first frame is drawn, then 30 steps
+    // draw nothing): from then on it sleeps until a quarter of a second
+    // after the coming step's time.
+    ASSERT_EQ(backend.sleeps.size(), 8u);
+    for (double sleep : backend.sleeps) EXPECT_NEAR(sleep, 16, 1e-3);
+    EXPECT_LE(backend.reads, 31 + 8) << "one read of the events a sleep";
+    // Game time keeps real time: no step runs before its time, or later than a sleep after it.
+    for (std::size_t i = 0; i < log->times.size(); ++i) {
+        EXPECT_GE(log->times[i] + 1e-3, static_cast<double>(i)) << "step " << i;
+        EXPECT_LE(log->times[i], static_cast<double>(i) + 16 + 1e-3) << "step " << i;
+    }
+}
+
+TEST_F(FrameLoopTest, APressWakesAStillWindowAtOnceAndLandsOnTheStepOfItsTime) {
+    backend.presses.push_back(kStart + StepsToDuration(40.5));
+    RunLoop(true, 50);
+    ASSERT_EQ(log->times.size(), 50u);
+    // Asleep after step 30: steps 31 to 39 catch up when the press wakes the
+    // window at 40.5, and step 40, whose time the press came in, takes it then.
+    EXPECT_NEAR(log->times[30], 30, 1e-3);
+    for (int i = 31; i <= 40; ++i) EXPECT_NEAR(log->times[i], 40.5, 1e-3) << "step " << i;
+    std::vector<int> pressed;
+    for (std::size_t i = 0; i < log->pressed.size(); ++i)
+        if (log->pressed[i]) pressed.push_back(static_cast<int>(i));
+    EXPECT_EQ(pressed, std::vector<int>{40});
+    EXPECT_NEAR(log->times[41], 41, 1e-3) << "after the press the steps keep their own time again";
+}
+
+TEST_F(FrameLoopTest, AWindowWithARoutineWaitingNeverSleepsLong) {
+    struct Ticker : platform::Component {
+        void Start() override { StartRoutine(Tick()); }
+        static platform::Routine Tick() {
+            for (;;) co_await platform::WaitSeconds(1.0f);
+        }
+    };
+    scene().CreateObject("Ticker").AddComponent<Ticker>();
+    RunLoop(true, 120);
+    EXPECT_TRUE(backend.sleeps.empty()) << "a timed routine may change the screen at its own moment";
+}
 
 TEST_F(FrameLoopTest, AfterStepRunsAfterEachStepBeforeItsFrameIsShown) {
     app::ScriptRun run = MakeRun({});

@@ -169,6 +169,21 @@ TEST_F(Clock, LongPauseCostsAtMostThreeSeconds) {
     EXPECT_LE(lost, 3);
 }
 
+TEST_F(Clock, LookingAwayPausesARunningMatchAndNeverResumesIt) {
+    auto& harness = Start({.timePlay = 60});
+    harness.StepSeconds(2);
+    for (int hides = 0; hides < 2; ++hides) {  // hidden twice: still paused (the back key would toggle)
+        harness.services.input.hidden = true;
+        harness.Step();
+        EXPECT_TRUE(GameControll::isPause) << "after " << hides + 1 << " hides";
+    }
+    harness.StepSeconds(1.1f);  // the second already counting ends, as with the pause button
+    const int atHide = harness.board().timeplayValue();
+    harness.StepSeconds(10);
+    EXPECT_TRUE(harness.panelPause->activeSelf()) << "the pause panel greets the player's return";
+    EXPECT_EQ(harness.board().timeplayValue(), atHide);
+}
+
 TEST_F(Clock, BackKeyAndTapInOneFrame) {
     auto& harness = StartWith(DeadRowsWith('T', {{0, 0}, {1, 0}, {2, 0}}));
     harness.services.input.backPressed = true;

@@ -200,6 +200,18 @@ TEST_F(MainMenuTest, ThreeBackKeysFromWorldMapReachMenuConfirmationAndQuit) {
     EXPECT_TRUE(engine->quitRequested());
 }
 
+TEST_F(MainMenuTest, WhereTheProgramCannotQuitTheBackKeyOnTheMenuDoesNothing) {
+    services.app.canQuit = false;
+    OpenAgain();
+    ToWorldMap();
+    Back();
+    ASSERT_TRUE(Shown("Menu")) << "the back key still leaves the world map";
+    for (int i = 0; i < 3; ++i) Back();
+    EXPECT_TRUE(Shown("Menu"));
+    EXPECT_FALSE(Shown("Quit"));
+    EXPECT_FALSE(engine->quitRequested());
+}
+
 TEST_F(MainMenuTest, NoHidesConfirmationAndALaterBackShowsItAgain) {
     OpenAgain();
     Step();

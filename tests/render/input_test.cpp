@@ -192,6 +192,26 @@ TEST(SdlInputTest, QuitAndWindowCloseEndTheRun) {
     EXPECT_TRUE(mapper.Handle(close, in, g));
 }
 
+TEST(SdlInputTest, AMinimisedOrHiddenWindowIsHiddenForOneFrame) {
+    SdlInput mapper;
+    SdlInput::Geometry g;
+    Input in;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    for (Uint8 event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}) {
+        e.window.event = event;
+        EXPECT_TRUE(mapper.Handle(e, in, g));
+        EXPECT_TRUE(in.hidden);
+        in.EndFrame();
+        EXPECT_FALSE(in.hidden);
+    }
+    for (Uint8 event : {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_FOCUS_LOST}) {
+        e.window.event = event;
+        mapper.Handle(e, in, g);
+        EXPECT_FALSE(in.hidden) << "window event " << static_cast<int>(event);
+    }
+}
+
 using HeadlessInputTest = RenderTest;
 
 TEST_F(HeadlessInputTest, PushedEventsArriveThroughPollEventsAndPressAButton) {

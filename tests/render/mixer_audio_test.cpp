@@ -104,6 +104,28 @@ TEST_F(MixerAudioTest, MissingClipIsLoggedOnceAndPlaysNothing) {
     EXPECT_NE(log_.Lines()[0].find("Nowhere"), std::string::npos);
 }
 
+TEST_F(MixerAudioTest, ALateClipStartsOnItsLoopingVoiceOnceItHasCome) {
+    audio_.reset();  // one device at a time
+    std::string error;
+    auto late = SdlAudio::Open(dir_.string(), log_, &error, true);
+    ASSERT_TRUE(late) << error;
+    const int music = late->OpenVoice(), effect = late->OpenVoice(), stopped = late->OpenVoice();
+    late->Play(music, {"Music"}, true);
+    late->Play(effect, {"Music"}, false);
+    late->Play(stopped, {"Music"}, true);
+    late->Stop(stopped);
+    late->Advance(1);
+    EXPECT_FALSE(late->IsPlaying(music)) << "nothing to play yet";
+    render_test::WriteTestWav(dir_ / "Music.wav", 0.5f, 22050, 2000);  // the download lands
+    late->Advance(0.1f);
+    EXPECT_FALSE(late->IsPlaying(music)) << "looked for a quarter of a second after the last look";
+    late->Advance(0.2f);
+    EXPECT_TRUE(late->IsPlaying(music)) << "the looping voice starts it";
+    EXPECT_FALSE(late->IsPlaying(effect)) << "a one-pass clip that came late is not played late";
+    EXPECT_FALSE(late->IsPlaying(stopped)) << "a stopped voice does not start";
+    EXPECT_TRUE(log_.Lines().empty()) << "a clip on its way is not a fault";
+}
+
 TEST_F(MixerAudioTest, OggClipIsDecodedConvertedAndPlaysOnePass) {
     std::filesystem::copy_file(KB_TONE_OGG, dir_ / "Tone.ogg");
     render_test::WriteTestWav(dir_ / "Tone.wav", 5.0f, 22050, 2000);  // the Ogg file is taken first

@@ -15,14 +15,15 @@
 
 namespace platform {
 
-SdlAudio::SdlAudio(std::string soundDir, Log& log) : dir_(std::move(soundDir)), log_(log) {}
+SdlAudio::SdlAudio(std::string soundDir, Log& log, bool lateClips)
+    : dir_(std::move(soundDir)), log_(log), lateClips_(lateClips) {}
 
-std::unique_ptr<SdlAudio> SdlAudio::Open(std::string soundDir, Log& log, std::string* error) {
+std::unique_ptr<SdlAudio> SdlAudio::Open(std::string soundDir, Log& log, std::string* error, bool lateClips) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<SdlAudio> audio(new SdlAudio(std::move(soundDir), log));
+    std::unique_ptr<SdlAudio> audio(new SdlAudio(std::move(soundDir), log, lateClips));
     // 16-bit stereo at 44.1 kHz, whatever the hardware takes: SDL converts
     // after the callback, so clips are converted to this format only once.
     SDL_AudioSpec want{};
@@ -39,6 +40,20 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string soundDir, Log& log, std::st
     }
     SDL_PauseAudioDevice(audio->device_, 0);
     return audio;
+}
+
+void SdlAudio::SetPaused(bool paused) { SDL_PauseAudioDevice(device_, paused ? 1 : 0); }
+
+void SdlAudio::Advance(float seconds) {
+    if (waiting_.empty()) return;
+    sinceLook_ += seconds;
+    if (sinceLook_ < 0.25f) return;
+    sinceLook_ = 0;
+    std::error_code ec;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        const auto [voice, clip] = *it++;  // Play takes the voice off the list
+        if (std::filesystem::exists(ClipPath(dir_, clip.name), ec)) Play(voice, clip, true);
+    }
 }
 
 SdlAudio::~SdlAudio() {
@@ -69,18 +84,21 @@ int SdlAudio::OpenVoice() {
 void SdlAudio::CloseVoice(int voice) {
     if (!Valid(voice)) return;
     slots_[voice].open = false;
+    waiting_.erase(voice);
     Lock lock(device_);
     voices_[voice].playing = false;
 }
 
-const SdlAudio::Clip& SdlAudio::Load(const AudioClip& clip) {
+const SdlAudio::Clip* SdlAudio::Load(const AudioClip& clip) {
     auto it = clips_.find(clip.name);
-    if (it != clips_.end()) return it->second;
+    if (it != clips_.end()) return &it->second;
     const std::string path = ClipPath(dir_, clip.name);
-    auto fail = [&](const std::string& why) -> const Clip& {
+    std::error_code ec;
+    if (lateClips_ && !std::filesystem::exists(path, ec)) return nullptr;  // still on its way
+    auto fail = [&](const std::string& why) -> const Clip* {
         log_.Error("sound clip \"" + clip.name + "\" could not be loaded from " + path + " (" + why +
                    "); it plays nothing");
-        return clips_.emplace(clip.name, Clip{}).first->second;
+        return &clips_.emplace(clip.name, Clip{}).first->second;
     };
     // The file's samples as they are, in `buffer` with room for the
     // conversion to grow them.
@@ -122,12 +140,16 @@ const SdlAudio::Clip& SdlAudio::Load(const AudioClip& clip) {
     const std::size_t frameSamples = spec_.channels;
     Clip samples(converted / 2 / frameSamples * frameSamples);
     std::memcpy(samples.data(), buffer.data(), samples.size() * 2);
-    return clips_.emplace(clip.name, std::move(samples)).first->second;
+    return &clips_.emplace(clip.name, std::move(samples)).first->second;
 }
 
 void SdlAudio::Play(int voice, const AudioClip& clip, bool loop) {
     if (!Valid(voice)) return;
-    const Clip& c = Load(clip);  // outside the lock: loading reads a file
+    const Clip* loaded = Load(clip);  // outside the lock: loading reads a file
+    waiting_.erase(voice);
+    if (!loaded && loop) waiting_[voice] = clip;  // it starts when it comes
+    static const Clip kNothing;
+    const Clip& c = loaded ? *loaded : kNothing;
     Lock lock(device_);
     MixVoice& v = voices_[voice];
     v.samples = c.data();
@@ -140,6 +162,7 @@ void SdlAudio::Play(int voice, const AudioClip& clip, bool loop) {
 
 void SdlAudio::Stop(int voice) {
     if (!Valid(voice)) return;
+    waiting_.erase(voice);
     Lock lock(device_);
     voices_[voice].playing = false;
 }
@@ -188,13 +211,13 @@ bool MayHaveSound() {
 
 }  // namespace
 
-std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log) {
+std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log, bool lateClips) {
     if (!MayHaveSound()) {
         log.Write("no sound card or sound server found; the game runs without sound");
         return std::make_unique<TrackedAudio>(ClipLengths(soundDir, log));
     }
     std::string error;
-    if (auto audio = SdlAudio::Open(soundDir, log, &error)) return audio;
+    if (auto audio = SdlAudio::Open(soundDir, log, &error, lateClips)) return audio;
     log.Write("no audio device could be opened (" + error + "); the game runs without sound");
     return std::make_unique<TrackedAudio>(ClipLengths(soundDir, log));
 }

@@ -24,11 +24,17 @@ namespace platform {
 /// the callback; the callback itself ends a pass that does not loop, so
 /// looping can be switched on and off while the clip plays, ending at the
 /// end of the current pass.
+///
+/// Where clips may still be arriving (`lateClips`: the browser downloads the
+/// music after the first frame), a clip without a file is not given up: it
+/// is looked for again at its next play, and a looping voice that asked for
+/// it starts it from the beginning once it has come (looked for four times a
+/// second of Advance).
 class SdlAudio final : public AudioDevice {
 public:
     /// Opens the audio device; null (with `error` set) when there is none.
     /// `log` must outlive the device.
-    static std::unique_ptr<SdlAudio> Open(std::string soundDir, Log& log, std::string* error);
+    static std::unique_ptr<SdlAudio> Open(std::string soundDir, Log& log, std::string* error, bool lateClips = false);
     ~SdlAudio() override;
 
     bool audible() const override { return true; }
@@ -39,9 +45,11 @@ public:
     void SetLooping(int voice, bool loop) override;
     void SetMuted(int voice, bool muted) override;
     bool IsPlaying(int voice) const override;
+    void SetPaused(bool paused) override;
+    void Advance(float seconds) override;
 
 private:
-    SdlAudio(std::string soundDir, Log& log);
+    SdlAudio(std::string soundDir, Log& log, bool lateClips);
     static void Callback(void* self, Uint8* stream, int len);
     /// Game-thread state of a voice; `open` is never read by the callback.
     struct Slot {
@@ -50,7 +58,8 @@ private:
     };
     /// Samples in the device's format; empty when the file is missing.
     using Clip = std::vector<std::int16_t>;
-    const Clip& Load(const AudioClip& clip);
+    /// Null for a clip that has not arrived yet (only with lateClips).
+    const Clip* Load(const AudioClip& clip);
     bool Valid(int voice) const;
 
     /// Holds the device's lock for one scope: the callback is not running
@@ -68,6 +77,10 @@ private:
 
     std::string dir_;
     Log& log_;
+    bool lateClips_ = false;
+    /// Looping voices whose clip has not arrived yet, by voice.
+    std::map<int, AudioClip> waiting_;
+    float sinceLook_ = 0;  // seconds since the waiting clips were last looked for
     SDL_AudioDeviceID device_ = 0;
     SDL_AudioSpec spec_{};
     std::vector<Slot> slots_;
@@ -78,6 +91,7 @@ private:
 /// SDL's audio, or, when no audio device can be opened, silent tracked audio
 /// whose clips last their files' length; that case writes exactly one log line
 /// saying the game runs without sound.
-std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log);
+/// `lateClips` as for SdlAudio.
+std::unique_ptr<AudioDevice> CreateMixerAudio(const std::string& soundDir, Log& log, bool lateClips = false);
 
 }  // namespace platform

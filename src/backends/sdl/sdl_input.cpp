@@ -13,6 +13,9 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, const Geometry& g) {
             return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusAt_ = e.window.timestamp;
+            // Minimised, or (in the browser) the page's tab hidden.
+            if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                input.hidden = true;
             return e.window.event != SDL_WINDOWEVENT_CLOSE;
         case SDL_KEYDOWN:
             // On focus SDL reports the keys the keyboard holds as presses

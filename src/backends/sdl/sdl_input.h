@@ -12,7 +12,8 @@ namespace platform {
 /// Maps mouse, touch and key events into Input. Positions land in reference
 /// pixels (origin top left of the 480x800 frame); a touch drives the pointer
 /// with its first finger only, and the mouse events SDL makes up from touches
-/// are ignored, so one touch is one press.
+/// are ignored, so one touch is one press. A window minimised or hidden (a
+/// page's tab hidden) sets `hidden`.
 class SdlInput {
 public:
     /// How window coordinates relate to the output.

@@ -18,6 +18,19 @@
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_util.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+/// The phone's back gesture, caught by the page (web/pre.js): the back key.
+extern "C" EMSCRIPTEN_KEEPALIVE void keoburst_back() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    SDL_PushEvent(&e);
+}
+#endif
+
 namespace platform {
 
 namespace {
@@ -35,6 +48,7 @@ public:
     bool PollEvents(Input& input) override;
     void Present() override;
     bool WaitForEvents(Input& input, double seconds) override;
+    void SleepUntilEvent(double seconds) override;
     bool headless() const override { return false; }
     std::string rendererName() const override;
 
@@ -161,7 +175,7 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
             options.rasterDir, "SDL_image " + std::to_string(image->major) + "." + std::to_string(image->minor) + "." +
                                    std::to_string(image->patch)));
     }
-    b->audio_ = CreateMixerAudio(options.soundDir, log);
+    b->audio_ = CreateMixerAudio(options.soundDir, log, options.lateSounds);
     return b;
 }
 
@@ -242,6 +256,14 @@ bool SdlWindowBackend::Handle(const SDL_Event& e, Input& input) {
          e.window.event == SDL_WINDOWEVENT_SHOWN || e.window.event == SDL_WINDOWEVENT_RESTORED)) {
         drawer_->Invalidate();  // the window's pixels are gone or resized: draw it again
     }
+    // Out of sight, out of hearing: a minimised window (a hidden page) is
+    // silent until it shows again.
+    if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+            audio_->SetPaused(true);
+        else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+            audio_->SetPaused(false);
+    }
     SdlInput::Geometry g;
     int winW = 0, winH = 0;
     SDL_GetWindowSize(window_.get(), &winW, &winH);
@@ -271,6 +293,11 @@ bool SdlWindowBackend::WaitForEvents(Input& input, double seconds) {
     // takes what woke it.
     if (SDL_WaitEventTimeout(nullptr, ms) == 0) return true;
     return PollEvents(input);
+}
+
+void SdlWindowBackend::SleepUntilEvent(double seconds) {
+    const int ms = seconds <= 0 ? 0 : static_cast<int>(std::min(1000.0, std::ceil(seconds * 1000)));
+    SDL_WaitEventTimeout(nullptr, ms);  // leaves the event queued
 }
 
 void SdlWindowBackend::Present() {
