@@ -51,16 +51,19 @@ fuzz:
 	@bash scripts/bootstrap.sh --fuzz
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_SECONDS)
 
-# The web build: build-web/keoburst.html, .js, .wasm and .data. Its libraries
+# The web build: build-web/keoburst.html, .js, .wasm and .data, the service
+# worker, the manifest and its icons, and compressed copies. Its libraries
 # are built once by scripts/web-deps.sh (minutes, then cached; a new cache
 # folder configures build-web/ afresh); the sound clips come from the native
-# build's synthesiser.
+# build's synthesiser, the icons from its icon renderer.
 web: configure
 	@bash scripts/bootstrap.sh --web
-	@cmake --build build -j $(JOBS) --target keoburst_sounds
+	@cmake --build build -j $(JOBS) --target keoburst_sounds keoburst-iconrender
+	@bash scripts/web-icons.sh build/tools/iconrender/keoburst-iconrender build/generated/web-icons
 	@prefix=$$(JOBS=$(JOBS) bash scripts/web-deps.sh) && \
 	  { grep -qsx "KEOBURST_WEB_PREFIX:PATH=$$prefix" build-web/CMakeCache.txt || rm -f build-web/CMakeCache.txt; } && \
-	  cmake --preset web -DKEOBURST_WEB_PREFIX="$$prefix" -DKEOBURST_WEB_SOUNDS="$(CURDIR)/build/generated/sounds" >/dev/null
+	  cmake --preset web -DKEOBURST_WEB_PREFIX="$$prefix" -DKEOBURST_WEB_SOUNDS="$(CURDIR)/build/generated/sounds" \
+	    -DKEOBURST_WEB_ICONS="$(CURDIR)/build/generated/web-icons" >/dev/null
 	@cmake --build --preset web -j $(JOBS)
 	@ls -l build-web/keoburst.html build-web/keoburst.js build-web/keoburst.wasm build-web/keoburst.data
 

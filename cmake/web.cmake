@@ -13,6 +13,8 @@ if(NOT EXISTS "${KEOBURST_WEB_SOUNDS}/click.wav")
   message(FATAL_ERROR "KEOBURST_WEB_SOUNDS (\"${KEOBURST_WEB_SOUNDS}\") holds no clips: build the native "
                       "game first (make build) and pass its generated/sounds folder")
 endif()
+# The web app's icons, rendered by scripts/web-icons.sh with the native build's icon renderer.
+set(KEOBURST_WEB_ICONS "" CACHE PATH "Folder of the web app's icons (scripts/web-icons.sh)")
 
 # Ahead of Emscripten's own sysroot, whose SDL2 package file would pull in
 # Emscripten's SDL port (a download, not allowed here).

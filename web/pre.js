@@ -35,3 +35,44 @@ Module.preRun.push(function () {
 Module.dumpState = function () {
   return UTF8ToString(Module._keoburst_dump_state());
 };
+
+// Sound on a phone: the browser lets a page start its audio only from a tap
+// that has ended, a click or a key (a touchstart does not count yet). The
+// mixer's audio context is resumed on each of those until it runs.
+(function () {
+  var gestures = ['touchend', 'pointerup', 'click', 'keydown'];
+  function unlock() {
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (!audio) return; // not made yet: the next gesture tries again
+    if (audio.state === 'running') {
+      gestures.forEach(function (g) { window.removeEventListener(g, unlock, true); });
+    } else if (document.visibilityState === 'visible') {
+      audio.resume();
+    }
+  }
+  gestures.forEach(function (g) { window.addEventListener(g, unlock, true); });
+})();
+
+// A hidden page is silent at once (the game gets no frames while hidden: it
+// pauses a running match on its first frame back, when SDL tells it the page
+// was hidden) and plays on when it shows again.
+document.addEventListener('visibilitychange', function () {
+  var audio = Module.SDL2 && Module.SDL2.audioContext;
+  if (!audio) return;
+  if (document.visibilityState === 'hidden') audio.suspend();
+  else if (navigator.userActivation === undefined || navigator.userActivation.hasBeenActive) audio.resume();
+});
+
+// The phone's back gesture moves back in the page's history. An entry of the
+// game's own on top takes it: going back from it reaches the game as its back
+// key (closing panels, pausing, back to the menu), and the entry is put back.
+(function () {
+  function guard() {
+    if (!(history.state && history.state.keoburst)) history.pushState({keoburst: 'back'}, '');
+  }
+  window.addEventListener('popstate', function () {
+    if (Module._keoburst_back) Module._keoburst_back();
+    guard();
+  });
+  Module.preRun.push(guard);
+})();

@@ -9,14 +9,26 @@ foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
   endif()
 endforeach()
 
-# The clips, the music compressed (scripts/pack-sounds.sh).
+# The clips, the music compressed (scripts/pack-sounds.sh). The music (the
+# menu's and the board's loops) goes in a package of its own,
+# keoburst-music.data with its loader keoburst-music.js, which the page fetches
+# after the first frame: the first screens wait only for what they show.
 file(GLOB clips CONFIGURE_DEPENDS "${KEOBURST_WEB_SOUNDS}/*.wav")
 set(sounds "${CMAKE_BINARY_DIR}/sounds")
-add_custom_command(OUTPUT "${sounds}/.packed"
+set(music "${CMAKE_BINARY_DIR}/music")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-music.data"
+    "${CMAKE_BINARY_DIR}/keoburst-music.js"
   COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh" "${KEOBURST_WEB_SOUNDS}" "${sounds}"
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${music}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${music}"
+  COMMAND sh -c "mv \"$0\"/mainmenu_* \"$0\"/background_* \"$1\"/" "${sounds}" "${music}"
+  COMMAND "${Python3_EXECUTABLE}" "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" keoburst-music.data
+    --preload "${music}@/assets/sounds" --js-output=keoburst-music.js
   COMMAND "${CMAKE_COMMAND}" -E touch "${sounds}/.packed"
+  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
   DEPENDS ${clips} "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh"
-  COMMENT "Compressing the music for the web" VERBATIM)
+  COMMENT "Compressing the music for the web, and packing it apart" VERBATIM)
 add_custom_target(keoburst_web_sounds DEPENDS "${sounds}/.packed")
 add_dependencies(keoburst keoburst_web_sounds)
 
@@ -26,10 +38,14 @@ target_compile_definitions(keoburst PRIVATE KEOBURST_ASSET_DIR="/assets" KEOBURS
 set_target_properties(keoburst PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" SUFFIX ".js")
 set(web "${PROJECT_SOURCE_DIR}/web")
 target_link_options(keoburst PRIVATE
+  # The link's own optimisation (binaryen's) for size: a quarter off the
+  # wasm, at no cost the game's frames show.
+  -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  # (the FS and run dependency functions for the music package's loader)
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS_createPath,FS_createDataFile,addRunDependency,removeRunDependency
   # SDL2's audio code calls library functions of Emscripten's (listed in a
   # file: their names start with a $, which the build tools would expand).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web}/library_funcs.json"
@@ -44,5 +60,37 @@ target_link_options(keoburst PRIVATE
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
 set_property(TARGET keoburst APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" "${sounds}/.packed" ${packed})
 
-# Our own page (emcc's page generator is not used).
+# Our own page (emcc's page generator is not used), the loading view's logo
+# (shown before the game's data is in), the web app manifest and its icons
+# (rendered by scripts/web-icons.sh into KEOBURST_WEB_ICONS).
+set(site_files keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-music.js keoburst-music.data logo.svg
+  keoburst.webmanifest keoburst.svg icon-180.png icon-192.png icon-512.png favicon.ico)
 configure_file("${web}/keoburst.html" "${CMAKE_BINARY_DIR}/keoburst.html" COPYONLY)
+configure_file("${web}/keoburst.webmanifest" "${CMAKE_BINARY_DIR}/keoburst.webmanifest" COPYONLY)
+configure_file("${PROJECT_SOURCE_DIR}/assets/pictures/logo.svg" "${CMAKE_BINARY_DIR}/logo.svg" COPYONLY)
+configure_file("${PROJECT_SOURCE_DIR}/packaging/keoburst.svg" "${CMAKE_BINARY_DIR}/keoburst.svg" COPYONLY)
+foreach(icon icon-180.png icon-192.png icon-512.png favicon.ico)
+  if(NOT EXISTS "${KEOBURST_WEB_ICONS}/${icon}")
+    message(FATAL_ERROR "${KEOBURST_WEB_ICONS}/${icon} is missing: make web renders the icons (scripts/web-icons.sh)")
+  endif()
+  configure_file("${KEOBURST_WEB_ICONS}/${icon}" "${CMAKE_BINARY_DIR}/${icon}" COPYONLY)
+endforeach()
+
+# The service worker, written with the build's files and a key of their
+# contents, and the compressed copies (brotli, gzip) of what is sent compressed.
+find_program(BROTLI brotli REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(compressed keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-music.js keoburst-music.data logo.svg
+  keoburst.webmanifest keoburst.svg favicon.ico)
+set(site_paths "")
+foreach(f IN LISTS site_files)
+  if(NOT f MATCHES "^keoburst(-music)?\\.(js|wasm|data)$")
+    list(APPEND site_paths "${CMAKE_BINARY_DIR}/${f}")
+  endif()
+endforeach()
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js"
+  COMMAND "${CMAKE_COMMAND}" -DDIR=${CMAKE_BINARY_DIR} -DSW=${web}/sw.js "-DFILES=${site_files}"
+    "-DCOMPRESS=${compressed}" -DBROTLI=${BROTLI} -DGZIP=${GZIP} -P "${web}/finish_build.cmake"
+  DEPENDS keoburst ${site_paths} "${sounds}/.packed" "${web}/sw.js" "${web}/finish_build.cmake"
+  COMMENT "The service worker and the compressed copies" VERBATIM)
+add_custom_target(keoburst_web_site ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")

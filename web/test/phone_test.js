@@ -22,6 +22,9 @@ const {start} = require('../serve.js');
 const buildDir = path.resolve(process.argv[2] || 'build-web');
 const outDir = path.resolve(process.argv[3] || path.join(buildDir, 'phone-test'));
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const small = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
+let server = null, siteDir = null;
 const REF_W = 480, REF_H = 800; // the game's reference frame
 
 const pageErrors = [];
@@ -39,7 +42,7 @@ let advertsClosed = 0;
 /// Polls the dump until `test(dump)` holds; returns that dump. An advert
 /// that covers the game meanwhile is closed by its close control once that
 /// shows, as a player would.
-async function waitFor(page, what, test, timeoutMs = 20000) {
+async function waitFor(page, what, test, timeoutMs = 20000, view = phone) {
   const end = Date.now() + timeoutMs;
   let last = null;
   while (Date.now() < end) {
@@ -48,7 +51,7 @@ async function waitFor(page, what, test, timeoutMs = 20000) {
       if (last && test(last)) return last;
       if (covered(last) && shown(last, 'AdClose')) {
         const [x, y, w, h] = shown(last, 'AdClose').rect;
-        await tapAt(page, x + w / 2, y + h / 2);
+        await tapAt(page, x + w / 2, y + h / 2, view);
         advertsClosed++;
         for (let i = 0; i < 100 && covered(await dump(page)); i++) await sleep(50);
       }
@@ -71,20 +74,20 @@ const shown = (d, name) =>
 
 /// A reference-frame pixel to the page's CSS pixels: the frame is letterboxed
 /// into the canvas, which fills the viewport.
-function toPage(x, y) {
-  const s = Math.min(phone.width / REF_W, phone.height / REF_H);
-  return {x: (phone.width - REF_W * s) / 2 + x * s, y: (phone.height - REF_H * s) / 2 + y * s};
+function toPage(x, y, view = phone) {
+  const s = Math.min(view.width / REF_W, view.height / REF_H);
+  return {x: (view.width - REF_W * s) / 2 + x * s, y: (view.height - REF_H * s) / 2 + y * s};
 }
 
-async function tapAt(page, x, y) {
-  const p = toPage(x, y);
+async function tapAt(page, x, y, view = phone) {
+  const p = toPage(x, y, view);
   await page.touchscreen.tap(p.x, p.y);
 }
 
-async function press(page, name, timeoutMs) {
-  const d = await waitFor(page, `button ${name}`, (d) => shown(d, name), timeoutMs);
+async function press(page, name, timeoutMs, view = phone) {
+  const d = await waitFor(page, `button ${name}`, (d) => shown(d, name), timeoutMs, view);
   const [x, y, w, h] = shown(d, name).rect;
-  await tapAt(page, x + w / 2, y + h / 2);
+  await tapAt(page, x + w / 2, y + h / 2, view);
   return d;
 }
 
@@ -160,15 +163,134 @@ function solidPng(w, h, rgb) {
     chunk('IEND', Buffer.alloc(0))]);
 }
 
+/// A phone's autoplay rule, which headless Chromium does not apply to Web
+/// Audio (and its emulated taps count as activations from touchstart on): an
+/// audio context starts suspended, and resume() takes effect only once a tap
+/// has ended, a click or a key came. Installed before the page's scripts.
+function phoneAutoplayRule() {
+  let activated = false;
+  for (const e of ['touchend', 'pointerup', 'click', 'keydown'])
+    window.addEventListener(e, () => { activated = true; }, true);
+  const Real = window.AudioContext;
+  const realResume = Real.prototype.resume;
+  window.AudioContext = window.webkitAudioContext = function (...args) {
+    const context = new Real(...args);
+    if (!activated) context.suspend();
+    return context;
+  };
+  window.AudioContext.prototype = Real.prototype;
+  Real.prototype.resume = function () { return activated ? realResume.call(this) : Promise.resolve(); };
+}
+
+/// Makes the page hidden or visible, as a phone does when its player
+/// switches apps: document.hidden, visibilityState and the event.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState', {value: h ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+/// Hands the page every other animation frame: a 30 Hz screen.
+function everyOtherFrame() {
+  const real = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => real(() => real(callback));
+}
+
+/// Offline and at 30 Hz: the first visit leaves the build in the service
+/// worker's cache; with the server gone the page reloads and a whole match
+/// is played at 30 frames a second, whose 60 s clock must take 60 s of wall
+/// time. Then the server is back.
+async function offlineAt30Hz(browser, url, measures) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  page.on('pageerror', (e) => pageErrors.push(String(e)));
+  await page.emulate({viewport: small, userAgent: phoneAgent});
+  await page.evaluateOnNewDocument(everyOtherFrame);
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 30000});
+  await page.waitForFunction(async () => {
+    const ready = await navigator.serviceWorker.ready;
+    return ready.active && ready.active.state === 'activated' && (await caches.keys()).length > 0 &&
+      (await (await caches.open((await caches.keys())[0])).keys()).length >= 10;
+  }, {timeout: 60000, polling: 200});
+  // Offline: nothing answers at the site's address any more.
+  await page.setOfflineMode(true);
+  const port = Number(new URL(url).port);
+  await new Promise((r) => server.close(r));
+  server.closeAllConnections();
+  await page.reload({waitUntil: 'load'});
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 30000});
+  log('offline: the page reloaded from the service worker\'s cache');
+
+  await waitFor(page, 'the main menu', (d) => shown(d, 'GoMap'), 20000, small);
+  await press(page, 'GoMap', undefined, small);
+  await press(page, 'Level1', undefined, small);
+  await press(page, 'playButton', undefined, small);
+  // From the first second off the clock to its last: 59 s of game time.
+  let d = await waitFor(page, 'the clock to start', (x) => x.board && x.board.timeplay < 60, 30000, small);
+  const from = Date.now(), fromFrame = d.frame;
+  d = await waitFor(page, 'the clock to run out', (x) => x.board && x.board.timeplay <= 0, 120000, small);
+  const wall = (Date.now() - from) / 1000;
+  measures.offline30HzMatchSeconds = Math.round(wall * 10) / 10;
+  measures.offline30HzStepsPerSecond = Math.round((d.frame - fromFrame) / wall);
+  const fps = await page.evaluate(() => new Promise((resolve) => {
+    let n = 0;
+    const t0 = performance.now();
+    const tick = () => (++n < 30 ? requestAnimationFrame(tick) : resolve(n / ((performance.now() - t0) / 1000)));
+    requestAnimationFrame(tick);
+  }));
+  measures.offline30HzFps = Math.round(fps);
+  log(`offline at ${measures.offline30HzFps} frames a second: 59 s of the match clock took ${wall.toFixed(1)} s ` +
+      `(${measures.offline30HzStepsPerSecond} steps a second)`);
+  assert.ok(Math.abs(wall - 59) <= 2, `the match clock keeps real time at 30 Hz (59 s took ${wall.toFixed(1)} s)`);
+
+  // Online again: the same address answers and the game reads its settings.
+  server = await start(siteDir, port);
+  await page.setOfflineMode(false);
+  await page.reload({waitUntil: 'load'});
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 30000});
+  await waitFor(page, 'the game online again', (x) => x.scene === 'Map', 20000, small);
+  log('online again: the page reloaded');
+  await context.close();
+}
+
+/// The first visit on a phone's link (9 Mbit/s, 60 ms each way): the bytes
+/// that came before the first drawn frame, all the bytes, and the time.
+async function firstFrameOnAPhoneLink(browser, url, measures) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate({viewport: phone, userAgent: phoneAgent});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+  await cdp.send('Network.emulateNetworkConditions',
+    {offline: false, latency: 60, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8});
+  let bytes = 0, bytesAtFirstFrame = null;
+  cdp.on('Network.dataReceived', (e) => { bytes += e.encodedDataLength; });
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 60000, polling: 20});
+  bytesAtFirstFrame = bytes;
+  const firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameMs));
+  await sleep(15000); // whatever comes after the first frame
+  measures.phoneLink = {firstFrameMs, bytesBeforeFirstFrame: bytesAtFirstFrame, bytesAfter15s: bytes};
+  log(`on a 9 Mbit/s, 60 ms link: first frame after ${firstFrameMs} ms, ${(bytesAtFirstFrame / 1e6).toFixed(2)} MB ` +
+      `before it, ${(bytes / 1e6).toFixed(2)} MB in all`);
+  await context.close();
+}
+
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
   const chromium = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
   // The site: the build's files, a settings.json beside the page, and the
   // advert server's units and their pictures on the same server.
   const site = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-site-'));
-  for (const f of ['keoburst.html', 'keoburst.js', 'keoburst.wasm', 'keoburst.data'])
+  // The site: the files the build made for it, with their compressed copies.
+  for (const f of fs.readdirSync(buildDir).filter((f) => /^(keoburst[.-]|sw\.js|logo\.svg|icon-|favicon\.ico)/.test(f)))
     fs.symlinkSync(path.join(buildDir, f), path.join(site, f));
-  const server = await start(site, 0);
+  siteDir = site;
+  server = await start(site, 0);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const url = `${origin}/keoburst.html`;
   const requested = [];
@@ -200,6 +322,7 @@ async function main() {
       viewport: phone,
       userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36',
     });
+    await page.evaluateOnNewDocument(phoneAutoplayRule);
 
     // --- page load to the first drawn frame
     await page.goto(url, {waitUntil: 'load'});
@@ -230,9 +353,26 @@ async function main() {
     await sleep(300);
     measures.audioAfterTap = await audio();
     log(`audio ${measures.audioBeforeTap} before the first tap, ${measures.audioAfterTap} after it`);
-    // (Headless Chromium lets audio start before any gesture, so only the
-    // state after the first tap is checked: SDL resumes the audio on it.)
+    assert.strictEqual(measures.audioBeforeTap, 'suspended', 'no sound before a tap, as on a phone');
     assert.strictEqual(measures.audioAfterTap, 'running', 'audio starts with the first tap');
+    d = await waitFor(page, 'the world map', (d) => shown(d, 'Level1'));
+
+    // --- the phone's back gesture reaches the game as its back key, and on
+    // the menu (a page cannot quit) it does nothing at all
+    const here = page.url();
+    await page.evaluate(() => { window.sameDocument = true; history.back(); });
+    d = await waitFor(page, 'the back gesture to lead back to the menu', (d) => shown(d, 'GoMap') && !shown(d, 'Level1'));
+    await page.evaluate(() => history.back());
+    await sleep(500);
+    d = await dump(page);
+    assert.ok(shown(d, 'GoMap') && !shown(d, 'Quit'),
+      'a back gesture on the menu neither quits nor asks to');
+    assert.ok(await page.evaluate(() => window.sameDocument === true) && page.url() === here,
+      'the back gestures stayed on the page');
+    const framesBefore = d.frame;
+    await press(page, 'GoMap');
+    await waitFor(page, 'frames to run on', (x) => x.frame > framesBefore + 10);
+    log('the back gesture went from the world map to the menu, then did nothing; the page stayed');
     d = await waitFor(page, 'the world map', (d) => shown(d, 'Level1'));
     await press(page, 'Level1');
     await press(page, 'playButton');
@@ -265,6 +405,27 @@ async function main() {
       if (taps === 1) {
         await sleep(150);
         await page.screenshot({path: path.join(outDir, 'phone-board.png')});
+      }
+      if (taps === checkedTaps + 1) {
+        // The player switches apps: silence at once; back, the match is paused.
+        await setHidden(page, true);
+        await waitFor(page, 'the match to pause', (x) => x.board && x.board.isPause, 2000);
+        assert.strictEqual(await audio(), 'suspended', 'a hidden page is silent');
+        await sleep(1200); // the second already counting ends (as with the pause button)
+        const away = await dump(page);
+        await sleep(2000);
+        const later = await dump(page);
+        assert.strictEqual(later.board.timeplay, away.board.timeplay, 'the clock stands while the page is hidden');
+        await setHidden(page, false);
+        await waitFor(page, 'the pause panel after the page shows again',
+          (x) => x.board && x.board.isPause && shown(x, 'resume'), 5000);
+        // (resume() settles a moment later)
+        for (let i = 0; i < 40 && (await audio()) !== 'running'; i++) await sleep(50);
+        assert.strictEqual(await audio(), 'running', 'the sound is back');
+        await press(page, 'resume');
+        await waitFor(page, 'the match to go on', (x) => x.board && !x.board.isPause, 5000);
+        log('hidden: silent, and the match paused; shown again: the pause panel, then resumed');
+        continue;
       }
       if (taps <= checkedTaps) {
         // The tap removed its group once: the score rose by that group's
@@ -318,6 +479,9 @@ async function main() {
     measures.taps = taps;
     measures.saved = saved;
     log('progress survived the reload');
+
+    await offlineAt30Hz(browser, url, measures);
+    await firstFrameOnAPhoneLink(browser, url, measures);
   } finally {
     await browser.close();
     server.close();

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The browser test of the web build (make web-test): Debian's chromium as a
 # phone against build-web/, then the download sizes. Without the web
-# toolchain (scripts/bootstrap.sh --web) it is skipped with one line.
+# toolchain (scripts/bootstrap.sh --web) it is skipped with one line (in CI it fails).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# CI sets KEOBURST_WEB_TEST_REQUIRED=1: there a missing tool fails the run.
 for tool in emcc chromium brotli node npm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "web-test: SKIPPED: $tool is not installed (scripts/bootstrap.sh --web installs the web toolchain)"
+    [[ ${KEOBURST_WEB_TEST_REQUIRED:-0} == 1 ]] && exit 1
     exit 0
   fi
 done
@@ -23,7 +25,7 @@ timeout 1200 node web/test/phone_test.js build-web "$out"
 
 # What a phone downloads: the page, the script, the code and the packed data.
 total_gz=0 total_br=0
-for f in keoburst.html keoburst.js keoburst.wasm keoburst.data; do
+for f in keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-music.js keoburst-music.data; do
   raw=$(stat -c %s "build-web/$f")
   gz=$(gzip -9c "build-web/$f" | wc -c)
   br=$(brotli -c -q 11 "build-web/$f" | wc -c)
