@@ -185,6 +185,9 @@ void GameControll::Update() {
         ShowMatchEnd();
         return;
     }
+    // The player looked away (another app, a minimised window): the match
+    // waits for them behind the pause panel, even under a covering panel.
+    if (services().input.hidden) isPause = true;
     if (isPause) {
         Show(PanelPause, true);
         Show(PauseControl, false);
@@ -202,7 +205,6 @@ void GameControll::Update() {
     StartRoutine(UpDateTimePlay());
     const platform::Input& input = services().input;
     if (input.backPressed || pausePressed_) isPause = !isPause;
-    if (input.hidden) isPause = true;  // the player looked away: the clock waits for them
     pausePressed_ = false;
     // A press that a button took (resume, pressed down and up within this
     // frame) is not also a tap on the candy under it.
