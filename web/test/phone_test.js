@@ -409,12 +409,12 @@ async function main() {
       if (taps === checkedTaps + 1) {
         // The player switches apps: silence at once; back, the match is paused.
         await setHidden(page, true);
-        await waitFor(page, 'the match to pause', (x) => x.board && x.board.isPause, 2000);
+        const paused = await waitFor(page, 'the match to pause', (x) => x.board && x.board.isPause, 2000);
         assert.strictEqual(await audio(), 'suspended', 'a hidden page is silent');
-        await sleep(1200); // the second already counting ends (as with the pause button)
-        const away = await dump(page);
-        await sleep(2000);
-        const later = await dump(page);
+        // The second already counting ends (as with the pause button): 1.2 s
+        // of game time later the clock stands, for 2 s more.
+        const away = await waitFor(page, '1.2 s of game time', (x) => x.frame >= paused.frame + 72, 10000);
+        const later = await waitFor(page, '2 s more', (x) => x.frame >= away.frame + 120, 10000);
         assert.strictEqual(later.board.timeplay, away.board.timeplay, 'the clock stands while the page is hidden');
         await setHidden(page, false);
         await waitFor(page, 'the pause panel after the page shows again',
