@@ -167,9 +167,9 @@ struct CommandSyntax {
     CommandParser parse;
 };
 constexpr CommandSyntax kCommands[] = {
-    {"tap", ParseTap},      {"press", ParsePress}, {"back", ParseBare}, {"hide", ParseBare}, {"down", ParsePointer},
-    {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag}, {"wheel", ParseWheel},
-    {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
+    {"tap", ParseTap},      {"press", ParsePress},  {"back", ParseBare},   {"hide", ParseBare},
+    {"down", ParsePointer}, {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag},
+    {"wheel", ParseWheel},  {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
 };
 
 }  // namespace
