@@ -270,6 +270,11 @@ public:
         for (const SceneObject* root : roots_) VisitShownFrom(*root, 0, visit);
     }
     std::size_t objectCount() const { return objects_.size(); }
+    /// The covers of this scene (ui.h), in the order they were created: each
+    /// adds itself when created and leaves when destroyed, so that finding
+    /// the topmost shown one, every frame of a match, looks at a handful of
+    /// objects rather than walking them all.
+    std::vector<Component*>& covers() { return covers_; }
 
     /// The topmost shown pick shape containing the world point, or null:
     /// the highest drawing order wins, then the most recently created.
@@ -334,6 +339,7 @@ private:
     // they are freed), so that walks over what is shown can skip hidden
     // subtrees without visiting every object.
     std::vector<SceneObject*> roots_;
+    std::vector<Component*> covers_;
     // The started components, in the order the update phase calls them
     // (creation order of the objects, then their order on the object), less
     // those whose first Update was the base's: a frame step visits these,

@@ -149,16 +149,23 @@ Button* ButtonAt(Scene& scene, Vec2 pixel) {
     return hit.object ? OwningButton(hit.object) : nullptr;
 }
 
+void Cover::OnCreate() { scene().covers().push_back(this); }
+
+void Cover::OnDestroy() { std::erase(scene().covers(), this); }
+
 Cover* TopCover(Scene& scene) {
     Cover* top = nullptr;
-    for (SceneObject* root : CanvasesInOrder(scene)) {
-        // Canvases are roots, so a walk from the root visits shown objects only.
-        auto visit = [&top](SceneObject& o, auto& self) -> void {
-            if (!o.activeSelf() || o.destroyed()) return;
-            if (auto* c = o.GetComponent<Cover>(); c && c->enabled) top = c;
-            for (SceneObject* child : o.children()) self(*child, self);
-        };
-        visit(*root, visit);
+    int topOrder = 0;
+    for (Component* c : scene.covers()) {
+        if (!c->enabled || c->object().destroyed() || !c->object().activeInHierarchy()) continue;
+        // The order of the outermost canvas it is drawn on.
+        int order = 0;
+        for (const SceneObject* o = &c->object(); o; o = o->parent())
+            if (auto* canvas = o->GetComponent<Canvas>()) order = canvas->order;
+        if (!top || order >= topOrder) {
+            top = static_cast<Cover*>(c);
+            topOrder = order;
+        }
     }
     return top;
 }

@@ -252,10 +252,12 @@ private:
 class Cover : public Component {
 public:
     std::function<void()> onBack;
+    void OnCreate() override;
+    void OnDestroy() override;
 };
 
 /// The topmost shown, enabled cover (the highest canvas order, then the last
-/// drawn within it), or null.
+/// created), or null.
 Cover* TopCover(Scene& scene);
 /// Whether any cover is shown.
 inline bool Covered(Scene& scene) { return TopCover(scene) != nullptr; }
