@@ -127,7 +127,7 @@ TEST(GifDecoder, ReadsWhatSdlImageReadsFromWellFormedFiles) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> indices(static_cast<std::size_t>(c.w * c.h));
         for (int i = 0; i < c.w * c.h; ++i)  // stripes and noise: long runs and short ones
-            indices[i] = static_cast<std::uint8_t>((i / 7 + (i * i) % 5) % (1 << c.minBits));
+            indices[i] = static_cast<std::uint8_t>((i / 7 + (std::int64_t{i} * i) % 5) % (1 << c.minBits));
         const std::string gif = EncodeGif(c.w, c.h, indices, c.minBits, c.interlaced, c.transparent);
         std::string error;
         auto image = platform::DecodeGif(gif, error);

@@ -457,7 +457,9 @@ async function main() {
       assert.ok(requested.includes(p), `the game fetched ${p} (requests: ${[...new Set(requested)].join(' ')})`);
     assert.ok(advertsClosed >= 1, 'an advert covered the game and was closed by its close control');
     assert.ok(saved.HIGH1 >= target, 'the best score saved is the winning one');
-    assert.ok(shown(d, 'Next') || d.scene === 'Map', 'the results panel (or the map after it) is up');
+    // The panel's buttons come once its background is drawn, after the verdict.
+    d = await waitFor(page, 'the results panel (or the map after it)', (x) => shown(x, 'Next') || x.scene === 'Map',
+      30000);
     measures.advertsClosed = advertsClosed;
     log(`won: ${JSON.stringify(saved)}; covering adverts closed: ${closedInPlay} before the end of the match, ` +
         `${advertsClosed - closedInPlay} after it`);
