@@ -14,28 +14,15 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 using namespace e2e;
 
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-/// The names in `dir`, sorted.
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test_support::Names;
+using test_support::ReadBytes;
+using test_support::WriteBytes;
 
 /// The lines of standard error that report a failure of the run (the log
 /// writes its own lines there too).
@@ -68,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(HardeningE2E, OutputFileE2E, ::testing::Values("shot", 
 // one line.
 TEST_P(OutputFileE2E, NeverWritesOverOrThroughWhatIsNotItsOwn) {
     const fs::path victim = game.root() / "victim.txt";
-    WriteFile(victim, "precious");
+    WriteBytes(victim, "precious");
     fs::create_symlink(victim, out / "link");
     fs::create_symlink(victim, out / "planted.tmp");
     ASSERT_EQ(::mkfifo((out / "fifo").c_str(), 0600), 0);
@@ -88,7 +75,7 @@ TEST_P(OutputFileE2E, NeverWritesOverOrThroughWhatIsNotItsOwn) {
     planted.Raw("2 " + command() + " " + (out / "planted").string()).Quit(3);
     GameRun run = game.Play(planted);
     EXPECT_EQ(run.exitCode(), 0) << run.outcome.Describe();
-    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_EQ(ReadBytes(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(out / "link"));
     EXPECT_TRUE(fs::is_fifo(out / "fifo"));
     EXPECT_TRUE(fs::is_symlink(out / "planted.tmp"));
@@ -97,7 +84,7 @@ TEST_P(OutputFileE2E, NeverWritesOverOrThroughWhatIsNotItsOwn) {
 
 TEST_P(OutputFileE2E, AFullDiskFailsTheRunAndLeavesNothingHalfWritten) {
     const std::string script = "2 " + command() + " " + (out / "full").string() + "\n3 quit\n";
-    WriteFile(game.root() / "script.txt", script);
+    WriteBytes(game.root() / "script.txt", script);
     // A 512-byte file size limit stands in for a full disk (SIGXFSZ ignored:
     // the write fails with EFBIG, as it fails with ENOSPC on a full disk).
     std::vector<std::string> args = {"-c",         "ulimit -f 1; trap '' XFSZ; exec \"$0\" \"$@\"",
@@ -162,7 +149,7 @@ TEST(HardeningE2E, HostileInputsAreRefusedBeforeAnythingStarts) {
     TempDir dir;
     const fs::path data = dir.path() / "data";
     auto file = [&](const std::string& name, const std::string& text) {
-        WriteFile(dir.path() / name, text);
+        WriteBytes(dir.path() / name, text);
         return (dir.path() / name).string();
     };
     const std::string deepConfig =

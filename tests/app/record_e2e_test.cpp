@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -81,18 +82,8 @@ std::vector<std::string> Failures(const Outcome& o) {
     return out;
 }
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-/// The names in `dir`, sorted.
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test_support::Names;
+using test_support::ReadBytes;
 
 // The recording is written as shot and dump are: never through a link or
 // into a device or FIFO (refused before the first frame, without waiting on
@@ -127,7 +118,7 @@ TEST(RecordE2E, ARecordingIsOnlyARegularFileOfItsOwn) {
             << failures[0];
         EXPECT_FALSE(run.HasDump(1)) << "the run started";
     }
-    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_EQ(ReadBytes(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(out / "link.rec"));
     EXPECT_TRUE(fs::is_fifo(out / "fifo.rec"));
     EXPECT_EQ(Names(out), (std::vector<std::string>{"fifo.rec", "link.rec"}));
@@ -162,14 +153,14 @@ TEST(RecordE2E, AFullDiskFailsTheRunAndKeepsTheEarlierRecording) {
     ASSERT_EQ(failures.size(), 1u) << o.Describe();
     EXPECT_NE(failures[0].find("--record: cannot write " + recording.string() + ": File too large"), std::string::npos)
         << failures[0];
-    EXPECT_EQ(ReadText(recording), "# an earlier recording\n");
+    EXPECT_EQ(ReadBytes(recording), "# an earlier recording\n");
     EXPECT_EQ(Names(out), std::vector<std::string>{"run.rec"});
 
     // Without the limit the same run replaces it with every tap.
     args[1] = "exec \"$0\" \"$@\"";
     o = RunProcess("/bin/sh", args, game.root(), std::chrono::seconds(60));
     EXPECT_EQ(o.exitCode, 0) << o.Describe();
-    const std::string recorded = ReadText(recording);
+    const std::string recorded = ReadBytes(recording);
     EXPECT_NE(recorded.find("\n399 tap 240 400\n"), std::string::npos);
     EXPECT_EQ(Names(out), std::vector<std::string>{"run.rec"});
 }
@@ -189,7 +180,7 @@ TEST(RecordE2E, TheHeaderQuotesWhatItRecordsSoThatAnyValueReplays) {
     GameRun original = game.Try(first, {"--level", level, "--config", config.string(), "--record", recording.string()});
     ASSERT_EQ(original.exitCode(), 0) << original.outcome.Describe();
 
-    const std::string recorded = ReadText(recording);
+    const std::string recorded = ReadBytes(recording);
     std::istringstream lines(recorded);
     std::string replayCommand;
     const std::string replayMark = "replay on a copy of that progress: ";
@@ -208,7 +199,7 @@ TEST(RecordE2E, TheHeaderQuotesWhatItRecordsSoThatAnyValueReplays) {
                                std::chrono::seconds(30));
     ASSERT_EQ(shell.exitCode, 0) << shell.Describe() << "\n" << replayCommand;
     std::vector<std::string> words;
-    std::string all = ReadText(argsFile);
+    std::string all = ReadBytes(argsFile);
     for (std::size_t at = 0, end; (end = all.find('\0', at)) != std::string::npos; at = end + 1)
         words.push_back(all.substr(at, end - at));
     auto after = [&](const std::string& flag) {

@@ -13,23 +13,15 @@
 #include <vector>
 
 #include "e2e_harness.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Outcome;
 
-std::string ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> Names(const fs::path& dir) {
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using test_support::Names;
+using test_support::ReadBytes;
 
 /// keoburst-sim on one short level, run from `cwd` with `more` (e.g. --out).
 Outcome Sim(const fs::path& cwd, const std::vector<std::string>& more, const std::vector<std::string>& env = {}) {
@@ -66,7 +58,7 @@ TEST_F(SimOutput, NeverWritesThroughAPlantedLink) {
         EXPECT_NE(o.stderrText.find("cannot write " + (out / name).string() + ": it exists and is not a regular file"),
                   std::string::npos)
             << o.stderrText;
-        EXPECT_EQ(ReadText(victim), "precious");
+        EXPECT_EQ(ReadBytes(victim), "precious");
         EXPECT_TRUE(fs::is_symlink(out / name));
         for (const std::string& left : Names(out)) EXPECT_NE(left[0], '.') << "left behind: " << left;
     }
@@ -80,8 +72,8 @@ TEST_F(SimOutput, AFolderNamedLikeAnOptionGetsItsChart) {
     const fs::path folder = root / "-V";
     EXPECT_EQ(Names(folder),
               (std::vector<std::string>{"balance.csv", "balance.gnuplot", "balance.png", "balance.svg"}));
-    EXPECT_EQ(ReadText(folder / "balance.png").rfind("\x89PNG\r\n\x1a\n", 0), 0u);
-    EXPECT_NE(ReadText(folder / "balance.svg").find("<svg"), std::string::npos);
+    EXPECT_EQ(ReadBytes(folder / "balance.png").rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+    EXPECT_NE(ReadBytes(folder / "balance.svg").find("<svg"), std::string::npos);
     EXPECT_NE(o.stderrText.find("wrote " + (folder / "balance.png").string()), std::string::npos) << o.stderrText;
 }
 
