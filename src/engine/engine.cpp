@@ -105,6 +105,7 @@ void Engine::Step(float seconds, bool draw) {
         return;
     }
 
+    ++gameSteps_;
     scene_.RunStartPhase();
     GiveBackToCover(scene_);
     ui_.Handle(scene_);

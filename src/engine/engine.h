@@ -78,6 +78,10 @@ public:
     bool frameDrawn() const { return frameDrawn_; }
     /// Frames drawn so far.
     std::uint64_t framesDrawn() const { return framesDrawn_; }
+    /// Frame steps the game took part in so far: every Step() but those a
+    /// full-screen advert held (step 1 above). A match record counts its
+    /// frames in these, so a replay without adverts steps the same frames.
+    std::uint64_t gameSteps() const { return gameSteps_; }
     /// Calls every component's OnQuit, runs the quit callbacks and destroys
     /// every object. Idempotent.
     void Shutdown();
@@ -97,6 +101,7 @@ private:
     UiInput ui_;
     std::uint64_t lastDigest_ = 0;
     std::uint64_t framesDrawn_ = 0;
+    std::uint64_t gameSteps_ = 0;
     bool frameDrawn_ = false;
     bool shutDown_ = false;
 };

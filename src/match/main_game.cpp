@@ -24,6 +24,7 @@ void MainGame::OnCreate() {
     GameData::TimePlay += GameData::TimePlus;
     GameData::TimePlus = 0;
     GameData::MaxRow = GameData::TypePlay == 1 ? 12 : 9;
+    GameData::StartMatchRandom();
 }
 
 void MainGame::Start() {

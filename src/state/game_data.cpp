@@ -7,8 +7,16 @@ void GameData::AllLoadData() { getlistIMGKEO(); }
 
 void GameData::getlistIMGKEO() { listIMGKEO = platform::services().templates.LoadAll("Prefabs/KEO"); }
 
+void GameData::StartMatchRandom() {
+    MatchRandom.reset();
+    if (TicketSeed) MatchRandom.emplace(*TicketSeed);
+    TicketSeed.reset();
+}
+
+platform::Random& GameData::BoardRandom() { return MatchRandom ? *MatchRandom : platform::services().random; }
+
 const platform::Template* GameData::getBean() {
-    int index = platform::services().random.Range(0, static_cast<int>(listIMGKEO.size()));
+    int index = BoardRandom().Range(0, static_cast<int>(listIMGKEO.size()));
     if (listIMGKEO.empty()) {
         platform::services().log.Write("no candy templates under Prefabs/KEO; the board cannot be filled");
         IMGKEO = nullptr;
@@ -68,5 +76,7 @@ void GameData::ResetForTests() {
     vecReset = {0, 0, 0};
     KeoScale = {0.38f, 0.38f, 0.38f};
     ScreenShot.reset();
+    TicketSeed.reset();
+    MatchRandom.reset();
     listIMGKEO.clear();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/scene.h"
 #include "platform/display.h"
 #include "platform/math.h"
+#include "platform/random.h"
 
 /// The six candy kinds in KEOCOLLECTION order: their template names under
 /// "Prefabs/KEO", which are also their picture names.
@@ -66,10 +68,26 @@ public:
     static inline platform::Vec3 vecReset{0, 0, 0};
     static inline platform::Vec3 KeoScale{0.38f, 0.38f, 0.38f};
     static inline std::shared_ptr<const platform::RgbImage> ScreenShot;
+    /// The seed of the ticket the next match is played on, set before the
+    /// board screen loads; the match start takes it (and clears it), so a
+    /// ticket serves one match. Without one the match is not ticketed.
+    static inline std::optional<std::uint32_t> TicketSeed;
+    /// The ticketed match's own random source, seeded from its ticket at the
+    /// board screen's start; empty in a match without a ticket. Only the
+    /// board draws from it, so whatever else draws during the match (the
+    /// advertising manager, a popup) leaves its candies alone, and a replay of
+    /// the board by itself draws the same ones.
+    static inline std::optional<platform::Random> MatchRandom;
 
     /// Reloads the candy templates of the match.
     static void AllLoadData();
-    /// A random candy template; also sets IMGKEO and Name.
+    /// Seeds MatchRandom from TicketSeed and clears TicketSeed (a match
+    /// without a ticket leaves MatchRandom empty).
+    static void StartMatchRandom();
+    /// Where the board draws: MatchRandom in a ticketed match, else the
+    /// run's one random source (services().random), as it always has.
+    static platform::Random& BoardRandom();
+    /// A random candy template, drawn from BoardRandom(); also sets IMGKEO and Name.
     static const platform::Template* getBean();
     /// The collection kind named by a candy template's name.
     static KEOCOLLECTION getKeoCollection(std::string_view name);

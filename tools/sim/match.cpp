@@ -5,24 +5,13 @@
 #include <array>
 #include <vector>
 
-#include "board/board_templates.h"
 #include "board/game_controll.h"
-#include "doubles/memory_services.h"
 #include "engine/drawing.h"
-#include "engine/engine.h"
-#include "match/board_screen.h"
-#include "match/main_game.h"
-#include "match/panel_game_over.h"
 #include "state/game_data.h"
 
 namespace sim {
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
-/// Frames the results panel gets to judge after the end (it waits one second
-/// and then until the score ticker has counted every point).
-constexpr int kVerdictFrames = 60 * 30;
 
 std::uint64_t SplitMix(std::uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
@@ -50,16 +39,6 @@ bool MissionMet() {
     return GameData::KeoCollection && !GameData::KeoCollection->empty() && WantedKinds().empty();
 }
 
-/// Fresh game state for one match, and the state left behind cleared again,
-/// so that every match starts as in a new process.
-struct GameState {
-    GameState() {
-        GameData::ResetForTests();
-        MainGame::isrestart = false;
-    }
-    ~GameState() { GameData::ResetForTests(); }
-};
-
 }  // namespace
 
 std::uint64_t MatchSeed(std::uint64_t baseSeed, int level, int run) {
@@ -67,73 +46,41 @@ std::uint64_t MatchSeed(std::uint64_t baseSeed, int level, int run) {
 }
 
 MatchResult PlayMatch(const MatchSetup& setup) {
-    // The board screen makes no request, reports no score and keeps no
-    // picture; the engine wants every service all the same. The clock
-    // stands at noon.
-    platform::MemoryServices memory;
-    platform::Services& services = memory.services;
-    services.random.Seed(setup.seed);
-    services.log.SetQuiet(true);
-    RegisterBoardTemplates(services.templates);
-    services.screens.Register("MainGame", BuildMainGameScreen);
+    // The match is not ticketed: the board draws from the run's source.
+    replay::LogicMatch match({setup.level, setup.boosters, setup.seed, std::nullopt});
     platform::Random player(SplitMix(setup.seed ^ 0x706C61796572ull));  // apart from the board's draws
 
-    GameState state;
-    ApplyLevel(setup.level);
-    ApplyLevelPictures(setup.level);
-    GameData::X2 = setup.boosters.x2;
-    GameData::TimePlus = setup.boosters.seconds;
-
     MatchResult result;
-    platform::Engine engine(services, nullptr);
-    engine.LoadFirstScreen("MainGame");
-    platform::SceneObject* host = engine.scene().Find("MainGame");
-    GameControll* board = nullptr;
-    PanelGameOver* panel = nullptr;
-    int boardFrames = 0;   // frame steps since the board controller was added
     int nextTapFrame = 0;  // the earliest board frame for the next tap
     int tapFrame = -1;     // the board frame of the last tap
-    int endFrames = 0;
     std::optional<board::rules::KindGrid> view;
 
     for (;;) {
-        // (the engine clears the input's edge flags at the end of each frame)
-        if (board && !GameControll::isGameOver && !GameControll::isPause && boardFrames >= nextTapFrame &&
+        GameControll* board = match.board();
+        if (board && !GameControll::isGameOver && !GameControll::isPause && match.boardFrames() >= nextTapFrame &&
             board->clickValue() && (view = board->SettledKinds())) {
             if (auto cell = ChooseTap(setup.player, *view, WantedKinds(), player)) {
-                platform::Camera* camera = engine.scene().mainCamera();
-                services.input.pointerDown = services.input.pointerUp = true;
-                services.input.pointerPosition = camera->WorldToScreen(board->RestingPosition(cell->row, cell->column));
+                platform::Camera* camera = match.engine().scene().mainCamera();
+                match.Tap(camera->WorldToScreen(board->RestingPosition(cell->row, cell->column)));
                 ++result.taps;
-                tapFrame = boardFrames;
+                tapFrame = match.boardFrames();
             }
-            nextTapFrame = boardFrames + std::max(1, static_cast<int>(NextTapDelay(player) / kFrame + 0.5f));
+            nextTapFrame = match.boardFrames() +
+                           std::max(1, static_cast<int>(NextTapDelay(player) / replay::kFrameSeconds + 0.5f));
         }
-        engine.Step(kFrame);
-        ++result.frames;
-
-        if (!board) {
-            board = host ? host->GetComponent<GameControll>() : nullptr;
-            if (!board) continue;
-            if (board->PanelGameOver) panel = board->PanelGameOver->GetComponent<PanelGameOver>();
-        }
-        ++boardFrames;
+        match.Step();
+        if (!match.board()) continue;
         // A tap that removed nothing leaves the board accepting taps.
-        if (tapFrame == boardFrames - 1 && board->clickValue()) ++result.refused;
+        if (tapFrame == match.boardFrames() - 1 && match.board()->clickValue()) ++result.refused;
         if (result.secondsToTarget < 0 && !GameControll::isGameOver && MissionMet())
-            result.secondsToTarget = static_cast<float>(boardFrames) * kFrame;
-        if (!GameControll::isGameOver) continue;
-        const auto outcome = panel ? panel->outcome() : PanelGameOver::Outcome::None;
-        if (outcome == PanelGameOver::Outcome::Completed || outcome == PanelGameOver::Outcome::Failed ||
-            outcome == PanelGameOver::Outcome::Win || ++endFrames > kVerdictFrames) {
-            result.won = outcome == PanelGameOver::Outcome::Completed || outcome == PanelGameOver::Outcome::Win;
-            break;
-        }
+            result.secondsToTarget = static_cast<float>(match.boardFrames()) * replay::kFrameSeconds;
+        if (match.finished()) break;
     }
-    result.score = GameData::Score + GameControll::pendingScore();
+    result.won = match.verdict() == replay::LogicMatch::Verdict::Completed;
+    result.score = match.score();
     result.collected[0] = GameData::NumKeo1;
     result.collected[1] = GameData::NumKeo2;
-    engine.Shutdown();
+    result.frames = match.frames();
     return result;
 }
 

@@ -1,21 +1,18 @@
 // One simulated match: a level played on the real board screen by a simulated
-// player, logic only (no renderer, tracked audio, memory store), at fixed
-// 1/60 s frame steps, so falls, removal delays and the clock run exactly as
-// in the game.
+// player, logic only (replay::LogicMatch: no renderer, tracked audio, memory
+// store), at fixed 1/60 s frame steps, so falls, removal delays and the clock
+// run exactly as in the game.
 #pragma once
 
 #include <cstdint>
 
+#include "replay/logic_match.h"
 #include "sim/players.h"
 #include "state/level_def.h"
 
 namespace sim {
 
-/// Boosters bought in the shop before the match.
-struct Boosters {
-    bool x2 = false;           ///< double score
-    std::int32_t seconds = 0;  ///< extra seconds on the clock
-};
+using replay::Boosters;
 
 struct MatchSetup {
     LevelDef level;
