@@ -35,22 +35,28 @@ bool ToWhole(std::string_view word, std::int64_t min, std::int64_t max, std::int
     return r.ec == std::errc{} && r.ptr == word.data() + word.size() && out >= min && out <= max;
 }
 
-/// A coordinate: a plain decimal (digits with at most one point) from 0 to
-/// `limit`. strtof, not from_chars, since the browser's C++ library has no
-/// from_chars for floating point; the text is checked first, so the locale
-/// and exponents never enter.
+/// A coordinate from 0 to `limit`: digits with at most one point, and an
+/// exponent after them as the writer's "%.9g" gives tiny values (1.5e-05).
+/// strtof, not from_chars, since the browser's C++ library has no from_chars
+/// for floating point; the text is checked first, so no locale, sign, "nan",
+/// "inf" or hex form enters.
 bool ToCoordinate(std::string_view word, float limit, float& out) {
-    if (word.empty() || word.size() > 16) return false;
-    int points = 0, digits = 0;
-    for (char c : word) {
-        if (c == '.')
-            ++points;
-        else if (c >= '0' && c <= '9')
-            ++digits;
-        else
-            return false;
+    if (word.empty() || word.size() > 24) return false;
+    std::size_t i = 0;
+    int digits = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
+    if (i < word.size() && word[i] == '.')
+        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < word.size() && word[i] == 'e') {
+        ++i;
+        if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+        const std::size_t start = i;
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        }
+        if (i == start || i - start > 3) return false;
     }
-    if (points > 1 || digits == 0) return false;
+    if (i != word.size()) return false;
     const std::string text(word);
     out = std::strtof(text.c_str(), nullptr);
     return std::isfinite(out) && out >= 0 && out <= limit;
@@ -117,11 +123,12 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
             switch (header) {
                 case 0:
                     if (!ToWhole(value, 0, 1000, n) || n != kRecordVersion)
-                        return fail(lineNumber, "this is record format " + std::string(value) +
-                                                    "; only format " + std::to_string(kRecordVersion) + " is read");
+                        return fail(lineNumber, "this is record format " + std::string(value) + "; only format " +
+                                                    std::to_string(kRecordVersion) + " is read");
                     break;
                 case 1:
-                    if (!ToWhole(value, 1, 100000, n)) return fail(lineNumber, "\"level\" must be a level number from 1");
+                    if (!ToWhole(value, 1, 100000, n))
+                        return fail(lineNumber, "\"level\" must be a level number from 1");
                     record.level = static_cast<std::int32_t>(n);
                     break;
                 case 2:
@@ -151,8 +158,8 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
         std::int64_t frame = 0;
         if (words[0] == "end") {
             if (words.size() != 2 || !ToWhole(words[1], 0, kMaxRecordFrames, frame))
-                return fail(lineNumber, "\"end\" takes the frame of the verdict, 0 to " +
-                                            std::to_string(kMaxRecordFrames));
+                return fail(lineNumber,
+                            "\"end\" takes the frame of the verdict, 0 to " + std::to_string(kMaxRecordFrames));
             if (frame < lastFrame)
                 return fail(lineNumber, "the match ends at frame " + std::to_string(frame) +
                                             " but has input at frame " + std::to_string(lastFrame));
@@ -172,7 +179,8 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
         MatchRecord::Input input;
         input.frame = static_cast<std::int32_t>(frame);
         if (words[1] == "tap") {
-            if (words.size() != 4 || !ToCoordinate(words[2], static_cast<float>(platform::kReferenceFrame.width), input.x) ||
+            if (words.size() != 4 ||
+                !ToCoordinate(words[2], static_cast<float>(platform::kReferenceFrame.width), input.x) ||
                 !ToCoordinate(words[3], static_cast<float>(platform::kReferenceFrame.height), input.y))
                 return fail(lineNumber, "\"tap\" takes X from 0 to 480 and Y from 0 to 800");
             if (lastWasTap) return fail(lineNumber, "two taps in frame " + std::to_string(frame));

@@ -24,7 +24,8 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
     r.inputs = {{0, MatchRecord::Input::Kind::Tap, 0, 800},
                 {5, MatchRecord::Input::Kind::Tap, 240.5f, 0.1f},
                 {5, MatchRecord::Input::Kind::Back},
-                {9, MatchRecord::Input::Kind::Tap, 479.999f, 123.456789f}};
+                {9, MatchRecord::Input::Kind::Tap, 479.999f, 123.456789f},
+                {12, MatchRecord::Input::Kind::Tap, 1.5e-7f, 1e-45f}};  // written with an exponent
     r.end = 4000;
     std::string error;
     auto back = ReadMatchRecord(WriteMatchRecord(r), &error);
@@ -41,8 +42,8 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
 
 TEST(MatchRecord, CommentsBlankLinesAndCrlfAreRead) {
     std::string error;
-    auto r = ReadMatchRecord("# a match\r\n" + Header("\r\n  12 tap 10 20   # the first tap\r\n\t13 back\r\nend 13\r\n"),
-                             &error);
+    auto r = ReadMatchRecord(
+        "# a match\r\n" + Header("\r\n  12 tap 10 20   # the first tap\r\n\t13 back\r\nend 13\r\n"), &error);
     ASSERT_TRUE(r) << error;
     ASSERT_EQ(r->inputs.size(), 2u);
     EXPECT_EQ(r->inputs[0], (MatchRecord::Input{12, MatchRecord::Input::Kind::Tap, 10, 20}));
@@ -75,7 +76,10 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header("10 back\n10 back\nend 10\n"), "line 8: two back keys in frame 10"},
         {Header("10 tap 481 1\nend 10\n"), "line 7: \"tap\" takes X from 0 to 480"},
         {Header("10 tap 1 -1\nend 10\n"), "line 7: \"tap\""},
-        {Header("10 tap 1e2 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap 1e3 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap 0x10 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap 1e 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap .e1 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 tap nan 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 tap 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 swipe 1 1\nend 10\n"), "line 7: unknown input \"swipe\""},

@@ -63,8 +63,8 @@ Played Play(const LevelDef& level, std::uint32_t seed, Boosters boosters = {},
         } else if (board && frame >= nextTap && !GameControll::isGameOver && board->clickValue()) {
             if (auto kinds = board->SettledKinds()) {
                 if (auto cell = sim::ChooseTap(sim::PlayerKind::Greedy, *kinds, {}, player)) {
-                    const auto at =
-                        match.engine().scene().mainCamera()->WorldToScreen(board->RestingPosition(cell->row, cell->column));
+                    const auto at = match.engine().scene().mainCamera()->WorldToScreen(
+                        board->RestingPosition(cell->row, cell->column));
                     match.Tap(at);
                     r.inputs.push_back({frame, MatchRecord::Input::Kind::Tap, at.x, at.y});
                     nextTap = frame + 18;
@@ -174,7 +174,9 @@ TEST(Replay, RecordsNotOfAMatchPlayedHereAreRefused) {
         {"the verdict earlier than the match's", [](MatchRecord& r) { r.end -= 1; }, "the match was not judged by"},
         {"the verdict later than the match's", [](MatchRecord& r) { r.end += 1; }, "was judged at frame"},
         {"input after the verdict",
-         [](MatchRecord& r) { r.inputs.push_back({r.end + 5, MatchRecord::Input::Kind::Back}); },
+         [](MatchRecord& r) {
+             r.inputs.push_back({r.end + 5, MatchRecord::Input::Kind::Back});
+         },
          "comes after the verdict"},
         {"left to the map before the verdict",
          [](MatchRecord& r) {
