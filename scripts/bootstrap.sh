@@ -24,6 +24,10 @@ packages=(
   fonts-dejavu-core xdg-utils
   gnuplot-nox  # keoburst-sim draws its win-rate chart with it
   libx11-dev libxtst-dev  # the window benchmark's X11 client (bench/window)
+  # keoburst-server: PostgreSQL's client library and the server itself (make
+  # server and the server's tests start a throw-away cluster), OpenSSL for
+  # tokens and digests, wrk for the load test
+  libpq-dev postgresql libssl-dev wrk
 )
 web=0
 for arg in "$@"; do

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL 15 cluster in a folder, for `make server` and the
+# server's tests: listening only on a Unix socket in that folder, superuser
+# "keoburst", trusted locally. Run as root, the cluster runs as "nobody"
+# (PostgreSQL refuses root).
+#   pg-cluster.sh start DIR [PORT]   initdb when DIR has no cluster, then start; prints the conninfo
+#   pg-cluster.sh stop DIR [MODE]    stop (MODE fast by default; immediate to simulate a crash)
+set -euo pipefail
+bin=/usr/lib/postgresql/15/bin
+cmd=${1:?usage: pg-cluster.sh start|stop DIR [PORT|MODE]}
+dir=$(realpath -m "${2:?usage: pg-cluster.sh start|stop DIR [PORT|MODE]}")
+as=()
+if [[ $(id -u) -eq 0 ]]; then as=(runuser -u nobody --); fi
+case "$cmd" in
+  start)
+    port=${3:-5432}
+    mkdir -p "$dir"
+    if [[ $(id -u) -eq 0 ]]; then chown nobody "$dir"; fi
+    if [[ ! -f $dir/data/PG_VERSION ]]; then
+      "${as[@]}" "$bin/initdb" -D "$dir/data" -U keoburst --auth=trust -E UTF8 --no-instructions >"$dir/initdb.log" 2>&1 \
+        || { cat "$dir/initdb.log" >&2; exit 1; }
+    fi
+    "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/postgres.log" -w -t 60 \
+      -o "-k $dir -p $port -c listen_addresses='' -c max_connections=300" start >/dev/null \
+      || { tail -20 "$dir/postgres.log" >&2; exit 1; }
+    echo "host=$dir port=$port user=keoburst dbname=postgres"
+    ;;
+  stop)
+    mode=${3:-fast}
+    if [[ -f $dir/data/postmaster.pid ]]; then
+      "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m "$mode" -w -t 60 stop >/dev/null
+    fi
+    ;;
+  *) echo "pg-cluster.sh: unknown command $cmd (start, stop)" >&2; exit 2 ;;
+esac

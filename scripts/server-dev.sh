@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# make server: a throw-away PostgreSQL cluster in build/server-pg/ and the
+# leaderboard server on 127.0.0.1, until Ctrl-C or SIGTERM stops both.
+#   PORT=8700 (0: any free port)   CONTENT=DIR (served under /v1/content/)
+#   SERVER_ARGS="..." (more flags for keoburst-server)
+# Run as root, the cluster and the server run as "nobody" (both refuse root).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/server/keoburst-server
+[[ -x $bin ]] || { echo "server: $bin is not built (make server builds it)" >&2; exit 1; }
+dir=build/server-pg
+port=${PORT:-8700}
+as=()
+if [[ $(id -u) -eq 0 ]]; then as=(runuser -u nobody --); fi
+
+conninfo=$(bash scripts/pg-cluster.sh start "$dir" 55440)
+server_pid=
+stop() {
+  trap - EXIT INT TERM
+  if [[ -n $server_pid ]]; then kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  bash scripts/pg-cluster.sh stop "$dir"
+  echo "server: stopped the server and the cluster" >&2
+}
+trap stop EXIT INT TERM
+
+args=(--host 127.0.0.1 --port "$port" --database "$conninfo" --levels assets/levels.json)
+if [[ -n ${CONTENT:-} ]]; then args+=(--content "$CONTENT"); fi
+read -r -a extra <<<"${SERVER_ARGS:-}"
+out=$(mktemp)
+"${as[@]}" "$bin" "${args[@]}" "${extra[@]}" >"$out" &
+server_pid=$!
+for _ in $(seq 100); do
+  address=$(sed -n 's/^keoburst-server: listening on //p' "$out")
+  [[ -n $address ]] && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "server: keoburst-server did not start" >&2; exit 1; }
+  sleep 0.1
+done
+rm -f "$out"
+echo "server: $address (PostgreSQL: $conninfo)"
+echo "server: point the game at it with this line in its --config settings:"
+echo "  \"leaderboard_url\": \"$address\""
+wait "$server_pid"

@@ -1,0 +1,576 @@
+// The API's routes: each answers JSON with the right status, and a failure
+// of the store is a 503 with nothing half-written (every write is one
+// transaction).
+#include "api.h"
+
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "crypto.h"
+#include "platform/files.h"
+#include "platform/json.h"
+#include "replay/match_record.h"
+#include "requests.h"
+
+namespace server {
+
+using platform::Json;
+
+struct Api::Reply {
+    int status = 200;
+    std::string body;
+    std::string type = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+namespace {
+
+Api::Reply JsonReply(int status, const Json& value) {
+    Api::Reply r;
+    r.status = status;
+    r.body = value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    return r;
+}
+
+Api::Reply Error(int status, const std::string& code, const std::string& message, const std::string& hint = "") {
+    Json e = {{"code", code}, {"message", message}};
+    if (!hint.empty()) e["hint"] = hint;
+    return JsonReply(status, {{"error", e}});
+}
+
+Api::Reply Error(const RequestError& e) { return Error(e.status, e.code, e.message, e.hint); }
+
+/// A query parameter as a whole number from min to max, `fallback` when absent.
+std::optional<std::int64_t> QueryNumber(const httplib::Request& req, const char* name, std::int64_t fallback,
+                                        std::int64_t min, std::int64_t max) {
+    if (!req.has_param(name)) return fallback;
+    const std::string v = req.get_param_value(name);
+    if (v.empty() || v.size() > 9 || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::int64_t n = std::stoll(v);
+    if (n < min || n > max) return std::nullopt;
+    return n;
+}
+
+std::string Bearer(const httplib::Request& req) {
+    const std::string h = req.get_header_value("Authorization");
+    static constexpr std::string_view kPrefix = "Bearer ";
+    if (h.size() <= kPrefix.size() || h.compare(0, kPrefix.size(), kPrefix) != 0) return {};
+    return h.substr(kPrefix.size());
+}
+
+// --- dates --------------------------------------------------------------------------
+
+/// The civil date of a day number (days since 1970-01-01), as YYYY-MM-DD.
+std::string CivilDate(std::int64_t days) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    char b[48];
+    std::snprintf(b, sizeof b, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
+                  static_cast<long long>(d));
+    return b;
+}
+
+Json EntriesJson(Connection& c, const std::string& board, const Rows& rows) {
+    // Ranks of the page's scores: 1 + the entries with a higher score, from
+    // the score counts (competition ranking: equal scores share a rank).
+    std::string scores = "{";
+    for (int i = 0; i < rows.size(); ++i) scores += (i ? "," : "") + rows.text(i, 2);
+    scores += "}";
+    std::map<std::string, std::int64_t> rankOf;
+    if (rows.size() > 0) {
+        Rows ranks = c.Query(
+            "SELECT s.score, 1 + coalesce((SELECT sum(c.entries) FROM board_score_counts c "
+            "WHERE c.board = $1 AND c.score > s.score), 0) FROM unnest($2::bigint[]) AS s(score)",
+            {board, scores});
+        for (int i = 0; i < ranks.size(); ++i) rankOf[ranks.text(i, 0)] = ranks.integer(i, 1);
+    }
+    Json entries = Json::array();
+    for (int i = 0; i < rows.size(); ++i)
+        entries.push_back({{"rank", rankOf[rows.text(i, 2)]},
+                           {"player_id", rows.text(i, 0)},
+                           {"nickname", rows.text(i, 1)},
+                           {"score", rows.integer(i, 2)}});
+    return entries;
+}
+
+std::int64_t BoardSize(Connection& c, const std::string& board) {
+    return c.Query("SELECT coalesce(sum(entries), 0) FROM board_score_counts WHERE board = $1", {board}).integer(0, 0);
+}
+
+std::int64_t RankOf(Connection& c, const std::string& board, std::int64_t score) {
+    return 1 + c.Query("SELECT coalesce(sum(entries), 0) FROM board_score_counts WHERE board = $1 AND score > $2",
+                       {board, std::to_string(score)})
+                   .integer(0, 0);
+}
+
+constexpr const char* kEntryColumns = "e.player_id, p.nickname, e.score";
+
+std::string ContentType(const std::string& path) {
+    auto ends = [&](const char* s) {
+        const std::string_view e(s);
+        return path.size() >= e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+    };
+    if (ends(".json")) return "application/json";
+    if (ends(".png")) return "image/png";
+    if (ends(".jpg") || ends(".jpeg")) return "image/jpeg";
+    if (ends(".webp")) return "image/webp";
+    if (ends(".txt")) return "text/plain; charset=utf-8";
+    return "application/octet-stream";
+}
+
+}  // namespace
+
+const LevelDef* LevelSet::Find(std::int64_t level) const {
+    for (const auto& l : levels)
+        if (l.level == level) return &l;
+    return nullptr;
+}
+
+std::optional<std::string> BoardKey(const std::string& name, const LevelSet& levels,
+                                    std::chrono::system_clock::time_point now) {
+    if (name == "highest_level") return name;
+    auto level = [&](std::string_view digits) -> bool {
+        if (digits.empty() || digits.size() > 6 || digits[0] == '0' ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        return levels.Find(std::stoll(std::string(digits))) != nullptr;
+    };
+    const std::string_view n(name);
+    if (n.starts_with("level-") && level(n.substr(6))) return name;
+    if (n.starts_with("weekly-level-") && level(n.substr(13))) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+        std::int64_t days = seconds / 86400 - (seconds % 86400 < 0);
+        days -= (days + 3) % 7;  // back to Monday (1970-01-01 was a Thursday)
+        return name + "/" + CivilDate(days);
+    }
+    return std::nullopt;
+}
+
+Api::Api(ApiSettings settings, LevelSet levels, Store& store, ReplayPool& replays, Metrics& metrics)
+    : settings_(std::move(settings)),
+      levels_(std::move(levels)),
+      store_(store),
+      replays_(replays),
+      metrics_(metrics),
+      byAddress_(settings_.addressRate, settings_.addressBurst),
+      byToken_(settings_.tokenRate, settings_.tokenBurst) {}
+
+void Api::Mount(httplib::Server& http) {
+    auto route = [this](const std::string& name) {
+        return [this, name](const httplib::Request& req, httplib::Response& res) {
+            const auto start = std::chrono::steady_clock::now();
+            Reply reply;
+            double retryAfter = 0;
+            if (!byAddress_.Allow(req.remote_addr, start, &retryAfter)) {
+                reply = Error(429, "rate_limited", "Too many requests from this address.");
+                reply.headers.emplace_back("Retry-After", std::to_string(static_cast<int>(retryAfter) + 1));
+            } else {
+                try {
+                    reply = Route(name, req);
+                } catch (const StoreError&) {
+                    metrics_.StoreError();
+                    reply = Error(503, "store_unavailable", "The leaderboard's store cannot be reached just now.",
+                                  "Try again in a few seconds.");
+                    reply.headers.emplace_back("Retry-After", "5");
+                } catch (const std::exception&) {
+                    reply = Error(500, "internal_error", "The server failed to answer this request.");
+                }
+            }
+            res.status = reply.status;
+            for (auto& [k, v] : reply.headers) res.set_header(k, v);
+            if (reply.status != 304) res.set_content(reply.body, reply.type);
+            metrics_.Request(name, reply.status,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        };
+    };
+    http.Post("/v1/players", route("POST /v1/players"));
+    http.Put("/v1/players/me", route("PUT /v1/players/me"));
+    http.Post("/v1/tickets", route("POST /v1/tickets"));
+    http.Post("/v1/results", route("POST /v1/results"));
+    http.Get(R"(/v1/boards/([^/]+)/around-me)", route("GET /v1/boards/{board}/around-me"));
+    http.Get(R"(/v1/boards/([^/]+))", route("GET /v1/boards/{board}"));
+    http.Get(R"(/v1/content/(.+))", route("GET /v1/content/{path}"));
+    http.Get("/healthz", route("GET /healthz"));
+    http.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
+        res.set_content(metrics_.Text([this] { return replays_.queueDepth(); }), "text/plain; version=0.0.4");
+    });
+    // Preflights from the web build's page, on any path.
+    http.Options(R"(.*)", [this](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, OPTIONS");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, If-None-Match");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
+    // What httplib answers by itself (no route, a body too large) gets the
+    // same JSON error form.
+    http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;  // a route's own error answer
+        Reply e;
+        if (res.status == 404)
+            e = Error(404, "not_found", "There is nothing at this address.");
+        else if (res.status == 413)
+            e = Error(413, "too_large", "The request body is larger than the server takes.");
+        else if (res.status == 405)
+            e = Error(405, "method_not_allowed", "This address does not take this method.");
+        else
+            e = Error(res.status, "bad_request", "The request could not be read.");
+        res.set_content(e.body, e.type);
+    });
+    const std::string origin = settings_.corsOrigin;
+    http.set_post_routing_handler([origin](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Origin", origin);
+        res.set_header("Access-Control-Expose-Headers", "ETag, Retry-After");
+        if (origin != "*") res.set_header("Vary", "Origin");
+        res.set_header("X-Content-Type-Options", "nosniff");
+    });
+}
+
+Api::Reply Api::Route(const std::string& route, const httplib::Request& req) {
+    if (route == "POST /v1/players") return CreatePlayer(req);
+    if (route == "PUT /v1/players/me") return RenamePlayer(req);
+    if (route == "POST /v1/tickets") return CreateTicket(req);
+    if (route == "POST /v1/results") return SubmitResult(req);
+    if (route == "GET /v1/boards/{board}") return Board(req);
+    if (route == "GET /v1/boards/{board}/around-me") return AroundMe(req);
+    if (route == "GET /v1/content/{path}") return Content(req);
+    return Health();
+}
+
+std::optional<Api::Player> Api::Authenticate(Connection& c, const httplib::Request& req) {
+    const std::string token = Bearer(req);
+    if (token.empty() || token.size() > 200) return std::nullopt;
+    Rows rows = c.Query("SELECT id, nickname FROM players WHERE token_hash = $1", {Sha256Hex(token)});
+    if (rows.size() != 1) return std::nullopt;
+    return Player{rows.text(0, 0), rows.text(0, 1)};
+}
+
+namespace {
+Api::Reply Unauthorized() {
+    return Error(401, "unauthorized", "This request needs a player's token.",
+                 "Send \"Authorization: Bearer <token>\" with the token POST /v1/players gave.");
+}
+}  // namespace
+
+// --- players ------------------------------------------------------------------------
+Api::Reply Api::CreatePlayer(const httplib::Request& req) {
+    auto body = ParsePlayerBody(req.body, false);
+    if (auto* e = std::get_if<RequestError>(&body)) return Error(*e);
+    const std::string nickname =
+        std::get<PlayerBody>(body).nickname.value_or("Player " + std::to_string(1000 + RandomSeed() % 9000));
+    const std::string id = RandomUuid();
+    const std::string token = RandomToken(24);
+    Store::Lease c = store_.Acquire();
+    c->Query("INSERT INTO players (id, token_hash, nickname) VALUES ($1, $2, $3)", {id, Sha256Hex(token), nickname});
+    return JsonReply(201, {{"player_id", id}, {"token", token}, {"nickname", nickname}});
+}
+
+Api::Reply Api::RenamePlayer(const httplib::Request& req) {
+    Store::Lease c = store_.Acquire();
+    auto player = Authenticate(*c, req);
+    if (!player) return Unauthorized();
+    double retry = 0;
+    if (!byToken_.Allow(player->id, std::chrono::steady_clock::now(), &retry))
+        return Error(429, "rate_limited", "Too many requests from this player.");
+    auto body = ParsePlayerBody(req.body, true);
+    if (auto* e = std::get_if<RequestError>(&body)) return Error(*e);
+    const std::string clean = *std::get<PlayerBody>(body).nickname;
+    c->Query("UPDATE players SET nickname = $2 WHERE id = $1", {player->id, clean});
+    return JsonReply(200, {{"player_id", player->id}, {"nickname", clean}});
+}
+
+// --- tickets ------------------------------------------------------------------------
+Api::Reply Api::CreateTicket(const httplib::Request& req) {
+    Store::Lease c = store_.Acquire();
+    auto player = Authenticate(*c, req);
+    if (!player) return Unauthorized();
+    if (!byToken_.Allow(player->id, std::chrono::steady_clock::now()))
+        return Error(429, "rate_limited", "Too many requests from this player.");
+    auto body = ParseTicketBody(req.body);
+    if (auto* e = std::get_if<RequestError>(&body)) return Error(*e);
+    const std::int64_t n = std::get<TicketBody>(body).level;
+    if (!levels_.Find(n))
+        return Error(404, "unknown_level", "The server's level set has no level " + std::to_string(n) + ".");
+    const std::string id = RandomToken(18);
+    const std::uint32_t seed = RandomSeed();
+    Rows rows = c->Query(
+        "INSERT INTO tickets (id, player_id, level, seed, levels_digest, expires_at) "
+        "VALUES ($1, $2, $3, $4, $5, now() + make_interval(mins => $6)) "
+        "RETURNING to_char(expires_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')",
+        {id, player->id, std::to_string(n), std::to_string(seed), levels_.digest,
+         std::to_string(settings_.ticketLife.count())});
+    return JsonReply(201, {{"ticket", id},
+                           {"level", n},
+                           {"seed", seed},
+                           {"levels_digest", levels_.digest},
+                           {"expires_at", rows.text(0, 0)}});
+}
+
+// --- results ------------------------------------------------------------------------
+Api::Reply Api::SubmitResult(const httplib::Request& req) {
+    std::optional<Player> player;
+    {
+        Store::Lease c = store_.Acquire();
+        player = Authenticate(*c, req);
+    }
+    if (!player) return Unauthorized();
+    if (!byToken_.Allow(player->id, std::chrono::steady_clock::now()))
+        return Error(429, "rate_limited", "Too many requests from this player.");
+    auto body = ParseResultBody(req.body);
+    if (auto* e = std::get_if<RequestError>(&body)) return Error(*e);
+    const std::string& ticketId = std::get<ResultBody>(body).ticket;
+    const std::string& recordText = std::get<ResultBody>(body).record;
+    const std::int64_t claimed = std::get<ResultBody>(body).claimedScore;
+    const std::string recordHash = Sha256Hex(recordText);
+
+    struct Ticket {
+        std::int64_t level = 0, seed = 0;
+        std::string digest;
+        bool expired = false, used = false;
+        std::string usedHash;
+    };
+    auto loadTicket = [&](Connection& c) -> std::optional<Ticket> {
+        Rows t = c.Query(
+            "SELECT level, seed, levels_digest, expires_at < now(), used_at IS NOT NULL, coalesce(record_hash, '') "
+            "FROM tickets WHERE id = $1 AND player_id = $2",
+            {ticketId, player->id});
+        if (t.size() != 1) return std::nullopt;
+        return Ticket{t.integer(0, 0), t.integer(0, 1), t.text(0, 2), t.boolean(0, 3), t.boolean(0, 4), t.text(0, 5)};
+    };
+    // The answer for a used ticket from what was kept when it was used.
+    auto answerUsed = [&](Connection& c) -> Reply {
+        Rows t = c.Query("SELECT level, score, completed, claimed_score FROM tickets WHERE id = $1", {ticketId});
+        const std::int64_t level = t.integer(0, 0), score = t.integer(0, 1);
+        const std::string board = "level-" + std::to_string(level);
+        Rows mine = c.Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2", {board, player->id});
+        const std::int64_t best = mine.size() ? mine.integer(0, 0) : score;
+        return JsonReply(200, {{"ticket", ticketId},
+                               {"level", level},
+                               {"score", score},
+                               {"completed", t.boolean(0, 2)},
+                               {"claimed_score_matched", t.integer(0, 3) == score},
+                               {"placement", {{"board", board}, {"rank", RankOf(c, board, best)}, {"size", BoardSize(c, board)}}}});
+    };
+
+    std::optional<Ticket> ticket;
+    {
+        Store::Lease c = store_.Acquire();
+        ticket = loadTicket(*c);
+        if (!ticket) return Error(404, "unknown_ticket", "This player has no such ticket.");
+        if (ticket->used) {
+            if (ticket->usedHash == recordHash) return answerUsed(*c);
+            return Error(409, "ticket_used", "This ticket has already counted a result with another record.");
+        }
+        if (ticket->expired)
+            return Error(409, "ticket_expired", "This ticket has expired; a result must come within 15 minutes.",
+                         "Ask for a new ticket when the next match starts.");
+    }
+
+    auto invalid = [](const std::string& why) {
+        return Error(400, "record_invalid", "The record does not replay: " + why + ".");
+    };
+    std::string why;
+    auto record = replay::ReadMatchRecord(recordText, &why);
+    if (!record) return invalid(why);
+    if (record->seed != static_cast<std::uint32_t>(ticket->seed))
+        return invalid("its seed is not the ticket's (a foreign seed)");
+    if (record->level != ticket->level)
+        return invalid("it is of level " + std::to_string(record->level) + ", the ticket of level " +
+                       std::to_string(ticket->level));
+    if (record->levelsDigest != ticket->digest) return invalid("it was played on another level set than the ticket's");
+    const LevelDef* level = levels_.Find(ticket->level);
+    if (!level || ticket->digest != levels_.digest)
+        return Error(409, "ticket_stale", "The server's levels changed since this ticket was issued.",
+                     "Ask for a new ticket.");
+
+    const ReplayOutcome outcome = replays_.Replay(FormatLevel(*level), recordText);
+    switch (outcome.kind) {
+        case ReplayOutcome::Kind::Busy:
+            metrics_.Replay(0, "busy");
+            return Error(503, "replays_busy", "Every replay worker is busy.", "Send the result again shortly.");
+        case ReplayOutcome::Kind::Failed:
+            metrics_.Replay(outcome.seconds, "failed");
+            return invalid(outcome.reason);
+        case ReplayOutcome::Kind::Refused:
+            metrics_.Replay(outcome.seconds, "refused");
+            return invalid(outcome.reason);
+        case ReplayOutcome::Kind::Replayed:
+            metrics_.Replay(outcome.seconds, outcome.completed ? "completed" : "failed_mission");
+            break;
+    }
+
+    Store::Lease c = store_.Acquire();
+    const std::string levelBoard = "level-" + std::to_string(ticket->level);
+    const auto weekly = BoardKey("weekly-" + levelBoard, levels_, std::chrono::system_clock::now());
+    bool raced = false;
+    InTransaction(*c, [&] {
+        // One result of a player at a time: the player's row is the lock.
+        c->Query("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {player->id});
+        Rows used = c->Query(
+            "UPDATE tickets SET used_at = now(), record_hash = $2, score = $3, completed = $4, claimed_score = $5 "
+            "WHERE id = $1 AND used_at IS NULL",
+            {ticketId, recordHash, std::to_string(outcome.score), outcome.completed ? "true" : "false",
+             std::to_string(claimed)});
+        if (used.changed() != 1) {
+            raced = true;  // another request used it first; answered below
+            return;
+        }
+        std::vector<std::pair<std::string, std::int64_t>> entries = {{levelBoard, outcome.score},
+                                                                     {*weekly, outcome.score}};
+        if (outcome.completed) entries.emplace_back("highest_level", ticket->level);
+        // The score counts' rows are changed in (board, score) order, so two
+        // results never wait for each other's rows the other way round.
+        std::vector<std::tuple<std::string, std::int64_t, int>> counts;
+        for (const auto& [board, score] : entries) {
+            Rows old = c->Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2",
+                                {board, player->id});
+            if (old.size() == 0) {
+                c->Query("INSERT INTO board_entries (board, player_id, score, achieved_at) VALUES ($1, $2, $3, now())",
+                         {board, player->id, std::to_string(score)});
+                counts.emplace_back(board, score, +1);
+            } else if (old.integer(0, 0) < score) {
+                c->Query("UPDATE board_entries SET score = $3, achieved_at = now() WHERE board = $1 AND player_id = $2",
+                         {board, player->id, std::to_string(score)});
+                counts.emplace_back(board, old.integer(0, 0), -1);
+                counts.emplace_back(board, score, +1);
+            }
+        }
+        std::sort(counts.begin(), counts.end());
+        for (const auto& [board, score, delta] : counts) {
+            c->Query(
+                "INSERT INTO board_score_counts (board, score, entries) VALUES ($1, $2, $3) "
+                "ON CONFLICT (board, score) DO UPDATE SET entries = board_score_counts.entries + $3",
+                {board, std::to_string(score), std::to_string(delta)});
+        }
+    });
+    if (raced) {
+        ticket = loadTicket(*c);
+        if (ticket && ticket->usedHash == recordHash) return answerUsed(*c);
+        return Error(409, "ticket_used", "This ticket has already counted a result with another record.");
+    }
+    return answerUsed(*c);
+}
+
+// --- boards -------------------------------------------------------------------------
+Api::Reply Api::Board(const httplib::Request& req) {
+    const std::string name = req.matches[1];
+    const auto key = BoardKey(name, levels_, std::chrono::system_clock::now());
+    if (!key) return Error(404, "unknown_board", "There is no board \"" + platform::ShownJson(name, 40) + "\".");
+    const auto limit = QueryNumber(req, "limit", 10, 1, 100);
+    const auto offset = QueryNumber(req, "offset", 0, 0, 10000);
+    if (!limit || !offset)
+        return Error(400, "bad_parameter", "\"limit\" must be 1 to 100 and \"offset\" 0 to 10000.",
+                     "Further down a board, ask around a player instead.");
+    Store::Lease c = store_.Acquire();
+    Rows rows = c->Query(std::string("SELECT ") + kEntryColumns +
+                             " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 "
+                             "ORDER BY e.score DESC, e.achieved_at, e.player_id LIMIT $2 OFFSET $3",
+                         {*key, std::to_string(*limit), std::to_string(*offset)});
+    return JsonReply(200, {{"board", name}, {"size", BoardSize(*c, *key)}, {"entries", EntriesJson(*c, *key, rows)}});
+}
+
+Api::Reply Api::AroundMe(const httplib::Request& req) {
+    const std::string name = req.matches[1];
+    Store::Lease c = store_.Acquire();
+    auto player = Authenticate(*c, req);
+    if (!player) return Unauthorized();
+    const auto key = BoardKey(name, levels_, std::chrono::system_clock::now());
+    if (!key) return Error(404, "unknown_board", "There is no board \"" + platform::ShownJson(name, 40) + "\".");
+    const auto radius = QueryNumber(req, "radius", 5, 0, 50);
+    if (!radius) return Error(400, "bad_parameter", "\"radius\" must be 0 to 50.");
+    const std::int64_t size = BoardSize(*c, *key);
+    Rows mine = c->Query("SELECT score, achieved_at FROM board_entries WHERE board = $1 AND player_id = $2",
+                         {*key, player->id});
+    if (mine.size() == 0)
+        return JsonReply(200, {{"board", name}, {"size", size}, {"me", nullptr}, {"entries", Json::array()}});
+    const std::string score = mine.text(0, 0), at = mine.text(0, 1);
+    const std::string n = std::to_string(*radius);
+    const std::string from = std::string("SELECT ") + kEntryColumns +
+                             " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 AND ";
+    // Before me in board order (score down, then earlier, then by id), nearest first; then after me.
+    Rows above = c->Query(from +
+                              "(e.score > $2 OR (e.score = $2 AND (e.achieved_at, e.player_id) < ($3, $4))) "
+                              "ORDER BY e.score, e.achieved_at DESC, e.player_id DESC LIMIT $5",
+                          {*key, score, at, player->id, n});
+    Rows me = c->Query(from + "e.player_id = $2", {*key, player->id});
+    Rows below = c->Query(from +
+                              "(e.score < $2 OR (e.score = $2 AND (e.achieved_at, e.player_id) > ($3, $4))) "
+                              "ORDER BY e.score DESC, e.achieved_at, e.player_id LIMIT $5",
+                          {*key, score, at, player->id, n});
+    Json entries = Json::array();
+    Json up = EntriesJson(*c, *key, above);
+    for (auto it = up.rbegin(); it != up.rend(); ++it) entries.push_back(*it);
+    Json self = EntriesJson(*c, *key, me);
+    for (auto& e : self) entries.push_back(e);
+    for (auto& e : EntriesJson(*c, *key, below)) entries.push_back(e);
+    return JsonReply(200, {{"board", name},
+                           {"size", size},
+                           {"me", {{"rank", self[0]["rank"]}, {"score", self[0]["score"]}}},
+                           {"entries", entries}});
+}
+
+// --- content ------------------------------------------------------------------------
+Api::Reply Api::Content(const httplib::Request& req) {
+    const std::string path = req.matches[1];
+    // Plain names only: no "..", no hidden files, no empty parts, no escapes.
+    bool ok = !settings_.contentDir.empty() && path.size() <= 200;
+    std::size_t depth = 0;
+    for (std::size_t start = 0; ok && start <= path.size();) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string part = path.substr(start, end - start);
+        ok = !part.empty() && part[0] != '.' && ++depth <= 8 &&
+             part.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+                 std::string::npos;
+        start = end + 1;
+    }
+    if (!ok) return Error(404, "not_found", "There is no such content.");
+    const std::string file = settings_.contentDir + "/" + path;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error(404, "not_found", "There is no such content.");
+    CachedFile cached;
+    {
+        std::lock_guard lock(contentMutex_);
+        auto it = contentCache_.find(path);
+        if (it != contentCache_.end() && it->second.mtime == st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec &&
+            it->second.size == st.st_size)
+            cached = it->second;
+    }
+    if (cached.etag.empty()) {
+        std::string error;
+        auto body = platform::ReadFileLimited(file, 8 << 20, error);
+        if (!body) return Error(404, "not_found", "There is no such content.");
+        cached = {st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, st.st_size,
+                  "\"" + Sha256Hex(*body).substr(0, 32) + "\"", std::move(*body)};
+        std::lock_guard lock(contentMutex_);
+        if (contentCache_.size() > 1000) contentCache_.clear();
+        contentCache_[path] = cached;
+    }
+    Reply reply;
+    reply.headers = {{"ETag", cached.etag}, {"Cache-Control", "public, max-age=" + std::to_string(settings_.contentMaxAge)}};
+    const std::string match = req.get_header_value("If-None-Match");
+    if (!match.empty() && (match == cached.etag || match == "*" || match.find(cached.etag) != std::string::npos)) {
+        reply.status = 304;
+        return reply;
+    }
+    reply.body = std::move(cached.body);
+    reply.type = ContentType(path);
+    return reply;
+}
+
+Api::Reply Api::Health() {
+    Store::Lease c = store_.Acquire(std::chrono::milliseconds(500));
+    c->Query("SELECT 1");
+    return JsonReply(200, {{"status", "ok"}});
+}
+
+}  // namespace server

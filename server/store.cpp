@@ -1,0 +1,146 @@
+// The PostgreSQL store on libpq.
+#include "store.h"
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+namespace server {
+
+// --- rows ---------------------------------------------------------------------
+Rows::Rows(pg_result* result) : result_(result) {}
+Rows::~Rows() {
+    if (result_) PQclear(result_);
+}
+Rows::Rows(Rows&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+int Rows::size() const { return PQntuples(result_); }
+bool Rows::null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+std::string Rows::text(int row, int column) const {
+    return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
+}
+std::int64_t Rows::integer(int row, int column) const { return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10); }
+bool Rows::boolean(int row, int column) const { return PQgetvalue(result_, row, column)[0] == 't'; }
+std::int64_t Rows::changed() const {
+    const char* n = PQcmdTuples(result_);
+    return n && *n ? std::strtoll(n, nullptr, 10) : 0;
+}
+
+// --- a connection ---------------------------------------------------------------
+Connection::~Connection() { PQfinish(conn_); }
+
+bool Connection::healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
+
+Rows Connection::Query(const std::string& sql, const std::vector<Param>& params) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    pg_result* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                     nullptr, nullptr, 0);
+    Rows rows(result);
+    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        // The message names the statement's problem; values are not in it
+        // (they travel apart from the text).
+        std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw StoreError(message.empty() ? "the query failed" : message);
+    }
+    return rows;
+}
+
+void Connection::Script(const std::string& sql) {
+    pg_result* result = PQexec(conn_, sql.c_str());
+    Rows rows(result);
+    const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if ((status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) || PQstatus(conn_) != CONNECTION_OK) {
+        std::string message = PQerrorMessage(conn_);
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw StoreError(message);
+    }
+}
+
+// --- the pool -----------------------------------------------------------------------
+Store::Store(std::string conninfo, int poolSize) : conninfo_(std::move(conninfo)), poolSize_(poolSize) {}
+Store::~Store() = default;
+
+std::unique_ptr<Connection> Store::Open() {
+    pg_conn* conn = PQconnectdb(conninfo_.c_str());
+    auto c = std::make_unique<Connection>(conn);
+    if (!conn || PQstatus(conn) != CONNECTION_OK) {
+        std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        throw StoreError("cannot connect to the store: " + message);
+    }
+    // A statement never holds a request for long, and a lock is not waited
+    // for without end.
+    c->Query("SET client_min_messages = warning");
+    c->Query("SET statement_timeout = '5s'");
+    c->Query("SET lock_timeout = '3s'");
+    c->Query("SET idle_in_transaction_session_timeout = '10s'");
+    return c;
+}
+
+Store::Lease::~Lease() {
+    if (store_ && c_) store_->Return(std::move(c_));
+}
+
+void Store::Return(std::unique_ptr<Connection> c) {
+    std::lock_guard lock(mutex_);
+    if (c->healthy() && PQtransactionStatus(c->raw()) == PQTRANS_IDLE) {
+        idle_.push_back(std::move(c));
+    } else {
+        --open_;  // a broken connection is closed; the next Acquire opens a new one
+    }
+    freed_.notify_one();
+}
+
+Store::Lease Store::Acquire(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait_for(lock, wait, [&] { return !idle_.empty() || open_ < poolSize_; }))
+        throw StoreError("every store connection is busy");
+    if (!idle_.empty()) {
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(c));
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return Lease(*this, Open());
+    } catch (...) {
+        std::lock_guard relock(mutex_);
+        --open_;
+        freed_.notify_one();
+        throw;
+    }
+}
+
+int Store::Migrate() {
+    Lease c = Acquire();
+    c->Query("SELECT pg_advisory_lock(727100)");
+    struct Unlock {
+        Connection& c;
+        ~Unlock() {
+            try {
+                if (c.healthy()) c.Query("SELECT pg_advisory_unlock(727100)");
+            } catch (...) {
+            }
+        }
+    } unlock{*c};
+    c->Query(
+        "CREATE TABLE IF NOT EXISTS schema_version (version integer PRIMARY KEY, name text NOT NULL, "
+        "applied_at timestamptz NOT NULL DEFAULT now())");
+    Rows current = c->Query("SELECT coalesce(max(version), 0) FROM schema_version");
+    int version = static_cast<int>(current.integer(0, 0));
+    for (const Migration& m : Migrations()) {
+        if (m.version <= version) continue;
+        InTransaction(*c, [&] {
+            c->Script(m.sql);
+            c->Query("INSERT INTO schema_version (version, name) VALUES ($1, $2)", {std::to_string(m.version), m.name});
+        });
+        version = m.version;
+    }
+    return version;
+}
+
+}  // namespace server

@@ -1,0 +1,149 @@
+// The PostgreSQL store, through libpq: a pool of connections, queries whose
+// values are always parameters, transactions, and the numbered migrations
+// applied at start.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace server {
+
+/// The store cannot be reached, or a query failed for a reason that is not
+/// the request's (a broken connection, a full disk, a timeout).
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+/// The rows of one query, values as text (null reads as nothing).
+class Rows {
+public:
+    explicit Rows(pg_result* result);
+    ~Rows();
+    Rows(Rows&& other) noexcept;
+    Rows& operator=(Rows&&) = delete;
+    Rows(const Rows&) = delete;
+
+    int size() const;
+    bool null(int row, int column) const;
+    std::string text(int row, int column) const;
+    std::int64_t integer(int row, int column) const;
+    bool boolean(int row, int column) const;
+    /// Rows changed by an INSERT, UPDATE or DELETE.
+    std::int64_t changed() const;
+
+private:
+    pg_result* result_;
+};
+
+using Param = std::optional<std::string>;
+
+/// One connection, borrowed from the pool for one request.
+class Connection {
+public:
+    explicit Connection(pg_conn* conn) : conn_(conn) {}
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /// Runs `sql` with $1, $2... bound to `params` (never spliced into the
+    /// text). Throws StoreError when the store fails; a failed statement
+    /// inside a transaction leaves it to be rolled back.
+    Rows Query(const std::string& sql, const std::vector<Param>& params = {});
+    /// Runs a script of several statements (no parameters: the migrations).
+    void Script(const std::string& sql);
+    /// Whether the connection still works (false after the server went away).
+    bool healthy() const;
+
+    pg_conn* raw() { return conn_; }
+
+private:
+    pg_conn* conn_;
+};
+
+/// Runs `body` in a transaction on `c`; commits when it returns, rolls back
+/// when it throws (and rethrows). Nothing is acknowledged before the commit
+/// returned (synchronous_commit stays on).
+template <typename Body>
+auto InTransaction(Connection& c, Body&& body) {
+    c.Query("BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(body())>) {
+            body();
+            c.Query("COMMIT");
+        } else {
+            auto result = body();
+            c.Query("COMMIT");
+            return result;
+        }
+    } catch (...) {
+        if (c.healthy()) {
+            try {
+                c.Query("ROLLBACK");
+            } catch (...) {
+            }
+        }
+        throw;
+    }
+}
+
+class Store {
+public:
+    /// `conninfo`: libpq's connection string (a password belongs in
+    /// PGPASSFILE or PGPASSWORD, not here). At most `poolSize` connections.
+    Store(std::string conninfo, int poolSize);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    /// A connection, waiting up to `wait` for one to come free; throws
+    /// StoreError when the store cannot be reached.
+    class Lease {
+    public:
+        Lease(Store& store, std::unique_ptr<Connection> c) : store_(&store), c_(std::move(c)) {}
+        Lease(Lease&& o) noexcept : store_(o.store_), c_(std::move(o.c_)) {}
+        ~Lease();
+        Connection* operator->() { return c_.get(); }
+        Connection& operator*() { return *c_; }
+
+    private:
+        Store* store_;
+        std::unique_ptr<Connection> c_;
+    };
+    Lease Acquire(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
+
+    /// Applies the migrations the database lacks, each in one transaction,
+    /// recorded in schema_version; several servers starting at once take
+    /// turns. Returns the schema version.
+    int Migrate();
+
+private:
+    std::unique_ptr<Connection> Open();
+    void Return(std::unique_ptr<Connection> c);
+
+    std::string conninfo_;
+    int poolSize_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    int open_ = 0;  // connections out or idle
+};
+
+/// The migrations built into the server: number and SQL, in order.
+struct Migration {
+    int version;
+    const char* name;
+    const char* sql;
+};
+const std::vector<Migration>& Migrations();
+
+}  // namespace server
