@@ -8,7 +8,8 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 BUILD = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: play test bootstrap configure build bench sanitize package install-test fuzz web serve-web web-test clean
+.PHONY: play test bootstrap configure build bench sanitize package install-test fuzz web serve-web web-test clean \
+        server server-package
 
 bootstrap:
 	@bash scripts/bootstrap.sh
@@ -40,6 +41,17 @@ package: bootstrap
 	@cmake --preset package >/dev/null
 	@cmake --build --preset package -j $(JOBS)
 	@cpack --preset package
+
+# The leaderboard server on 127.0.0.1 with a throw-away PostgreSQL cluster in
+# build/server-pg/ (PORT=8700, CONTENT=DIR); Ctrl-C stops both.
+server: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target keoburst-server
+	@bash scripts/server-dev.sh
+
+# build-package/keoburst-server_VERSION_ARCH.deb, checked with lintian.
+server-package: bootstrap
+	@bash scripts/bootstrap.sh --ci
+	@JOBS=$(JOBS) bash scripts/server-package.sh
 
 install-test: bootstrap
 	@bash scripts/bootstrap.sh --ci
