@@ -177,7 +177,9 @@ void Api::Mount(httplib::Server& http) {
             } else {
                 try {
                     reply = Route(name, req);
-                } catch (const StoreError&) {
+                } catch (const StoreError& e) {
+                    // The store's own message: no token or record is ever in a query's text.
+                    std::fprintf(stderr, "%s: store error: %s\n", name.c_str(), e.what());
                     metrics_.StoreError();
                     reply = Error(503, "store_unavailable", "The leaderboard's store cannot be reached just now.",
                                   "Try again in a few seconds.");
@@ -353,12 +355,13 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
         const std::string board = "level-" + std::to_string(level);
         Rows mine = c.Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2", {board, player->id});
         const std::int64_t best = mine.size() ? mine.integer(0, 0) : score;
-        return JsonReply(200, {{"ticket", ticketId},
-                               {"level", level},
-                               {"score", score},
-                               {"completed", t.boolean(0, 2)},
-                               {"claimed_score_matched", t.integer(0, 3) == score},
-                               {"placement", {{"board", board}, {"rank", RankOf(c, board, best)}, {"size", BoardSize(c, board)}}}});
+        return JsonReply(
+            200, {{"ticket", ticketId},
+                  {"level", level},
+                  {"score", score},
+                  {"completed", t.boolean(0, 2)},
+                  {"claimed_score_matched", t.integer(0, 3) == score},
+                  {"placement", {{"board", board}, {"rank", RankOf(c, board, best)}, {"size", BoardSize(c, board)}}}});
     };
 
     std::optional<Ticket> ticket;
@@ -431,8 +434,8 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
         // results never wait for each other's rows the other way round.
         std::vector<std::tuple<std::string, std::int64_t, int>> counts;
         for (const auto& [board, score] : entries) {
-            Rows old = c->Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2",
-                                {board, player->id});
+            Rows old =
+                c->Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2", {board, player->id});
             if (old.size() == 0) {
                 c->Query("INSERT INTO board_entries (board, player_id, score, achieved_at) VALUES ($1, $2, $3, now())",
                          {board, player->id, std::to_string(score)});
@@ -446,10 +449,14 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
         }
         std::sort(counts.begin(), counts.end());
         for (const auto& [board, score, delta] : counts) {
-            c->Query(
-                "INSERT INTO board_score_counts (board, score, entries) VALUES ($1, $2, $3) "
-                "ON CONFLICT (board, score) DO UPDATE SET entries = board_score_counts.entries + $3",
-                {board, std::to_string(score), std::to_string(delta)});
+            if (delta > 0)
+                c->Query(
+                    "INSERT INTO board_score_counts (board, score, entries) VALUES ($1, $2, 1) "
+                    "ON CONFLICT (board, score) DO UPDATE SET entries = board_score_counts.entries + 1",
+                    {board, std::to_string(score)});
+            else
+                c->Query("UPDATE board_score_counts SET entries = entries - 1 WHERE board = $1 AND score = $2",
+                         {board, std::to_string(score)});
         }
     });
     if (raced) {
@@ -536,7 +543,8 @@ Api::Reply Api::Content(const httplib::Request& req) {
     if (!ok) return Error(404, "not_found", "There is no such content.");
     const std::string file = settings_.contentDir + "/" + path;
     struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Error(404, "not_found", "There is no such content.");
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Error(404, "not_found", "There is no such content.");
     CachedFile cached;
     {
         std::lock_guard lock(contentMutex_);
@@ -556,7 +564,8 @@ Api::Reply Api::Content(const httplib::Request& req) {
         contentCache_[path] = cached;
     }
     Reply reply;
-    reply.headers = {{"ETag", cached.etag}, {"Cache-Control", "public, max-age=" + std::to_string(settings_.contentMaxAge)}};
+    reply.headers = {{"ETag", cached.etag},
+                     {"Cache-Control", "public, max-age=" + std::to_string(settings_.contentMaxAge)}};
     const std::string match = req.get_header_value("If-None-Match");
     if (!match.empty() && (match == cached.etag || match == "*" || match.find(cached.etag) != std::string::npos)) {
         reply.status = 304;

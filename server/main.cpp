@@ -38,7 +38,8 @@ std::string Self() {
 /// else the source tree's.
 std::string DefaultLevels(const std::string& self) {
     std::error_code ec;
-    const auto installed = std::filesystem::path(self).parent_path().parent_path() / "share/keoburst-server/levels.json";
+    const auto installed =
+        std::filesystem::path(self).parent_path().parent_path() / "share/keoburst-server/levels.json";
     if (!self.empty() && std::filesystem::is_regular_file(installed, ec)) return installed.string();
     return KEOBURST_DEFAULT_LEVELS;
 }
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     cli.add_option("--cors-origin", api.corsOrigin, "Access-Control-Allow-Origin of every answer (default *)");
     cli.add_option("--threads", threads, "Connections served at once (default 64)")->check(CLI::Range(1, 4096));
-    cli.add_option("--store-connections", connections, "PostgreSQL connections (default 16)")->check(CLI::Range(1, 512));
+    cli.add_option("--store-connections", connections, "PostgreSQL connections (default 16)")
+        ->check(CLI::Range(1, 512));
     cli.add_option("--replay-workers", replays.workers, "Replay worker processes (default: half the cores)")
         ->check(CLI::Range(1, 256));
     cli.add_option("--replay-queue", replays.maxQueue, "Results waiting for a worker before 503 (default 64)")

@@ -11,8 +11,8 @@ bool RateLimiter::Allow(const std::string& key, Clock::time_point now, double* r
     // the table grows, so a flood of addresses cannot grow it for ever.
     if (buckets_.size() > 100000) {
         for (auto it = buckets_.begin(); it != buckets_.end();) {
-            const double full = it->second.tokens +
-                                std::chrono::duration<double>(now - it->second.at).count() * perSecond_;
+            const double full =
+                it->second.tokens + std::chrono::duration<double>(now - it->second.at).count() * perSecond_;
             it = full >= burst_ ? buckets_.erase(it) : std::next(it);
         }
     }

@@ -71,8 +71,8 @@ bool ReadAll(int fd, char* data, std::size_t n, std::chrono::steady_clock::time_
 bool ReadFrame(int fd, std::string& payload, std::chrono::steady_clock::time_point deadline) {
     unsigned char head[4];
     if (!ReadAll(fd, reinterpret_cast<char*>(head), 4, deadline)) return false;
-    const std::uint32_t n = (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) |
-                            (std::uint32_t{head[2]} << 8) | head[3];
+    const std::uint32_t n =
+        (std::uint32_t{head[0]} << 24) | (std::uint32_t{head[1]} << 16) | (std::uint32_t{head[2]} << 8) | head[3];
     if (n > kMaxFrame) return false;
     payload.resize(n);
     return ReadAll(fd, payload.data(), n, deadline);

@@ -18,7 +18,9 @@ bool Rows::null(int row, int column) const { return PQgetisnull(result_, row, co
 std::string Rows::text(int row, int column) const {
     return std::string(PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column)));
 }
-std::int64_t Rows::integer(int row, int column) const { return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10); }
+std::int64_t Rows::integer(int row, int column) const {
+    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+}
 bool Rows::boolean(int row, int column) const { return PQgetvalue(result_, row, column)[0] == 't'; }
 std::int64_t Rows::changed() const {
     const char* n = PQcmdTuples(result_);
@@ -34,8 +36,8 @@ Rows Connection::Query(const std::string& sql, const std::vector<Param>& params)
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    pg_result* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                                     nullptr, nullptr, 0);
+    pg_result* result =
+        PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     Rows rows(result);
     const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

@@ -81,8 +81,8 @@ protected:
     Answer Send(const std::string& method, const std::string& path, const std::string& body = "",
                 const std::string& token = "", httplib::Headers headers = {}) {
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        httplib::Result r = method == "GET"    ? client->Get(path, headers)
-                            : method == "PUT"  ? client->Put(path, headers, body, "application/json")
+        httplib::Result r = method == "GET"       ? client->Get(path, headers)
+                            : method == "PUT"     ? client->Put(path, headers, body, "application/json")
                             : method == "OPTIONS" ? client->Options(path, headers)
                                                   : client->Post(path, headers, body, "application/json");
         EXPECT_TRUE(r) << method << " " << path;
@@ -110,7 +110,7 @@ protected:
         std::int32_t score = 0;
         bool completed = false;
     };
-    Played PlayTicket(const Json& ticket) {
+    Played PlayTicket(const Json& ticket, bool tap = true) {
         const int tapEvery = 18;
         const LevelDef* level = levels.Find(ticket["level"].get<int>());
         replay::LogicMatch match({*level, {}, 1, ticket["seed"].get<std::uint32_t>()});
@@ -122,7 +122,7 @@ protected:
         std::int32_t next = 0;
         while (!match.finished()) {
             GameControll* board = match.board();
-            if (board && match.frames() >= next && !GameControll::isGameOver && board->clickValue()) {
+            if (tap && board && match.frames() >= next && !GameControll::isGameOver && board->clickValue()) {
                 if (auto kinds = board->SettledKinds())
                     if (auto cell = sim::ChooseTap(sim::PlayerKind::Greedy, *kinds, {}, player)) {
                         auto at = match.engine().scene().mainCamera()->WorldToScreen(
@@ -135,8 +135,7 @@ protected:
             match.Step();
         }
         r.end = match.frames() - 1;
-        return {replay::WriteMatchRecord(r), match.score(),
-                match.verdict() == replay::LogicMatch::Verdict::Completed};
+        return {replay::WriteMatchRecord(r), match.score(), match.verdict() == replay::LogicMatch::Verdict::Completed};
     }
 
     Json Ticket(const std::string& token, int level) {
@@ -145,8 +144,8 @@ protected:
         return a.body;
     }
     Answer Submit(const std::string& token, const std::string& ticket, const std::string& record, int claimed) {
-        return Send("POST", "/v1/results", Json{{"ticket", ticket}, {"record", record}, {"claimed_score", claimed}}.dump(),
-                    token);
+        return Send("POST", "/v1/results",
+                    Json{{"ticket", ticket}, {"record", record}, {"claimed_score", claimed}}.dump(), token);
     }
 
     std::filesystem::path content = std::filesystem::path(::testing::TempDir()) / "kb_server_content";
@@ -246,6 +245,33 @@ TEST_F(ServerTest, AResultIsReplayedAndCountedOnce) {
     EXPECT_EQ(foreign.body["error"]["code"], "unknown_ticket");
 }
 
+TEST_F(ServerTest, ABetterResultMovesThePlayersEntryAndAWorseOneLeavesIt) {
+    const NewPlayer p = Join();
+    const NewPlayer other = Join();
+    auto submit = [&](const NewPlayer& who, bool tap) {
+        const Json ticket = Ticket(who.token, 1);
+        const Played played = PlayTicket(ticket, tap);
+        auto a = Submit(who.token, ticket["ticket"], played.record, played.score);
+        EXPECT_EQ(a.status, 200) << a.body.dump();
+        return played.score;
+    };
+    EXPECT_EQ(submit(p, false), 0);  // no tap: nothing scored
+    const int best = submit(p, true);
+    ASSERT_GT(best, 0);
+    submit(p, false);  // worse: the best stays
+    submit(other, false);
+    auto board = Send("GET", "/v1/boards/level-1");
+    EXPECT_EQ(board.body["size"], 2);
+    EXPECT_EQ(board.body["entries"][0]["player_id"], p.id);
+    EXPECT_EQ(board.body["entries"][0]["score"], best);
+    EXPECT_EQ(board.body["entries"][1]["rank"], 2);
+    // The score counts agree with the entries.
+    auto c = store->Acquire();
+    EXPECT_EQ(c->Query("SELECT count(*) FROM board_score_counts WHERE board = 'level-1' AND entries > 0").integer(0, 0),
+              2);
+    EXPECT_EQ(c->Query("SELECT sum(entries) FROM board_score_counts WHERE board = 'level-1'").integer(0, 0), 2);
+}
+
 TEST_F(ServerTest, ResultsThatDoNotReplayAreRefused) {
     const NewPlayer p = Join();
     const Json ticket = Ticket(p.token, 2);
@@ -262,7 +288,8 @@ TEST_F(ServerTest, ResultsThatDoNotReplayAreRefused) {
         std::string reason;
     } cases[] = {
         {"not a record", "hello", "line 1: expected the header line"},
-        {"a foreign seed", edit(seed, "seed " + std::to_string(ticket["seed"].get<std::uint32_t>() ^ 1)), "foreign seed"},
+        {"a foreign seed", edit(seed, "seed " + std::to_string(ticket["seed"].get<std::uint32_t>() ^ 1)),
+         "foreign seed"},
         {"another level", edit("level 2", "level 3"), "the ticket of level 2"},
         {"another level set", edit(levels.digest, std::string(64, 'b')), "another level set"},
         {"input past the verdict", edit("end ", "70000 back\nend "), "but has input at frame 70000"},
@@ -273,8 +300,7 @@ TEST_F(ServerTest, ResultsThatDoNotReplayAreRefused) {
         auto a = Submit(p.token, ticket["ticket"], c.record, 0);
         EXPECT_EQ(a.status, 400);
         EXPECT_EQ(a.body["error"]["code"], "record_invalid");
-        EXPECT_NE(a.body["error"]["message"].get<std::string>().find(c.reason), std::string::npos)
-            << a.body.dump();
+        EXPECT_NE(a.body["error"]["message"].get<std::string>().find(c.reason), std::string::npos) << a.body.dump();
     }
     // Nothing was counted and the ticket is still good.
     EXPECT_EQ(Send("GET", "/v1/boards/level-2").body["size"], 0);
@@ -323,8 +349,8 @@ TEST_F(ServerTest, BoardsRankExactlyWithTiesAndListAroundAPlayer) {
     auto absent = Send("GET", "/v1/boards/level-6/around-me", "", players[0].token);
     EXPECT_EQ(absent.body["me"], nullptr);
 
-    for (const char* bad : {"/v1/boards/level-5?limit=101", "/v1/boards/level-5?offset=-1",
-                            "/v1/boards/level-5?limit=ten"})
+    for (const char* bad :
+         {"/v1/boards/level-5?limit=101", "/v1/boards/level-5?offset=-1", "/v1/boards/level-5?limit=ten"})
         EXPECT_EQ(Send("GET", bad).status, 400) << bad;
     for (const char* unknown : {"/v1/boards/level-51", "/v1/boards/level-05", "/v1/boards/weekly", "/v1/boards/x"})
         EXPECT_EQ(Send("GET", unknown).body["error"]["code"], "unknown_board") << unknown;
@@ -333,9 +359,7 @@ TEST_F(ServerTest, BoardsRankExactlyWithTiesAndListAroundAPlayer) {
 
 TEST_F(ServerTest, WeeklyBoardsStartOnMondayUtc) {
     using namespace std::chrono;
-    auto at = [](int y, unsigned m, unsigned d, int h) {
-        return sys_days{year{y} / month{m} / day{d}} + hours{h};
-    };
+    auto at = [](int y, unsigned m, unsigned d, int h) { return sys_days{year{y} / month{m} / day{d}} + hours{h}; };
     EXPECT_EQ(BoardKey("weekly-level-3", levels, at(2027, 1, 1, 3)), "weekly-level-3/2026-12-28");  // a Friday
     EXPECT_EQ(BoardKey("weekly-level-3", levels, at(2026, 12, 28, 0)), "weekly-level-3/2026-12-28");
     EXPECT_EQ(BoardKey("weekly-level-3", levels, at(2026, 12, 27, 23)), "weekly-level-3/2026-12-21");
@@ -375,8 +399,7 @@ TEST_F(ServerTest, BadBodiesAndFloodsGetTheirStatus) {
     EXPECT_EQ(Send("POST", "/v1/tickets", "{", p.token).body["error"]["code"], "bad_json");
     EXPECT_EQ(Send("POST", "/v1/tickets", "[1]", p.token).body["error"]["code"], "bad_json");
     EXPECT_EQ(Send("POST", "/v1/tickets", R"({"level": 1, "level": 2})", p.token).body["error"]["code"], "bad_json");
-    EXPECT_EQ(Send("POST", "/v1/tickets", R"({"level": 1, "lvl": 2})", p.token).body["error"]["code"],
-              "unknown_field");
+    EXPECT_EQ(Send("POST", "/v1/tickets", R"({"level": 1, "lvl": 2})", p.token).body["error"]["code"], "unknown_field");
     EXPECT_EQ(Send("POST", "/v1/tickets", R"({"level": "1"})", p.token).body["error"]["code"], "bad_level");
     auto big = Send("POST", "/v1/results", std::string(3 << 20, ' '), p.token);
     EXPECT_EQ(big.status, 413);
@@ -409,7 +432,8 @@ TEST_F(ServerTest, ARecordThatOutlastsItsReplayTimeLosesOnlyItsWorker) {
     r.end = replay::kMaxRecordFrames;
     auto a = Submit(p.token, ticket["ticket"], replay::WriteMatchRecord(r), 0);
     EXPECT_EQ(a.status, 400);
-    EXPECT_NE(a.body["error"]["message"].get<std::string>().find("ran out of time"), std::string::npos) << a.body.dump();
+    EXPECT_NE(a.body["error"]["message"].get<std::string>().find("ran out of time"), std::string::npos)
+        << a.body.dump();
     // A new worker took its place and answers the next record.
     r.inputs.clear();
     r.end = 0;
