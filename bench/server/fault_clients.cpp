@@ -37,8 +37,8 @@ struct Result {
 
 struct Client {
     std::string token;
-    std::deque<Result> queue;  // results waiting for the server's acknowledgement
-    bool waiting = false;      // a ticket is with the match player
+    std::deque<Result> queue;     // results waiting for the server's acknowledgement
+    bool waiting = false;         // a ticket is with the match player
     Clock::time_point notBefore;  // backing off after a 503, a 429 or no answer
 };
 
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
                         }
                         if (r->status == 503 || r->status == 429) backOff(r);
                         if (r->status == 503) {
-                            if (++counts.unavailable == 1) std::fprintf(stderr, "fault-clients: first 503: %s", r->body.c_str());
+                            if (++counts.unavailable == 1)
+                                std::fprintf(stderr, "fault-clients: first 503: %s", r->body.c_str());
                             const long ms =
                                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent).count();
                             long seen = counts.slowest503Ms;
@@ -194,12 +195,11 @@ int main(int argc, char** argv) {
                     };
                     if (front) {
                         const auto sent = Clock::now();
-                        auto r = http->Post("/v1/results", auth,
-                                            Json{{"ticket", front->ticket},
-                                                 {"record", front->record},
-                                                 {"claimed_score", front->score}}
-                                                .dump(),
-                                            "application/json");
+                        auto r = http->Post(
+                            "/v1/results", auth,
+                            Json{{"ticket", front->ticket}, {"record", front->record}, {"claimed_score", front->score}}
+                                .dump(),
+                            "application/json");
                         if (note(r, sent) && (r->status == 200 || r->status == 400 || r->status == 409)) {
                             if (r->status == 200) {
                                 ++counts.acked;
