@@ -54,6 +54,19 @@ std::optional<std::int64_t> QueryNumber(const httplib::Request& req, const char*
     return n;
 }
 
+/// The address a request's rate limit counts against.
+std::string ClientAddress(const httplib::Request& req, bool trustForwardedFor) {
+    if (trustForwardedFor) {
+        // The proxy appends the address it saw; what comes before it the client may have written.
+        const std::string forwarded = req.get_header_value("X-Forwarded-For");
+        const std::size_t comma = forwarded.rfind(',');
+        std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        if (!last.empty() && last.size() <= 64) return last;
+    }
+    return req.remote_addr;
+}
+
 std::string Bearer(const httplib::Request& req) {
     const std::string h = req.get_header_value("Authorization");
     static constexpr std::string_view kPrefix = "Bearer ";
@@ -81,22 +94,33 @@ std::string CivilDate(std::int64_t days) {
 }
 
 Json EntriesJson(Connection& c, const std::string& board, const Rows& rows) {
-    // Ranks of the page's scores: 1 + the entries with a higher score, from
-    // the score counts (competition ranking: equal scores share a rank).
-    std::string scores = "{";
-    for (int i = 0; i < rows.size(); ++i) scores += (i ? "," : "") + rows.text(i, 2);
-    scores += "}";
-    std::map<std::string, std::int64_t> rankOf;
+    // Ranks of the page's scores (competition ranking: equal scores share
+    // one): 1 + the entries above the page's best score, plus those between
+    // it and each score, from the score counts.
+    std::map<std::int64_t, std::int64_t> rankOf;
     if (rows.size() > 0) {
-        Rows ranks = c.Query(
-            "SELECT s.score, 1 + coalesce((SELECT sum(c.entries) FROM board_score_counts c "
-            "WHERE c.board = $1 AND c.score > s.score), 0) FROM unnest($2::bigint[]) AS s(score)",
-            {board, scores});
-        for (int i = 0; i < ranks.size(); ++i) rankOf[ranks.text(i, 0)] = ranks.integer(i, 1);
+        std::int64_t best = rows.integer(0, 2), worst = best;
+        for (int i = 0; i < rows.size(); ++i) {
+            best = std::max(best, rows.integer(i, 2));
+            worst = std::min(worst, rows.integer(i, 2));
+        }
+        std::int64_t above = c.Query(
+                                  "SELECT coalesce(sum(entries), 0) FROM board_score_counts "
+                                  "WHERE board = $1 AND score > $2",
+                                  {board, std::to_string(best)})
+                                 .integer(0, 0);
+        Rows counts = c.Query(
+            "SELECT score, entries FROM board_score_counts WHERE board = $1 AND score >= $2 AND score <= $3 "
+            "ORDER BY score DESC",
+            {board, std::to_string(worst), std::to_string(best)});
+        for (int i = 0; i < counts.size(); ++i) {
+            rankOf[counts.integer(i, 0)] = above + 1;
+            above += counts.integer(i, 1);
+        }
     }
     Json entries = Json::array();
     for (int i = 0; i < rows.size(); ++i)
-        entries.push_back({{"rank", rankOf[rows.text(i, 2)]},
+        entries.push_back({{"rank", rankOf[rows.integer(i, 2)]},
                            {"player_id", rows.text(i, 0)},
                            {"nickname", rows.text(i, 1)},
                            {"score", rows.integer(i, 2)}});
@@ -171,7 +195,7 @@ void Api::Mount(httplib::Server& http) {
             const auto start = std::chrono::steady_clock::now();
             Reply reply;
             double retryAfter = 0;
-            if (!byAddress_.Allow(req.remote_addr, start, &retryAfter)) {
+            if (!byAddress_.Allow(ClientAddress(req, settings_.trustForwardedFor), start, &retryAfter)) {
                 reply = Error(429, "rate_limited", "Too many requests from this address.");
                 reply.headers.emplace_back("Retry-After", std::to_string(static_cast<int>(retryAfter) + 1));
             } else {
@@ -480,7 +504,7 @@ Api::Reply Api::Board(const httplib::Request& req) {
     Store::Lease c = store_.Acquire();
     Rows rows = c->Query(std::string("SELECT ") + kEntryColumns +
                              " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 "
-                             "ORDER BY e.score DESC, e.achieved_at, e.player_id LIMIT $2 OFFSET $3",
+                             "ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $2 OFFSET $3",
                          {*key, std::to_string(*limit), std::to_string(*offset)});
     return JsonReply(200, {{"board", name}, {"size", BoardSize(*c, *key)}, {"entries", EntriesJson(*c, *key, rows)}});
 }
@@ -504,14 +528,14 @@ Api::Reply Api::AroundMe(const httplib::Request& req) {
     const std::string from = std::string("SELECT ") + kEntryColumns +
                              " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 AND ";
     // Before me in board order (score down, then earlier, then by id), nearest first; then after me.
-    Rows above = c->Query(from +
-                              "(e.score > $2 OR (e.score = $2 AND (e.achieved_at, e.player_id) < ($3, $4))) "
-                              "ORDER BY e.score, e.achieved_at DESC, e.player_id DESC LIMIT $5",
+    // Both are ranges of the index on (board, -score, achieved_at, player_id), read from my place.
+    const std::string myPlace = "(-($2::bigint), $3::timestamptz, $4::uuid)";
+    Rows above = c->Query(from + "(-e.score, e.achieved_at, e.player_id) < " + myPlace +
+                              " ORDER BY -e.score DESC, e.achieved_at DESC, e.player_id DESC LIMIT $5",
                           {*key, score, at, player->id, n});
     Rows me = c->Query(from + "e.player_id = $2", {*key, player->id});
-    Rows below = c->Query(from +
-                              "(e.score < $2 OR (e.score = $2 AND (e.achieved_at, e.player_id) > ($3, $4))) "
-                              "ORDER BY e.score DESC, e.achieved_at, e.player_id LIMIT $5",
+    Rows below = c->Query(from + "(-e.score, e.achieved_at, e.player_id) > " + myPlace +
+                              " ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $5",
                           {*key, score, at, player->id, n});
     Json entries = Json::array();
     Json up = EntriesJson(*c, *key, above);

@@ -35,6 +35,9 @@ struct LevelSet {
 struct ApiSettings {
     std::string contentDir;  ///< empty: /v1/content answers 404
     std::string corsOrigin = "*";
+    /// Behind a reverse proxy: the client's address is the last one the proxy
+    /// added to X-Forwarded-For, not the connection's (which is the proxy's).
+    bool trustForwardedFor = false;
     double addressRate = 50, addressBurst = 100;  ///< requests per second per client address
     double tokenRate = 5, tokenBurst = 20;        ///< writes per second per player
     std::chrono::minutes ticketLife{15};

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     cli.add_option("--content", api.contentDir, "Folder served under /v1/content/ (none by default)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--cors-origin", api.corsOrigin, "Access-Control-Allow-Origin of every answer (default *)");
+    cli.add_flag("--trust-forwarded-for", api.trustForwardedFor,
+                 "Count rate limits by the last address in X-Forwarded-For (only behind a reverse proxy that sets it)");
     cli.add_option("--threads", threads, "Connections served at once (default 64)")->check(CLI::Range(1, 4096));
     cli.add_option("--store-connections", connections, "PostgreSQL connections (default 16)")
         ->check(CLI::Range(1, 512));

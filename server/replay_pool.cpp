@@ -144,7 +144,8 @@ int ReplayPool::queueDepth() {
     return waiting_;
 }
 
-ReplayOutcome ReplayPool::Replay(const std::string& levelJson, const std::string& record) {
+ReplayOutcome ReplayPool::Replay(const std::string& levelJson, const std::string& record,
+                                 std::optional<std::chrono::milliseconds> timeout) {
     Worker* worker = nullptr;
     {
         std::unique_lock lock(mutex_);
@@ -164,7 +165,7 @@ ReplayOutcome ReplayPool::Replay(const std::string& levelJson, const std::string
         worker->busy = true;
         if (worker->pid <= 0) Start(*worker);  // a start that failed before
     }
-    ReplayOutcome outcome = Run(*worker, levelJson + "\n" + record);
+    ReplayOutcome outcome = Run(*worker, levelJson + "\n" + record, timeout.value_or(settings_.timeout));
     {
         std::lock_guard lock(mutex_);
         worker->busy = false;
@@ -173,11 +174,11 @@ ReplayOutcome ReplayPool::Replay(const std::string& levelJson, const std::string
     return outcome;
 }
 
-ReplayOutcome ReplayPool::Run(Worker& w, const std::string& payload) {
+ReplayOutcome ReplayPool::Run(Worker& w, const std::string& payload, std::chrono::milliseconds timeout) {
     const auto start = std::chrono::steady_clock::now();
     ReplayOutcome outcome;
     std::string answer;
-    const bool ok = w.pid > 0 && WriteFrame(w.in, payload) && ReadFrame(w.out, answer, start + settings_.timeout);
+    const bool ok = w.pid > 0 && WriteFrame(w.in, payload) && ReadFrame(w.out, answer, start + timeout);
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
         // Crashed, hung or never started: this worker goes, a new one takes its place.

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,10 @@ public:
     ReplayPool(const ReplayPool&) = delete;
     ReplayPool& operator=(const ReplayPool&) = delete;
 
-    /// Replays `record` on `levelJson` (one level in its JSON form).
-    ReplayOutcome Replay(const std::string& levelJson, const std::string& record);
+    /// Replays `record` on `levelJson` (one level in its JSON form), within
+    /// the settings' timeout or the one given.
+    ReplayOutcome Replay(const std::string& levelJson, const std::string& record,
+                         std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     /// Requests waiting for a worker now.
     int queueDepth();
@@ -60,7 +63,7 @@ private:
     };
     void Start(Worker& w);
     void Stop(Worker& w);
-    ReplayOutcome Run(Worker& w, const std::string& payload);
+    ReplayOutcome Run(Worker& w, const std::string& payload, std::chrono::milliseconds timeout);
 
     ReplayPoolSettings settings_;
     std::mutex mutex_;

@@ -48,7 +48,7 @@ protected:
             c->Query("CREATE SCHEMA public");
         }
         if (conninfo == KEOBURST_TEST_PG) {
-            EXPECT_EQ(store->Migrate(), 1);
+            EXPECT_EQ(store->Migrate(), 2);
         }
         replays.program = KEOBURST_SERVER_BINARY;
         pool = std::make_unique<ReplayPool>(replays);
@@ -437,7 +437,8 @@ TEST_F(ServerTest, ARecordThatOutlastsItsReplayTimeLosesOnlyItsWorker) {
     // A new worker took its place and answers the next record.
     r.inputs.clear();
     r.end = 0;
-    const ReplayOutcome next = pool->Replay(FormatLevel(*levels.Find(1)), replay::WriteMatchRecord(r));
+    const ReplayOutcome next =
+        pool->Replay(FormatLevel(*levels.Find(1)), replay::WriteMatchRecord(r), std::chrono::seconds(30));
     EXPECT_EQ(next.kind, ReplayOutcome::Kind::Refused);
     EXPECT_NE(next.reason.find("not judged"), std::string::npos) << next.reason;
 }
