@@ -45,6 +45,7 @@ until curl -sf "http://127.0.0.1:$port/healthz" >/dev/null; do sleep 0.2; done
 build/bench/server/keoburst-fault-clients "http://127.0.0.1:$port" "$seconds" "$clients" "$work/levels.json" \
   "$work/acks.txt" &
 client=$!
+until [[ -f $work/acks.txt.ready ]]; do sleep 0.2; done
 step=$((seconds / 6))
 for kill_at in 1 2 3; do
   sleep "$step"

@@ -127,18 +127,27 @@ int main(int argc, char** argv) {
         c->set_keep_alive(true);
         return c;
     };
+    // Every player first, on 32 connections; then the clock starts (fault.sh waits for the ready file).
+    clients.resize(n);
     {
-        auto c = connect();
-        clients.resize(n);
-        for (std::size_t i = 0; i < n;) {
-            auto r = c->Post("/v1/players", "{}", "application/json");
-            if (r && r->status == 201) {
-                clients[i++].token = Json::parse(r->body)["token"];
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            }
-        }
+        std::vector<std::thread> joiners;
+        for (std::size_t t = 0; t < 32; ++t)
+            joiners.emplace_back([&, t] {
+                auto c = connect();
+                for (std::size_t i = t; i < n;) {
+                    auto r = c->Post("/v1/players", "{}", "application/json");
+                    if (r && r->status == 201) {
+                        clients[i].token = Json::parse(r->body)["token"];
+                        i += 32;
+                    } else {
+                        if (!r) c = connect();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                    }
+                }
+            });
+        for (auto& j : joiners) j.join();
     }
+    std::ofstream(std::string(argv[5]) + ".ready") << "ready\n";
     std::thread playerThread(PlayMatches, *levels);
     const auto start = Clock::now();
     const auto stopAt = start + std::chrono::seconds(seconds);
@@ -242,7 +251,8 @@ int main(int argc, char** argv) {
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "fault-clients: %zu clients, %.0f s: %ld tickets, %ld results acknowledged, %ld refused, %ld still queued; "
-        "%ld answers 503 (slowest %ld ms), %ld connections refused, %ld requests without an answer in 10 s\n",
+        "%ld answers 503 (slowest %ld ms), %ld connections refused, %ld requests whose connection closed (or stayed "
+        "silent 10 s) before an answer\n",
         n, took, counts.tickets.load(), counts.acked.load(), counts.refused.load(), left, counts.unavailable.load(),
         counts.slowest503Ms.load(), counts.failedConnections.load(), counts.timeouts.load());
     return left == 0 && counts.refused == 0 ? 0 : 1;
