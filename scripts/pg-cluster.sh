@@ -10,7 +10,18 @@ bin=/usr/lib/postgresql/15/bin
 cmd=${1:?usage: pg-cluster.sh start|stop DIR [PORT|MODE]}
 dir=$(realpath -m "${2:?usage: pg-cluster.sh start|stop DIR [PORT|MODE]}")
 as=()
-if [[ $(id -u) -eq 0 ]]; then as=(runuser -u nobody --); fi
+if [[ $(id -u) -eq 0 ]]; then
+  as=(runuser -u nobody --)
+  # "nobody" must reach the folder (a checkout under /root it cannot): else
+  # the cluster lives under /tmp, named after the folder asked for.
+  parent=$(dirname "$dir")
+  mkdir -p "$parent"
+  if ! runuser -u nobody -- test -x "$parent"; then
+    alt=/tmp/keoburst-pg-$(printf %s "$dir" | sha1sum | cut -c1-12)
+    [[ $cmd == start ]] && echo "pg-cluster: $dir is out of reach of \"nobody\"; the cluster lives in $alt" >&2
+    dir=$alt
+  fi
+fi
 case "$cmd" in
   start)
     port=${3:-5432}

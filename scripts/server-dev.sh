@@ -13,17 +13,29 @@ port=${PORT:-8700}
 as=()
 if [[ $(id -u) -eq 0 ]]; then as=(runuser -u nobody --); fi
 
+levels=assets/levels.json
+# Run as "nobody", the server must reach its binary and levels: a checkout it
+# cannot reach (under /root) lends it copies.
+if [[ ${#as[@]} -gt 0 ]] && ! "${as[@]}" test -x "$bin"; then
+  copies=$(mktemp -d)
+  cp "$bin" "$copies/keoburst-server"
+  cp "$levels" "$copies/levels.json"
+  chmod -R a+rX "$copies"
+  bin=$copies/keoburst-server
+  levels=$copies/levels.json
+fi
 conninfo=$(bash scripts/pg-cluster.sh start "$dir" 55440)
 server_pid=
 stop() {
   trap - EXIT INT TERM
   if [[ -n $server_pid ]]; then kill -TERM "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
   bash scripts/pg-cluster.sh stop "$dir"
+  [[ -n ${copies:-} ]] && rm -rf "$copies"
   echo "server: stopped the server and the cluster" >&2
 }
 trap stop EXIT INT TERM
 
-args=(--host 127.0.0.1 --port "$port" --database "$conninfo" --levels assets/levels.json)
+args=(--host 127.0.0.1 --port "$port" --database "$conninfo" --levels "$levels")
 if [[ -n ${CONTENT:-} ]]; then args+=(--content "$CONTENT"); fi
 read -r -a extra <<<"${SERVER_ARGS:-}"
 out=$(mktemp)
