@@ -79,6 +79,7 @@ std::optional<Config> ParseConfig(const std::string& text, std::vector<std::stri
         {"remote_config_url", {address(c.remoteConfigUrl), "an http:// or https:// address"}},
         {"privacy_policy_url", {address(c.privacyPolicyUrl), "an http:// or https:// address"}},
         {"leaderboard_id", {name(c.leaderboardId), "a text that is not empty"}},
+        {"leaderboard_url", {address(c.leaderboardUrl), "an http:// or https:// address"}},
         {"video_channel_url", {address(c.videoChannelUrl), "an http:// or https:// address"}},
         {"test_levels", {flag(c.testLevels), "true or false"}},
         {"move_hint", {flag(c.moveHint), "true or false"}},

@@ -29,9 +29,11 @@ struct Config {
     float advertLoadSeconds = 1;
     bool advertLoadsFail = false;
     std::string leaderboardId = "highest_level";  ///< the board the main menu reports to
-    std::string videoChannelUrl;                  ///< opened by the main menu's video button; empty: no button
-    bool testLevels = false;                      ///< level buttons keep the state the scene gives them
-    bool moveHint = true;                         ///< the largest group wiggles after 5 s without a tap
+    /// The global leaderboard's server; empty: the board on this device only.
+    std::string leaderboardUrl;
+    std::string videoChannelUrl;  ///< opened by the main menu's video button; empty: no button
+    bool testLevels = false;      ///< level buttons keep the state the scene gives them
+    bool moveHint = true;         ///< the largest group wiggles after 5 s without a tap
     /// Time-outs of every HTTP request, in seconds.
     float httpConnectTimeout = 10;
     float httpTimeout = 10;

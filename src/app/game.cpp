@@ -12,6 +12,7 @@ GameSettings GameSettingsFrom(const Config& config) {
     GameSettings settings;
     settings.testLevels = config.testLevels;
     settings.leaderboardId = config.leaderboardId;
+    settings.leaderboardUrl = config.leaderboardUrl;
     settings.videoChannelUrl = config.videoChannelUrl;
     settings.moveHint = config.moveHint;
     settings.ads = {
@@ -31,11 +32,12 @@ void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
     RegisterAdManagerTemplate(services.templates, settings.ads);
     services.screens.Register("Demo", BuildDemoScreen);
-    const BoardScreenOptions board{.moveHint = settings.moveHint};
+    const BoardScreenOptions board{.moveHint = settings.moveHint, .leaderboardUrl = settings.leaderboardUrl};
     services.screens.Register("MainGame", [board](platform::Scene& scene) { BuildMainGameScreenWith(scene, board); });
     MapScreenOptions map;
     map.testModel = settings.testLevels;
     map.leaderboardId = settings.leaderboardId;
+    map.leaderboardUrl = settings.leaderboardUrl;
     map.videoChannelUrl = settings.videoChannelUrl;
     services.screens.Register("Map", [map](platform::Scene& scene) { BuildMapScreenWith(scene, map); });
 }

@@ -16,6 +16,8 @@ struct GameSettings {
     bool testLevels = false;
     /// The leaderboard the main menu reports to.
     std::string leaderboardId = "highest_level";
+    /// The global leaderboard's server; empty: the board on this device only.
+    std::string leaderboardUrl;
     /// The video channel the main menu opens; empty: no video button.
     std::string videoChannelUrl;
     /// The board screen's move hint.

@@ -14,6 +14,7 @@
 #include "backends/sdl/sdl_backend.h"
 #include "backends/sdl/sdl_image_decoder.h"
 #include "backends/sqlite/sqlite_leaderboard.h"
+#include "backends/sqlite/sqlite_online_store.h"
 #include "backends/sqlite/sqlite_store.h"
 #include "doubles/memory_store.h"
 #include "platform/files.h"
@@ -123,6 +124,10 @@ std::optional<GameServices::Failure> GameServices::Open(const Start& start) {
         {.path = storePath_, .player = player, .now = [] { return static_cast<std::int64_t>(std::time(nullptr)); }},
         services_.completions, log);
     services_.leaderboard = leaderboard_.get();
+    // The global leaderboard's player and queued results: tables of their own
+    // in the same file, which is then made the owner's alone (the token).
+    online_ = platform::SqliteOnlineStore::Open({.path = storePath_, .now = {}}, log);
+    services_.online = online_.get();
     OpenPhotos(opt.headless);
     if (auto failure = OpenBackend(start)) return failure;
     OpenNetwork(start.config, opt.headless);

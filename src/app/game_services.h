@@ -95,6 +95,7 @@ private:
     std::unique_ptr<platform::SyncedStore> syncedStore_;
 #endif
     std::unique_ptr<platform::Leaderboard> leaderboard_;
+    std::unique_ptr<platform::OnlineStore> online_;
     std::unique_ptr<platform::Photos> photos_;
     std::unique_ptr<platform::Backend> backend_;
     std::unique_ptr<platform::SdlImageDecoder> imageDecoder_;

@@ -12,6 +12,7 @@
 #include "doubles/memory_adverts.h"
 #include "doubles/memory_display.h"
 #include "doubles/memory_leaderboard.h"
+#include "doubles/memory_online_store.h"
 #include "doubles/memory_photos.h"
 #include "doubles/memory_store.h"
 #include "doubles/tracked_audio.h"
@@ -44,6 +45,7 @@ struct MemoryServices {
         services.display = &display;
         services.http = &http;
         services.leaderboard = &leaderboard;
+        services.online = &online;
         services.photos = &photos;
         services.urls = &urls;
         services.adverts = &adverts;
@@ -61,6 +63,7 @@ struct MemoryServices {
     RecordingUrlOpener urls;
     Services services;
     MemoryLeaderboard leaderboard;
+    MemoryOnlineStore online;
     MemoryPhotos photos;
     FixedTextMeasure textMeasure;
 };

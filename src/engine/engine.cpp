@@ -33,6 +33,8 @@ Services& Checked(Services& services) {
         missing = "http";
     else if (!services.leaderboard)
         missing = "leaderboard";
+    else if (!services.online)
+        missing = "result queue";
     else if (!services.photos)
         missing = "photos";
     else if (!services.urls)

@@ -20,6 +20,7 @@ class AudioDevice;
 class Display;
 class HttpClient;
 class Leaderboard;
+class OnlineStore;
 class Photos;
 class UrlOpener;
 class Adverts;
@@ -31,7 +32,7 @@ class TextMeasure;
 /// when it is made, so no one else tests them); the objects they point to
 /// outlive the engine. Tests give it small real implementations:
 /// SimulatedClock, TrackedAudio, MemoryStore, MemoryDisplay, FakeHttp,
-/// MemoryLeaderboard, MemoryPhotos, FixedTextMeasure (MemoryServices in
+/// MemoryLeaderboard, MemoryOnlineStore, MemoryPhotos, FixedTextMeasure (MemoryServices in
 /// doubles/memory_services.h holds one of each).
 ///
 /// A new service follows the same pattern: its interface in
@@ -54,6 +55,8 @@ struct Services {
     Display* display = nullptr;
     HttpClient* http = nullptr;
     Leaderboard* leaderboard = nullptr;
+    /// The global leaderboard's player and the results waiting for its server.
+    OnlineStore* online = nullptr;
     Photos* photos = nullptr;
     UrlOpener* urls = nullptr;
     Adverts* adverts = nullptr;

@@ -11,6 +11,7 @@
 #include "match/panels.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
+#include "state/online_board.h"
 
 using namespace platform;
 using namespace platform::build;
@@ -21,6 +22,7 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     // The run-long singletons: a copy made here removes itself when one exists.
     SoundController::CreateObject(scene);
     Admanager2::CreateObject(scene);
+    if (!options.leaderboardUrl.empty()) OnlineBoard::CreateObject(scene, options.leaderboardUrl);
 
     // The board controller joins this object when the countdown ends. It is
     // made before the panels so that, within a frame, the board steps before

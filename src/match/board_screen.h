@@ -7,6 +7,8 @@
 struct BoardScreenOptions {
     /// The move hint: after a few seconds without a tap the largest group wiggles.
     bool moveHint = true;
+    /// The global leaderboard's server; empty: matches count on this device only.
+    std::string leaderboardUrl;
 };
 
 /// Builds the board screen's objects (called by the engine when the screen loads).

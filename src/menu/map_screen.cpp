@@ -41,6 +41,7 @@
 #include "screen_parts/small_components.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
+#include "state/online_board.h"
 
 using namespace platform;
 using namespace platform::build;
@@ -506,6 +507,7 @@ void BuildMapScreen(Scene& scene) { BuildMapScreenWith(scene, MapScreenOptions{}
 void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     SoundController::CreateObject(scene);
     Admanager2::CreateObject(scene);
+    if (!options.leaderboardUrl.empty()) OnlineBoard::CreateObject(scene, options.leaderboardUrl);
 
     auto& camera = scene.CreateObject("Main Camera");
     camera.localPosition = {0, 0, -10};

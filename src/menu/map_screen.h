@@ -19,6 +19,8 @@ struct MapScreenOptions {
     std::optional<std::vector<LevelDef>> levels;
     /// The leaderboard the main menu's leaderboard button reports to.
     std::string leaderboardId = "highest_level";
+    /// The global leaderboard's server; empty: the board on this device only.
+    std::string leaderboardUrl;
     /// The video channel the main menu's video button opens; empty leaves
     /// the button out.
     std::string videoChannelUrl;

@@ -159,7 +159,8 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     auto config = app::ParseConfig(
         R"({"app_id": "ca-app", "test_ads": true, "remote_config_url": "https://example.invalid/ads.json",
             "colour": "blue", "leaderboard_id": "best-level", "test_levels": true, "http_timeout": 2.5,
-            "video_channel_url": "https://video.example.invalid/c/keoburst", "move_hint": false})",
+            "video_channel_url": "https://video.example.invalid/c/keoburst", "move_hint": false,
+            "leaderboard_url": "https://board.example.invalid"})",
         warnings, error);
     ASSERT_TRUE(config) << error;
     EXPECT_EQ(config->appId, "ca-app");
@@ -167,6 +168,7 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     EXPECT_TRUE(config->testLevels);
     EXPECT_EQ(config->leaderboardId, "best-level");
     EXPECT_EQ(config->videoChannelUrl, "https://video.example.invalid/c/keoburst");
+    EXPECT_EQ(config->leaderboardUrl, "https://board.example.invalid");
     EXPECT_EQ(config->remoteConfigUrl, "https://example.invalid/ads.json");
     EXPECT_EQ(config->httpTimeout, 2.5f);
     EXPECT_EQ(config->httpConnectTimeout, 10.0f);
@@ -179,6 +181,7 @@ TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {
     ASSERT_TRUE(defaults);
     EXPECT_EQ(defaults->leaderboardId, "highest_level");
     EXPECT_EQ(defaults->videoChannelUrl, "");
+    EXPECT_EQ(defaults->leaderboardUrl, "") << "no global leaderboard unless one is named";
     EXPECT_TRUE(defaults->moveHint) << "the move hint is on unless turned off";
 }
 
@@ -206,6 +209,8 @@ TEST(ConfigTest, BadFilesAndValuesAreRejected) {
         {R"({"remote_config_url": "file:///etc/passwd"})",
          "setting \"remote_config_url\" must be an http:// or https:// address, got \"file:///etc/passwd\""},
         {R"({"leaderboard_id": ""})", "setting \"leaderboard_id\" must be a text that is not empty, got \"\""},
+        {R"({"leaderboard_url": "ftp://board.example.invalid"})",
+         "setting \"leaderboard_url\" must be an http:// or https:// address, got \"ftp://board.example.invalid\""},
         {R"({"video_channel_url": "javascript:void"})",
          "setting \"video_channel_url\" must be an http:// or https:// address, got \"javascript:void\""},
         // An address the opener would refuse is refused at start.

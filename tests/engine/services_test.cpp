@@ -267,6 +267,7 @@ TEST(EngineDeathTest, AMissingServiceStopsTheProgramWhereTheEngineIsMade) {
         {"display", [](Services& s) { s.display = nullptr; }},
         {"http", [](Services& s) { s.http = nullptr; }},
         {"leaderboard", [](Services& s) { s.leaderboard = nullptr; }},
+        {"result queue", [](Services& s) { s.online = nullptr; }},
         {"photos", [](Services& s) { s.photos = nullptr; }},
         {"URL opener", [](Services& s) { s.urls = nullptr; }},
         {"advertising", [](Services& s) { s.adverts = nullptr; }},
