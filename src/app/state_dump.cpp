@@ -12,10 +12,12 @@
 #include "platform/files.h"
 #include "platform/kv_store.h"
 #include "platform/leaderboard.h"
+#include "platform/online_store.h"
 #include "platform/url_opener.h"
 #include "share/screen_shot.h"
 #include "state/game_data.h"
 #include "state/level_def.h"
+#include "state/online_board.h"
 
 namespace app {
 
@@ -119,6 +121,40 @@ Json LeaderboardDump(const platform::Leaderboard& board) {
         {"signed_in", board.IsAuthenticated()},
         {"player", board.PlayerName()},
         {"last_reported_score", last ? Json(*last) : Json(nullptr)},
+    };
+}
+
+/// The global leaderboard's client, without its token (a secret); null when
+/// the game has no leaderboard server.
+Json OnlineDump(const platform::OnlineStore& store) {
+    const OnlineBoard* online = OnlineBoard::instance;
+    if (!online) return nullptr;
+    static constexpr const char* kPlacement[] = {"none", "waiting", "queued", "placed", "refused"};
+    static constexpr const char* kView[] = {"idle", "loading", "loaded", "failed"};
+    const OnlineBoard::Placement& p = online->placement();
+    const OnlineBoard::GlobalView& view = online->global();
+    Json queue = Json::array();
+    for (const auto& q : store.Queue())
+        queue.push_back({{"ticket", q.ticket},
+                         {"level", q.level},
+                         {"claimed_score", q.claimedScore},
+                         {"attempts", q.attempts},
+                         {"next_attempt_at", q.nextAttemptAt}});
+    Json top = Json::array();
+    for (const auto& e : view.top) top.push_back({{"rank", e.rank}, {"nickname", e.nickname}, {"score", e.score}});
+    return {
+        {"server", online->serverUrl},
+        {"registered", online->registered()},
+        {"player_id", online->playerId()},
+        {"nickname", online->nickname()},
+        {"queue", queue},
+        {"placement",
+         {{"state", kPlacement[static_cast<int>(p.state)]}, {"level", p.level}, {"rank", p.rank}, {"size", p.size}}},
+        {"global",
+         {{"state", kView[static_cast<int>(view.state)]},
+          {"size", view.size},
+          {"top", top},
+          {"me_rank", view.me ? Json(view.me->rank) : Json(nullptr)}}},
     };
 }
 
@@ -241,6 +277,7 @@ Json StateDump(platform::Engine& engine) {
         {"sounds", SoundsDump(engine.scene())},
         {"screenshot", ScreenShotDump(engine.scene())},
         {"leaderboard", LeaderboardDump(*s.leaderboard)},
+        {"online", OnlineDump(*s.online)},
         {"ads", AdsDump(s)},
         {"advert_objects", s.adverts->overlay() ? ObjectsDump(*s.adverts->overlay()) : Json::array()},
         {"toast", s.toasts.current()},

@@ -8,6 +8,8 @@
 #include "engine/drawing.h"
 #include "engine/scene_builder.h"
 #include "match/main_game.h"
+#include "match/match_recorder.h"
+#include "match/panel_game_over.h"
 #include "match/panels.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
@@ -86,6 +88,10 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     SceneObject& pause = BuildPausePanel(scene, hud);
     SceneObject& results = BuildResultsPanel(scene, hud);
 
+    // Before the match start, which uses up the boosters the recorder notes.
+    auto& recorder = mainGameObject.AddComponent<MatchRecorder>();
+    if (SceneObject* place = results.FindChild("GlobalPlace")) recorder.placeText = place->GetComponent<TextElement>();
+    if (auto* panel = results.GetComponent<PanelGameOver>()) panel->recorder = &recorder;
     auto& mainGame = mainGameObject.AddComponent<MainGame>();
     mainGame.Timer = &timer;
     mainGame.txtScore = &score;
@@ -97,6 +103,7 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     mainGame.panelPause = &pause;
     mainGame.pauseControl = &pauseControl.object();
     mainGame.x2Badge = &x2.object();
+    mainGame.recorder = &recorder;
     // After the match start and before the board controller, which joins the
     // object last: the hint sees a tap in the frame the board handles it.
     mainGameObject.AddComponent<MoveHint>().on = options.moveHint;

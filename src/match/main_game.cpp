@@ -6,6 +6,7 @@
 #include "ads/admanager2.h"
 #include "board/game_controll.h"
 #include "engine/services.h"
+#include "match/match_recorder.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 
@@ -64,6 +65,7 @@ void MainGame::Update() {
         if (txtStart) txtStart->text = std::to_string(static_cast<int>(timer));
     }
     if (timer <= 1) {
+        if (recorder) recorder->BoardBuilt();
         GameControll::AddTo(object(), {.Target = target,
                                        .Keo1 = keo1,
                                        .Keo2 = keo2,

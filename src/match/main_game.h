@@ -5,6 +5,8 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
+class MatchRecorder;
+
 class MainGame : public platform::Component {
 public:
     /// Set by the results panel's replay; skips the opening wait from then on.
@@ -23,6 +25,8 @@ public:
     platform::SceneObject* pauseControl = nullptr;
     /// Shown for the whole match when it scores double (optional).
     platform::SceneObject* x2Badge = nullptr;
+    /// Told when the board is built, so a ticketed match is recorded (optional).
+    MatchRecorder* recorder = nullptr;
 
     void OnCreate() override;
     void Start() override;

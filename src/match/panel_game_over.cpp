@@ -10,9 +10,11 @@
 #include "board/game_controll.h"
 #include "engine/services.h"
 #include "match/main_game.h"
+#include "match/match_recorder.h"
 #include "match/save_level_number.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
+#include "state/online_board.h"
 #include "state/prefs_controll.h"
 
 namespace {
@@ -82,6 +84,7 @@ void PanelGameOver::OnDestroy() {
     if (verdict_ != Outcome::None || !GameControll::isGameOver) return;
     verdict_ = Decide();
     if (verdict_ != Outcome::Failed) SaveProgress();
+    if (recorder) recorder->Judged(total_);
 }
 
 platform::Routine PanelGameOver::delayGameOver(PanelGameOver* self) {
@@ -150,6 +153,7 @@ PanelGameOver::Outcome PanelGameOver::Decide() {
 void PanelGameOver::JudgeNow() {
     if (verdict_ != Outcome::None || !GameControll::isGameOver) return;
     verdict_ = Decide();
+    if (recorder) recorder->Judged(total_);
     Show(waitBackdrop, false);
     switch (verdict_) {
         case Outcome::Completed:
@@ -206,6 +210,8 @@ void PanelGameOver::Failed() {
 void PanelGameOver::ButReplay() {
     PlaySound(CLIP::EAT);
     MainGame::isrestart = true;
+    // A replay is a new match: it asks for a ticket of its own.
+    if (OnlineBoard::instance) OnlineBoard::instance->AskTicket(GameData::Level);
     services().screens.Reload();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
+class MatchRecorder;
 class SaveLevelNumber;
 
 class PanelGameOver : public platform::Component {
@@ -33,6 +34,8 @@ public:
     platform::SceneObject* keo2Done = nullptr;
     /// Marks the game as beaten when the final level is completed (on WinPanel).
     SaveLevelNumber* finalLevel = nullptr;
+    /// Hands a ticketed match's record to the leaderboard at the verdict (optional).
+    MatchRecorder* recorder = nullptr;
 
     void Start() override;
     void Update() override;

@@ -76,9 +76,13 @@ SceneObject& BuildResultsPanel(Scene& scene, SceneObject& canvas) {
     auto& replayFailed = ImageButton(scene, contents, "ReplayWenFailed", {131, 482, 100, 100}, "btn_replay");
     auto& cancel = ImageButton(scene, contents, "Cancel", {190, 482, 100, 100}, "btn_home");
     auto& next = ImageButton(scene, contents, "Next", {308, 482, 100, 100}, "btn_next");
+    // Where a match played for the global leaderboard placed on its level's
+    // board, between the buttons and the video button.
+    auto& place = Text(scene, contents, "GlobalPlace", {50, 584, 380, 30}, "", 20, {1.0f, 0.93f, 0.6f, 1});
+    place.outline = 2;
     // A rewarded video on request; without one ready, a toast says so. Under
     // the buttons, inside the panel's frame.
-    ImageButton(scene, contents, "WatchVideo", {120, 598, 240, 64}, "btn_wide", "Watch a video", 24)
+    ImageButton(scene, contents, "WatchVideo", {120, 614, 240, 64}, "btn_wide", "Watch a video", 24)
         .AddPressHandler([] {
             if (Admanager2::instance) Admanager2::instance->Watch_VideoAdBtn();
         });

@@ -3,6 +3,8 @@
 
 #include "engine/services.h"
 #include "sound/sound_controller.h"
+#include "state/game_data.h"
+#include "state/online_board.h"
 
 void Shop::Start() {
     if (playButton) playButton->AddPressHandler([this] { Play(); });
@@ -11,6 +13,8 @@ void Shop::Start() {
 void Shop::Play() {
     if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
     if (panelGray) panelGray->SetActive(true);
+    // The wait before the board and its countdown give the ticket time to come.
+    if (OnlineBoard::instance) OnlineBoard::instance->AskTicket(GameData::Level);
     StartRoutine(play(this));
 }
 

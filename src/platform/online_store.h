@@ -25,8 +25,8 @@ struct QueuedResult {
     int level = 0;
     std::string record;  ///< the match record text
     std::int64_t claimedScore = 0;
-    int attempts = 0;                 ///< sends that failed so far
-    std::int64_t nextAttemptAt = 0;   ///< Unix seconds; 0: at once
+    int attempts = 0;                ///< sends that failed so far
+    std::int64_t nextAttemptAt = 0;  ///< Unix seconds; 0: at once
     friend bool operator==(const QueuedResult&, const QueuedResult&) = default;
 };
 

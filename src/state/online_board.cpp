@@ -314,7 +314,11 @@ std::size_t OnlineBoard::queued() const { return store_->Queue().size(); }
 void OnlineBoard::SendNext() {
     const std::int64_t now = store_->Now();
     for (const platform::QueuedResult& q : store_->Queue()) {
-        if (q.nextAttemptAt > now) continue;
+        // A start is a good moment to try (the network may be back): each
+        // result is sent once at once, and the backoff goes on from there.
+        const bool firstThisRun = std::find(tried_.begin(), tried_.end(), q.id) == tried_.end();
+        if (!firstThisRun && q.nextAttemptAt > now) continue;
+        if (firstThisRun) tried_.push_back(q.id);
         Json body{{"ticket", q.ticket}, {"record", q.record}, {"claimed_score", q.claimedScore}};
         sending_ = Call("POST", "/v1/results", body.dump(), true);
         sendingId_ = q.id;
@@ -379,7 +383,8 @@ void OnlineBoard::RefreshGlobal() {
     global_.state = GlobalView::State::Loading;
     topRequest_ = Call("GET", std::string("/v1/boards/") + kHighestLevel + "?limit=10&offset=0", {}, false);
     aroundRequest_.reset();
-    if (player_) aroundRequest_ = Call("GET", std::string("/v1/boards/") + kHighestLevel + "/around-me?radius=5", {}, true);
+    if (player_)
+        aroundRequest_ = Call("GET", std::string("/v1/boards/") + kHighestLevel + "/around-me?radius=5", {}, true);
 }
 
 void OnlineBoard::FinishGlobal() {

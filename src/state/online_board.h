@@ -11,7 +11,8 @@
 //   registering -> registered            POST /v1/players, once per device
 //   Play pressed -> ticket asked         POST /v1/tickets; taken when the board is built
 //   verdict -> result queued -> sent     POST /v1/results, retried with backoff until
-//                                        the server has it (200) or refuses it for good
+//                                        the server has it (200) or refuses it for good;
+//                                        each start tries every queued result once at once
 #pragma once
 
 #include <cstdint>
@@ -68,8 +69,8 @@ public:
         enum class State { Idle, Loading, Loaded, Failed };
         State state = State::Idle;
         int size = 0;
-        std::vector<Entry> top;  ///< the first 10
-        std::optional<Entry> me;  ///< the player's own rank and score, if ranked
+        std::vector<Entry> top;     ///< the first 10
+        std::optional<Entry> me;    ///< the player's own rank and score, if ranked
         std::vector<Entry> around;  ///< the entries around the player
     };
     enum class NicknameState { Idle, Sending, Saved, Refused, Failed };
@@ -126,8 +127,7 @@ public:
 
 private:
     std::string Url(std::string_view path) const;
-    std::shared_ptr<platform::HttpRequest> Call(std::string method, std::string_view path, std::string body,
-                                                bool auth);
+    std::shared_ptr<platform::HttpRequest> Call(std::string method, std::string_view path, std::string body, bool auth);
     void Register();
     void SendNext();
     void FinishRegistration();
@@ -151,7 +151,8 @@ private:
 
     std::shared_ptr<platform::HttpRequest> sending_;
     std::int64_t sendingId_ = 0;
-    bool sendFailing_ = false;  // the last send failed; logged until one succeeds
+    std::vector<std::int64_t> tried_;  // results sent at least once in this run
+    bool sendFailing_ = false;         // the last send failed; logged until one succeeds
 
     std::shared_ptr<platform::HttpRequest> nicknameRequest_;
     std::string nicknameSent_;

@@ -165,19 +165,27 @@ TEST_F(OnlineBoardTest, AResultTheServerCouldNotTakeWaitsAcrossARestartAndBacksO
     EXPECT_EQ(store.Queue()[0].attempts, 1);
     EXPECT_EQ(store.Queue()[0].nextAttemptAt, store.now + 30);
 
-    Start();  // the game is closed and opened again: the result is still there
     Step(120);
-    EXPECT_EQ(Calls("POST", "/v1/results"), 1);  // still backing off
+    EXPECT_EQ(Calls("POST", "/v1/results"), 1);  // backing off
     store.now += 30;
     Step(3);
     EXPECT_EQ(Calls("POST", "/v1/results"), 2);
     EXPECT_EQ(store.Queue()[0].attempts, 2);
     EXPECT_EQ(store.Queue()[0].nextAttemptAt, store.now + 60);  // doubled
 
-    server.failNext = 0;
-    store.now += 59;
+    Start();  // the game is closed and opened again: the result is still there and tried at once
     Step(3);
-    EXPECT_EQ(Calls("POST", "/v1/results"), 2);
+    EXPECT_EQ(Calls("POST", "/v1/results"), 3);
+    ASSERT_EQ(store.Queue().size(), 1u);
+    EXPECT_EQ(store.Queue()[0].attempts, 3);
+    EXPECT_EQ(store.Queue()[0].nextAttemptAt, store.now + 120);  // the backoff goes on across the restart
+    Step(120);
+    EXPECT_EQ(Calls("POST", "/v1/results"), 3);
+
+    server.failNext = 0;
+    store.now += 119;
+    Step(3);
+    EXPECT_EQ(Calls("POST", "/v1/results"), 3);
     store.now += 1;
     Step(3);
     EXPECT_TRUE(store.Queue().empty());
@@ -222,19 +230,21 @@ TEST(OnlineBoardNickname, Rules) {
     const Case cases[] = {
         {"Mai", "Mai"},
         {"  Mai Anh \t", "Mai Anh"},
-        {"Nguy\xE1\xBB\x85n", "Nguy\xE1\xBB\x85n"},              // a letter of three bytes
-        {std::string(20, 'x'), std::string(20, 'x')},            // 20 characters
+        {"Nguy\xE1\xBB\x85n", "Nguy\xE1\xBB\x85n"},    // a letter of three bytes
+        {std::string(20, 'x'), std::string(20, 'x')},  // 20 characters
         {accents, accents},
         {accents + "\xC3\xA9", std::nullopt},
         {std::string(21, 'x'), std::nullopt},
         {"", std::nullopt},
         {"   ", std::nullopt},
-        {"Mai\nAnh", std::nullopt},           // a control character
-        {"Mai\xE2\x80\x8B", std::nullopt},    // a zero-width space (a format character)
-        {"\xE2\x80\xAE" "evil", std::nullopt},  // a right-to-left override
-        {"Mai\xC3", std::nullopt},            // cut in the middle of a character
-        {"\xC0\xAF", std::nullopt},           // an overlong encoding
-        {"\xED\xA0\x80", std::nullopt},       // a surrogate
+        {"Mai\nAnh", std::nullopt},         // a control character
+        {"Mai\xE2\x80\x8B", std::nullopt},  // a zero-width space (a format character)
+        {"\xE2\x80\xAE"
+         "evil",
+         std::nullopt},                  // a right-to-left override
+        {"Mai\xC3", std::nullopt},       // cut in the middle of a character
+        {"\xC0\xAF", std::nullopt},      // an overlong encoding
+        {"\xED\xA0\x80", std::nullopt},  // a surrogate
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

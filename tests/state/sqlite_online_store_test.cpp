@@ -81,7 +81,7 @@ TEST_F(SqliteOnlineStoreTest, TheDatabaseHoldingTheTokenIsTheOwnersAlone) {
     ASSERT_EQ(chmod(db.c_str(), 0644), 0);
     auto online = Open();
     online->SavePlayer({"p-1", "tok-secret", "Player 4821"});
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(db.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     for (auto& line : log.Lines()) EXPECT_EQ(line.find("tok-secret"), std::string::npos) << line;
@@ -97,10 +97,11 @@ TEST_F(SqliteOnlineStoreTest, ATableItCannotReadLeavesItInMemoryAndTheFileAlone)
     auto online = Open();
     EXPECT_FALSE(online->Persistent());
     QueuedResult r = Result("t-1", 3);
-    EXPECT_FALSE(online->Enqueue(r));  // not on the device ...
+    EXPECT_FALSE(online->Enqueue(r));       // not on the device ...
     EXPECT_EQ(online->Queue().size(), 1u);  // ... but sent from memory this run
     bool logged = false;
-    for (auto& line : log.Lines()) logged = logged || line.find("kept in memory only for this run") != std::string::npos;
+    for (auto& line : log.Lines())
+        logged = logged || line.find("kept in memory only for this run") != std::string::npos;
     EXPECT_TRUE(logged);
 }
 

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,7 @@ public:
                              .dump()};
         }
         if (method == "POST" && path == "/v1/results") {
+            if (resultsAway) return Error(503, "unavailable", "The store is away.");
             const std::string ticket = json->value("ticket", "");
             const std::string record = json->value("record", "");
             auto t = tickets_.find(ticket);
@@ -139,8 +141,9 @@ public:
     }
 
     // What a test sets and reads (under the test's own ordering).
-    int failNext = 0;         ///< answer this many requests with 503 first
-    bool refuseNext = false;  ///< refuse the next new result as record_invalid
+    std::atomic<int> failNext = 0;          ///< answer this many requests with 503 first
+    std::atomic<bool> resultsAway = false;  ///< answer every result with 503
+    bool refuseNext = false;                ///< refuse the next new result as record_invalid
     std::uint32_t nextSeed = 1234567890;
     std::vector<Result> results;
     int requests = 0;

@@ -45,8 +45,7 @@ void BindText(sqlite3_stmt* stmt, int i, const std::string& text) {
 }
 
 /// Reads both tables; explains the first row that is not ours.
-bool ReadAll(sqlite3* db, std::optional<OnlinePlayer>& player, std::vector<QueuedResult>& queue,
-             std::string& reason) {
+bool ReadAll(sqlite3* db, std::optional<OnlinePlayer>& player, std::vector<QueuedResult>& queue, std::string& reason) {
     sqlite::Statement p;
     int rc = sqlite3_prepare_v2(db, kSelectPlayer, -1, p.Out(), nullptr);
     if (rc == SQLITE_OK && (rc = sqlite3_step(p.Get())) == SQLITE_ROW) {

@@ -1,0 +1,59 @@
+// The record of a match played for the global leaderboard: the ticket it was
+// played on, the boosters bought and every input the board screen received,
+// by frame step, written when the results panel judges it and handed to the
+// leaderboard's queue.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "state/online_board.h"
+
+class MatchRecorder final : public platform::Component {
+public:
+    /// One input as the board screen received it.
+    struct Input {
+        std::int64_t frame = 0;  ///< frame step from the board screen's first (0)
+        bool back = false;       ///< the back key; otherwise a tap at x, y
+        float x = 0;             ///< reference pixels, origin top left
+        float y = 0;
+    };
+
+    /// The results panel's line for this match's place on the level's board;
+    /// hidden for a match played on this device only.
+    platform::TextElement* placeText = nullptr;
+
+    /// Reads the boosters the match starts with; runs before the match start
+    /// uses them up (the recorder is made first on its object).
+    void OnCreate() override;
+    void Update() override;
+
+    /// The board is being built: takes the ticket if it came, and from then on
+    /// the match is recorded for the global board; without one it counts on
+    /// this device only and nothing is kept.
+    void BoardBuilt();
+    /// The results panel judged the match with `score`: writes the record and
+    /// queues it (once).
+    void Judged(std::int64_t score);
+
+    bool ticketed() const { return ticket_.has_value(); }
+    const std::vector<Input>& inputs() const { return inputs_; }
+    std::int64_t frame() const { return frame_; }
+
+    /// The match record's text, as the server reads it.
+    static std::string Write(const OnlineBoard::Ticket& ticket, bool x2, int extraSeconds,
+                             const std::vector<Input>& inputs, std::int64_t endFrame);
+
+private:
+    std::int64_t frame_ = -1;
+    bool recording_ = true;  // until the board is built without a ticket
+    bool x2_ = false;
+    int extraSeconds_ = 0;
+    std::optional<OnlineBoard::Ticket> ticket_;
+    std::vector<Input> inputs_;
+    bool judged_ = false;
+};
