@@ -99,6 +99,9 @@ void InputRecorder::Record(std::int64_t frame, const platform::Input& in) {
     if (in.wheel != 0) Line(frame, "wheel " + At(p) + " " + Number(in.wheel));
     if (in.backPressed) Line(frame, "back");
     if (in.hidden) Line(frame, "hide");
+    if (!in.text.empty()) Line(frame, "type " + in.text);
+    if (in.erasePressed) Line(frame, "key erase");
+    if (in.enterPressed) Line(frame, "key enter");
 }
 
 std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed, const std::string& clock,
@@ -118,7 +121,7 @@ std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed,
     for (const auto& [key, value] : store.All())
         progress += (progress.empty() ? "" : " ") + OneLine(key) + "=" + std::to_string(value);
     std::vector<std::string> header = {
-        "Keo Burst input recording; every tap, pointer move, wheel turn and back key by frame step.",
+        "Keo Burst input recording; every tap, pointer move, wheel turn, back key and typed text by frame step.",
         "seed " + std::to_string(seed),
         "clock " + clock,
         "size " + std::to_string(opt.width) + "x" + std::to_string(opt.height),

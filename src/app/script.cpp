@@ -70,6 +70,16 @@ void ApplyInput(const ScriptCommand& c, platform::Input& input) {
         case Kind::Hide:
             input.hidden = true;
             break;
+        // Typing reaches the game as a keyboard's would: only while it wants text.
+        case Kind::Type:
+            if (input.wantsText) input.text += c.text;
+            break;
+        case Kind::Erase:
+            if (input.wantsText) input.erasePressed = true;
+            break;
+        case Kind::Enter:
+            if (input.wantsText) input.enterPressed = true;
+            break;
         default:
             break;
     }
@@ -166,10 +176,24 @@ struct CommandSyntax {
     const char* name;
     CommandParser parse;
 };
+std::string ParseType(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() < 3) return "type takes the text to type: F type TEXT";
+    c.kind = ScriptCommand::Kind::Type;
+    for (std::size_t i = 2; i < w.size(); ++i) c.text += (i > 2 ? " " : "") + w[i];
+    return {};
+}
+
+std::string ParseKey(const Words& w, ScriptCommand& c, std::vector<ScriptCommand>&) {
+    if (w.size() != 3 || (w[2] != "erase" && w[2] != "enter")) return "key takes erase or enter: F key erase";
+    c.kind = w[2] == "erase" ? ScriptCommand::Kind::Erase : ScriptCommand::Kind::Enter;
+    return {};
+}
+
 constexpr CommandSyntax kCommands[] = {
     {"tap", ParseTap},      {"press", ParsePress},  {"back", ParseBare},   {"hide", ParseBare},
     {"down", ParsePointer}, {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag},
     {"wheel", ParseWheel},  {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
+    {"type", ParseType}, {"key", ParseKey},
 };
 
 }  // namespace
@@ -196,7 +220,7 @@ std::optional<std::vector<ScriptCommand>> ParseScript(const std::string& text, s
                                           [&](const CommandSyntax& s) { return w[1] == s.name; });
         if (syntax == std::end(kCommands))
             return fail("unknown command \"" + w[1] +
-                        "\" (tap, press, back, hide, down, move, up, drag, wheel, shot, dump, quit)");
+                        "\" (tap, press, back, hide, down, move, up, drag, wheel, type, key, shot, dump, quit)");
         const std::size_t before = out.size();
         if (std::string why = syntax->parse(w, c, out); !why.empty()) return fail(why);
         if (out.size() == before) out.push_back(std::move(c));

@@ -1,6 +1,8 @@
 // The pointer and keys of one frame, filled in by the backend.
 #pragma once
 
+#include <string>
+
 #include "platform/math.h"
 
 namespace platform {
@@ -24,6 +26,14 @@ struct Input {
     /// player (the content under the pointer moves down, showing what is above).
     float wheel = 0;
 
+    /// Typed text. The game sets `wantsText` while a text entry of its own
+    /// has the focus (the backend then opens the device's keyboard and its
+    /// input method); the backend fills the rest, only while it is set.
+    bool wantsText = false;
+    std::string text;           ///< text typed this frame, UTF-8
+    bool erasePressed = false;  ///< Backspace this frame
+    bool enterPressed = false;  ///< Enter (the keyboard's done key) this frame
+
     /// Clears the edge flags; the engine calls it once at the end of each frame.
     void EndFrame() {
         pointerDown = false;
@@ -32,6 +42,9 @@ struct Input {
         hidden = false;
         pointerOnElement = false;
         wheel = 0;
+        text.clear();
+        erasePressed = false;
+        enterPressed = false;
     }
 };
 

@@ -23,6 +23,7 @@
 #include "engine/scene_builder.h"
 #include "engine/services.h"
 #include "menu/buy_controll.h"
+#include "menu/global_board_view.h"
 #include "menu/help_card.h"
 #include "menu/item_loading.h"
 #include "menu/leaderboard_view.h"
@@ -446,7 +447,59 @@ ShopParts BuildShop(Scene& scene, SceneObject& overlay) {
 struct BoardParts {
     LeaderboardView* view = nullptr;
     Button* post = nullptr;  ///< reports again from the panel
+    GlobalBoardView* global = nullptr;
 };
+
+/// The global board, in place of the one on this device when the game has a
+/// leaderboard server: the top 10, the player's neighbours, the nickname and
+/// its entry.
+GlobalBoardView& BuildGlobalBoard(Scene& scene, SceneObject& root) {
+    auto& global = root.AddComponent<GlobalBoardView>();
+    auto& part = Element(scene, root, "GlobalBoard", {30, 210, 420, 462});
+    global.globalPart = &part;
+    Text(scene, part, "txtGlobalTitle", {50, 234, 380, 24}, "Highest level completed, all players", 18, kInk);
+    global.status = &Text(scene, part, "txtGlobalStatus", {50, 258, 380, 24}, "", 18, kInk);
+    const Color head{kInk.r, kInk.g, kInk.b, 0.7f};
+    Text(scene, part, "headGlobalRank", {58, 282, 56, 20}, "Rank", 14, head, TextAlign::Left);
+    Text(scene, part, "headGlobalPlayer", {118, 282, 220, 20}, "Player", 14, head, TextAlign::Left);
+    Text(scene, part, "headGlobalLevel", {346, 282, 74, 20}, "Level", 14, head, TextAlign::Right);
+    auto row = [&](const std::string& name, float y) {
+        auto& r = Element(scene, part, name, {54, y, 372, 21});
+        r.AddComponent<ImageElement>().color = {0.42f, 0.2f, 0.5f, 0.08f};
+        Text(scene, r, "Rank", {58, y, 56, 21}, "", 16, kInk, TextAlign::Left);
+        Text(scene, r, "Player", {118, y, 220, 21}, "", 17, kInk, TextAlign::Left);
+        Text(scene, r, "Level", {346, y, 74, 21}, "", 17, kInk, TextAlign::Right);
+        return &r;
+    };
+    for (int i = 0; i < 10; ++i) global.rows.push_back(row("GlobalRow" + std::to_string(i + 1), 304 + 21.0f * i));
+    global.aroundHead = &Text(scene, part, "txtAroundYou", {50, 516, 380, 20}, "Around you", 15, head).object();
+    for (int i = 0; i < 3; ++i) global.aroundRows.push_back(row("AroundRow" + std::to_string(i + 1), 537 + 21.0f * i));
+    global.name = &Text(scene, part, "txtNickname", {50, 604, 236, 62}, "", 19, kInk, TextAlign::Left);
+    // At least 59 reference px each way, as every control.
+    global.rename = &ImageButton(scene, part, "RenameButton", {292, 604, 140, 62}, "btn_wide", "Rename", 22);
+
+    // The entry stands over the rows on a plate of its own while it is open.
+    auto& entryRoot = Element(scene, part, "NicknameEntry", {30, 210, 420, 462});
+    Image(scene, entryRoot, "NicknamePlate", {44, 232, 392, 420}, "panel");
+    OutlinedText(scene, entryRoot, "txtNicknameTitle", {60, 258, 360, 40}, "Your name on the board", 26, 2,
+                 Color::White());
+    Image(scene, entryRoot, "NicknameFieldBox", {64, 312, 352, 64}, "", {1, 1, 1, 0.92f});
+    auto& entry = entryRoot.AddComponent<NicknameEntry>();
+    entry.field = &Text(scene, entryRoot, "NicknameField", {76, 312, 332, 64}, "", 26, kInk, TextAlign::Left);
+    entry.message = &Text(scene, entryRoot, "txtNicknameMessage", {60, 386, 360, 54}, "", 17, kInk);
+    ImageButton(scene, entryRoot, "NicknameSave", {76, 456, 150, 64}, "btn_wide", "Save", 24).AddPressHandler([&entry] {
+        entry.Save();
+    });
+    ImageButton(scene, entryRoot, "NicknameCancel", {254, 456, 150, 64}, "btn_wide", "Cancel", 24)
+        .AddPressHandler([&entry] { entry.Close(); });
+    entryRoot.SetActive(false);
+    global.entry = &entry;
+    global.rename->AddPressHandler([&entry] {
+        if (OnlineBoard::instance) entry.Open(OnlineBoard::instance->nickname());
+    });
+    part.SetActive(false);
+    return global;
+}
 
 BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::string& board) {
     constexpr int kRows = 5;
@@ -461,27 +514,31 @@ BoardParts BuildLeaderboardView(Scene& scene, SceneObject& overlay, const std::s
     });
     root.AddComponent<Cover>().onBack = [&view] { view.Close(); };
 
-    Text(scene, root, "txtBoardTitle", {50, 232, 380, 30}, "Highest level completed", 22, kInk);
-    view.status = &Text(scene, root, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);
+    // The board on this device; the global board takes its place when there is one.
+    auto& local = Element(scene, root, "LocalBoard", {30, 210, 420, 462});
+    Text(scene, local, "txtBoardTitle", {50, 232, 380, 30}, "Highest level completed", 22, kInk);
+    view.status = &Text(scene, local, "txtSignedIn", {50, 260, 380, 26}, "", 17, kInk);
     // Column heads over the rows: player, level, when reported.
     const Color head{kInk.r, kInk.g, kInk.b, 0.7f};
-    Text(scene, root, "headPlayer", {66, 292, 140, 22}, "Player", 16, head, TextAlign::Left);
-    Text(scene, root, "headLevel", {206, 292, 70, 22}, "Level", 16, head);
-    Text(scene, root, "headWhen", {290, 292, 130, 22}, "Reported", 16, head, TextAlign::Right);
+    Text(scene, local, "headPlayer", {66, 292, 140, 22}, "Player", 16, head, TextAlign::Left);
+    Text(scene, local, "headLevel", {206, 292, 70, 22}, "Level", 16, head);
+    Text(scene, local, "headWhen", {290, 292, 130, 22}, "Reported", 16, head, TextAlign::Right);
     for (int i = 0; i < kRows; ++i) {
         const float y = 318 + 52.0f * static_cast<float>(i);
-        auto& row = Element(scene, root, "Row" + std::to_string(i + 1), {54, y, 372, 46});
+        auto& row = Element(scene, local, "Row" + std::to_string(i + 1), {54, y, 372, 46});
         row.AddComponent<ImageElement>().color = {0.42f, 0.2f, 0.5f, i % 2 == 0 ? 0.12f : 0.05f};
         Text(scene, row, "Player", {66, y, 140, 46}, "", 21, kInk, TextAlign::Left);
         Text(scene, row, "Level", {206, y, 70, 46}, "", 24, kInk);
         Text(scene, row, "When", {290, y, 130, 46}, "", 16, kInk, TextAlign::Right);
         view.rows.push_back(&row);
     }
-    view.empty = &Text(scene, root, "txtNoEntries", {50, 330, 380, 120},
+    view.empty = &Text(scene, local, "txtNoEntries", {50, 330, 380, 120},
                        "No level reported yet.\nPress Report to post\nyour highest level.", 21, kInk);
 
-    auto& post = ImageButton(scene, root, "LeaderboardPost", {120, 598, 240, 64}, "btn_wide", "Report", 26);
-    return {&view, &post};
+    auto& post = ImageButton(scene, local, "LeaderboardPost", {120, 598, 240, 64}, "btn_wide", "Report", 26);
+    GlobalBoardView& global = BuildGlobalBoard(scene, root);
+    global.local = &local;
+    return {&view, &post, &global};
 }
 
 std::vector<LevelDef> ReadLevelSet(Scene& scene) {
@@ -572,9 +629,10 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     // panel's own button reports again once the player is signed in.
     auto& myBoard = menuView.leaderboard->object().AddComponent<MyBoard>();
     myBoard.leaderboard = options.leaderboardId;
-    menuView.leaderboard->AddPressHandler([&myBoard, view = board.view] {
+    menuView.leaderboard->AddPressHandler([&myBoard, view = board.view, global = board.global] {
         myBoard.UpLeaderBoad();
         view->Open();
+        global->Open();
     });
     board.post->AddPressHandler([&myBoard] { myBoard.UpLeaderBoad(); });
 

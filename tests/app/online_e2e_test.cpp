@@ -71,7 +71,8 @@ std::vector<std::string> QueuedTickets(const fs::path& db) {
     if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(h, "SELECT ticket FROM result_queue ORDER BY id", -1, &s, nullptr) == SQLITE_OK)
-            while (sqlite3_step(s) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+            while (sqlite3_step(s) == SQLITE_ROW)
+                out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
         sqlite3_finalize(s);
     }
     sqlite3_close_v2(h);
@@ -107,7 +108,7 @@ TEST_F(OnlineE2E, ATicketedMatchReachesTheServerAndThePanelShowsItsPlace) {
     // the database that keeps it is the owner's alone.
     EXPECT_EQ(dump.dump().find("-secret"), std::string::npos);
     EXPECT_EQ(run.outcome.stderrText.find("-secret"), std::string::npos);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat((online.game.dataDir / "progress.db").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(fake.players(), 1u);
@@ -158,6 +159,45 @@ TEST_F(OnlineE2E, WithoutTheServerTheMatchIsPlayedAndCountsOnThisDevice) {
     EXPECT_EQ(dump.at("online").at("placement").at("state"), "none");
     EXPECT_EQ(TextOf(dump, "GlobalPlace"), "");
     EXPECT_TRUE(LogHas(dump, "Cannot register with the leaderboard server"));
+}
+
+// The leaderboard panel with a world of players: the top 10, the player's
+// rank among them after a match, and a new name typed into the entry.
+TEST_F(OnlineE2E, TheLeaderboardPanelShowsTheWorldsBoardAndTakesANewName) {
+    const char* names[] = {"Linh",     "Quang Huy", "Mai Anh", "Bao",    "Thu Trang", "Duc", "Hoa",
+                           "Khanh Vy", "Tuan",      "Ngoc",    "Phuong", "Long",      "Vy",  "An"};
+    for (int i = 0; i < 14; ++i) fake.AddPlayer(names[i], 50 - 3 * i);
+    OnlineGame online(server.Url(""));
+    online.game.args = {"--size", "480x800"};         // shots to look at
+    ASSERT_EQ(online.Play(Match(30)).exitCode(), 0);  // level 1 for this player: the last place
+
+    // Headless frames run faster than the server answers: generous gaps.
+    Script s;
+    s.Back(2).Press(10, "Leaderboard").Shot(2000).Dump(2000);
+    s.Press(2001, "RenameButton").Dump(2005);
+    for (int i = 0; i < 11; ++i) s.Raw(std::to_string(2006 + i) + " key erase");
+    s.Raw("2020 type Minh Khoa");
+    s.Shot(2022).Raw("2023 key enter").Dump(9000).Shot(9000).Quit(9000);
+    GameRun run = online.Play(s);
+    ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+
+    Json board = run.Dump(2000);
+    EXPECT_EQ(board.at("online").at("global").at("state"), "loaded");
+    EXPECT_EQ(board.at("online").at("global").at("size"), 15);
+    EXPECT_EQ(board.at("online").at("global").at("me_rank"), 15);
+    EXPECT_EQ(TextOf(board, "txtGlobalStatus"), "You: #15 of 15, level 1");
+    EXPECT_EQ(TextsOf(board, "Rank").size(), 12u);  // 10 at the top, the player and the one above
+    EXPECT_TRUE(Shown(board, "txtAroundYou"));
+    EXPECT_FALSE(Shown(board, "LeaderboardPost")) << "the board of this device is not shown";
+
+    EXPECT_TRUE(Shown(run.Dump(2005), "NicknameField"));
+    Json renamed = run.Dump(9000);
+    EXPECT_EQ(renamed.at("online").at("nickname"), "Minh Khoa");
+    EXPECT_FALSE(Shown(renamed, "NicknameField"));
+    EXPECT_EQ(TextOf(renamed, "txtNickname"), "Name: Minh Khoa");
+    EXPECT_EQ(renamed.at("online").at("global").at("state"), "loaded");
+    EXPECT_EQ(TextsOf(renamed, "Player").back(), "Minh Khoa (you)");
+    std::cerr << "shots: " << run.ShotPath(2000) << " " << run.ShotPath(2022) << " " << run.ShotPath(9000) << "\n";
 }
 
 // Kills the game at random moments of matches whose results go to the

@@ -286,6 +286,12 @@ TEST_F(OnlineBoardTest, TheGlobalViewHasTheTopAndThePlayersPlace) {
     ASSERT_TRUE(view.me);
     EXPECT_EQ(view.me->rank, 1);
 
+    // A new name is shown on the board as soon as the server has it.
+    board().ChangeNickname("Mai");
+    Step(6);
+    ASSERT_EQ(board().global().state, OnlineBoard::GlobalView::State::Loaded);
+    EXPECT_EQ(board().global().top[0].nickname, "Mai");
+
     server.failNext = 1;
     board().RefreshGlobal();
     Step(3);

@@ -129,6 +129,14 @@ public:
         server.Get("/v1/.*", route);
     }
 
+    /// Puts another player on the boards, as if registered and verified up to `level`.
+    void AddPlayer(const std::string& nickname, std::int64_t level) {
+        std::lock_guard lock(mutex_);
+        const std::string id = "other-" + std::to_string(players_.size() + 1);
+        players_["other-token-" + std::to_string(players_.size() + 1)] = {id, nickname};
+        best_[id] = level;
+    }
+
     /// The level a ticket was given for.
     int TicketLevel(const std::string& ticket) {
         std::lock_guard lock(mutex_);

@@ -25,6 +25,13 @@ bool SdlInput::Handle(const SDL_Event& e, Input& input, const Geometry& g) {
                 SDL_TICKS_PASSED(e.key.timestamp, focusAt_ + kFocusSettleMs)) {
                 input.backPressed = true;
             }
+            if (input.wantsText && e.key.keysym.sym == SDLK_BACKSPACE) input.erasePressed = true;
+            if (input.wantsText && !e.key.repeat &&
+                (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+                input.enterPressed = true;
+            return true;
+        case SDL_TEXTINPUT:
+            if (input.wantsText && input.text.size() < 256) input.text += e.text.text;
             return true;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return true;

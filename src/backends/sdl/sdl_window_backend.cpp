@@ -277,6 +277,14 @@ bool SdlWindowBackend::Handle(const SDL_Event& e, Input& input) {
 }
 
 bool SdlWindowBackend::PollEvents(Input& input) {
+    // A text entry of the game's has the focus: SDL's text input (a phone's
+    // keyboard, the desktop's input method) is on while it has.
+    if (input.wantsText != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (input.wantsText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) running = Handle(e, input) && running;
