@@ -26,10 +26,12 @@ struct Input {
     /// player (the content under the pointer moves down, showing what is above).
     float wheel = 0;
 
-    /// Typed text. The game sets `wantsText` while a text entry of its own
-    /// has the focus (the backend then opens the device's keyboard and its
-    /// input method); the backend fills the rest, only while it is set.
+    /// Typed text. A text entry of the game's calls WantText() in each frame
+    /// step it has the focus; from the end of that frame `wantsText` holds,
+    /// the backend opens the device's keyboard and its input method and fills
+    /// the fields below, until a frame passes without the call.
     bool wantsText = false;
+    void WantText() { wantTextNext_ = true; }
     std::string text;           ///< text typed this frame, UTF-8
     bool erasePressed = false;  ///< Backspace this frame
     bool enterPressed = false;  ///< Enter (the keyboard's done key) this frame
@@ -45,7 +47,12 @@ struct Input {
         text.clear();
         erasePressed = false;
         enterPressed = false;
+        wantsText = wantTextNext_;
+        wantTextNext_ = false;
     }
+
+private:
+    bool wantTextNext_ = false;
 };
 
 }  // namespace platform

@@ -1,8 +1,6 @@
 // Recording a ticketed match and handing its record to the leaderboard queue.
 #include "match/match_recorder.h"
 
-#include <cmath>
-
 #include "engine/services.h"
 #include "state/game_data.h"
 
@@ -52,23 +50,10 @@ void MatchRecorder::Judged(std::int64_t score) {
     if (judged_ || !ticket_) return;
     judged_ = true;
     recording_ = false;
-    if (OnlineBoard::instance)
-        OnlineBoard::instance->Submit(*ticket_, Write(*ticket_, x2_, extraSeconds_, inputs_, frame_), score);
-}
-
-std::string MatchRecorder::Write(const OnlineBoard::Ticket& ticket, bool x2, int extraSeconds,
-                                 const std::vector<Input>& inputs, std::int64_t endFrame) {
-    std::string out = "record 1\nlevel " + std::to_string(ticket.level) + "\nseed " + std::to_string(ticket.seed) +
-                      "\nx2 " + (x2 ? "1" : "0") + "\nextra_seconds " + std::to_string(extraSeconds) +
-                      "\nlevels_digest " + ticket.levelsDigest + "\n";
-    for (const Input& in : inputs) {
-        out += std::to_string(in.frame);
-        if (in.back) {
-            out += " back\n";
-        } else {
-            out += " tap " + std::to_string(std::lround(in.x)) + " " + std::to_string(std::lround(in.y)) + "\n";
-        }
+    if (!OnlineBoard::instance) return;
+    if (!writer) {
+        services().log.Write("No match record writer; the match counts on this device only.");
+        return;
     }
-    out += "end " + std::to_string(endFrame) + "\n";
-    return out;
+    OnlineBoard::instance->Submit(*ticket_, writer({*ticket_, x2_, extraSeconds_, inputs_, frame_}), score);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,19 @@ public:
         float x = 0;             ///< reference pixels, origin top left
         float y = 0;
     };
+
+    /// What a ticketed match sends: the ticket's level, seed and digest, the
+    /// boosters, the inputs and the frame of the verdict.
+    struct Record {
+        OnlineBoard::Ticket ticket;
+        bool x2 = false;
+        int extraSeconds = 0;
+        std::vector<Input> inputs;
+        std::int64_t end = 0;
+    };
+    /// Writes a record as the server reads it (the program sets the shared
+    /// replay library's writer); without one, a ticketed match is not sent.
+    static inline std::function<std::string(const Record&)> writer;
 
     /// The results panel's line for this match's place on the level's board;
     /// hidden for a match played on this device only.
@@ -43,10 +57,6 @@ public:
     bool ticketed() const { return ticket_.has_value(); }
     const std::vector<Input>& inputs() const { return inputs_; }
     std::int64_t frame() const { return frame_; }
-
-    /// The match record's text, as the server reads it.
-    static std::string Write(const OnlineBoard::Ticket& ticket, bool x2, int extraSeconds,
-                             const std::vector<Input>& inputs, std::int64_t endFrame);
 
 private:
     std::int64_t frame_ = -1;

@@ -47,17 +47,9 @@ void NicknameEntry::Open(const std::string& name) {
     caretClock_ = 0;
     if (message) message->text = "1 to 20 letters, digits or signs";
     object().SetActive(true);
-    services().input.wantsText = true;
 }
 
-void NicknameEntry::Close() {
-    services().input.wantsText = false;
-    object().SetActive(false);
-}
-
-void NicknameEntry::OnDestroy() {
-    if (object().activeInHierarchy()) services().input.wantsText = false;
-}
+void NicknameEntry::Close() { object().SetActive(false); }
 
 void NicknameEntry::Save() {
     if (!OnlineBoard::instance) return Close();
@@ -74,9 +66,10 @@ void NicknameEntry::EraseLast(std::string& text) {
 }
 
 void NicknameEntry::Update() {
+    // The keyboard stays open while the entry is shown (hiding the panel
+    // with it closes it too).
     platform::Input& input = services().input;
-    input.wantsText = true;
-    if (input.backPressed) return Close();
+    input.WantText();
     if (!input.text.empty()) {
         std::string candidate = value_ + input.text;
         std::string problem;

@@ -11,7 +11,8 @@
 
 /// Edits the nickname: the typed text with a caret, a line of help or of
 /// what the server said, Save and Cancel. While it is shown the game wants
-/// text (the device's keyboard opens); Enter saves, the back key cancels.
+/// text (the device's keyboard opens); Enter saves, the back key cancels
+/// (its object is a Cover).
 class NicknameEntry : public platform::Component {
 public:
     platform::TextElement* field = nullptr;    ///< the name as typed, with the caret
@@ -24,7 +25,6 @@ public:
     void Save();
 
     void Update() override;
-    void OnDestroy() override;
 
     const std::string& value() const { return value_; }
 
@@ -44,7 +44,7 @@ class GlobalBoardView : public platform::Component {
 public:
     platform::SceneObject* local = nullptr;       ///< the panel's board on this device
     platform::SceneObject* globalPart = nullptr;  ///< everything below, shown instead of it
-    platform::TextElement* status = nullptr;  ///< the player's rank, or what is happening
+    platform::TextElement* status = nullptr;      ///< the player's rank, or what is happening
     /// Rows of the top 10 and of the entries around the player; each has
     /// texts Rank, Player and Level.
     std::vector<platform::SceneObject*> rows;

@@ -492,6 +492,7 @@ GlobalBoardView& BuildGlobalBoard(Scene& scene, SceneObject& root) {
     });
     ImageButton(scene, entryRoot, "NicknameCancel", {254, 456, 150, 64}, "btn_wide", "Cancel", 24)
         .AddPressHandler([&entry] { entry.Close(); });
+    entryRoot.AddComponent<Cover>().onBack = [&entry] { entry.Close(); };
     entryRoot.SetActive(false);
     global.entry = &entry;
     global.rename->AddPressHandler([&entry] {
