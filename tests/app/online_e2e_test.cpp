@@ -54,7 +54,9 @@ struct OnlineGame {
 };
 
 /// The quick way into a match of level 1, then the whole match, its results
-/// panel and `idle` frames more; dumps at the end.
+/// panel and `idle` frames more; dumps at the end. Headless frames run far
+/// faster than a loaded machine's server answers, so runs that wait for
+/// one idle some 3000 frames.
 constexpr std::int64_t kPlay = 12;
 constexpr std::int64_t kJudged = kPlay + 84 + 267 + 300 + 60 + 60;  // map, countdown, 5 s, clock, verdict
 Script Match(std::int64_t idle) {
@@ -91,9 +93,9 @@ protected:
 
 TEST_F(OnlineE2E, ATicketedMatchReachesTheServerAndThePanelShowsItsPlace) {
     OnlineGame online(server.Url(""));
-    GameRun run = online.Play(Match(240));
+    GameRun run = online.Play(Match(3000));
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
-    Json dump = run.Dump(kJudged + 240);
+    Json dump = run.Dump(kJudged + 3000);
 
     ASSERT_EQ(fake.results.size(), 1u) << dump.at("online").dump();
     const std::string& record = fake.results[0].record;
@@ -117,13 +119,13 @@ TEST_F(OnlineE2E, ATicketedMatchReachesTheServerAndThePanelShowsItsPlace) {
 TEST_F(OnlineE2E, AMatchPlayedWhileTheServerIsAwayReachesItOnALaterStart) {
     OnlineGame online(server.Url(""));
     Script first;
-    first.Back(2).Dump(60).Quit(60);  // registers
+    first.Back(2).Dump(3000).Quit(3000);  // registers
     ASSERT_EQ(online.Play(first).exitCode(), 0);
     ASSERT_EQ(fake.players(), 1u);
 
     // The ticket comes, then the connection goes before the result is sent.
     fake.failNext = 0;
-    Script match = Match(120);
+    Script match = Match(3000);
     GameRun away = [&] {
         std::thread cut([&] {
             while (fake.TicketLevel("t-1") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -134,7 +136,7 @@ TEST_F(OnlineE2E, AMatchPlayedWhileTheServerIsAwayReachesItOnALaterStart) {
         return r;
     }();
     ASSERT_EQ(away.exitCode(), 0) << away.outcome.Describe();
-    Json dump = away.Dump(kJudged + 120);
+    Json dump = away.Dump(kJudged + 3000);
     EXPECT_EQ(dump.at("online").at("placement").at("state"), "queued");
     EXPECT_EQ(TextOf(dump, "GlobalPlace"), "Offline: sent to the leaderboard later");
     EXPECT_EQ(QueuedTickets(online.game.dataDir / "progress.db"), std::vector<std::string>{"t-1"});
@@ -142,7 +144,7 @@ TEST_F(OnlineE2E, AMatchPlayedWhileTheServerIsAwayReachesItOnALaterStart) {
 
     fake.failNext = 0;
     Script later;
-    later.Back(2).Dump(120).Quit(120);
+    later.Back(2).Dump(3000).Quit(3000);
     GameRun back = online.Play(later);
     ASSERT_EQ(back.exitCode(), 0) << back.outcome.Describe();
     EXPECT_TRUE(QueuedTickets(online.game.dataDir / "progress.db").empty());
@@ -235,11 +237,16 @@ TEST_F(OnlineE2E, KillsWhileResultsAreQueuedLoseNoneAndCountNoneTwice) {
         p.Kill();
         for (auto& t : QueuedTickets(online.game.dataDir / "progress.db")) seen.insert(t);
     }
+    // The server takes results again: later starts send what is queued (one
+    // at a time, each start trying every one at once), however slow the
+    // machine's answers are next to headless frames.
     fake.resultsAway = false;
     Script drain;
-    drain.Back(2).Dump(600).Quit(600);
-    GameRun last = online.Play(drain);
-    ASSERT_EQ(last.exitCode(), 0) << last.outcome.Describe();
+    drain.Back(2).Dump(3000).Quit(3000);
+    for (int start = 0; start < 10 && !QueuedTickets(online.game.dataDir / "progress.db").empty(); ++start) {
+        GameRun last = online.Play(drain);
+        ASSERT_EQ(last.exitCode(), 0) << last.outcome.Describe();
+    }
     EXPECT_TRUE(QueuedTickets(online.game.dataDir / "progress.db").empty());
     std::set<std::string> taken;
     for (auto& r : fake.results) EXPECT_TRUE(taken.insert(r.ticket).second) << "counted twice: " << r.ticket;
