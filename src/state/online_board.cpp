@@ -267,6 +267,14 @@ void OnlineBoard::AskTicket(int level) {
 
 void OnlineBoard::FinishTicket() {
     auto request = std::move(ticketRequest_);
+    if (request->status() == 401) {
+        // The server no longer knows this device's token (its store was
+        // reset): the device registers again, and this match counts locally.
+        services().log.Write("The leaderboard server does not know this device's player; it registers again.");
+        player_.reset();
+        registerAt_ = 0;
+        return;
+    }
     if (!request->succeeded()) {
         services().log.Write("No leaderboard ticket for level " + std::to_string(ticketLevel_) + " (" +
                              request->error() + "); the match counts on this device only.");

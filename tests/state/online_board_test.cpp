@@ -110,6 +110,20 @@ TEST_F(OnlineBoardTest, ATicketThatCameInTimeCarriesTheServersSeed) {
     EXPECT_FALSE(board().TakeTicket(7));  // used once
 }
 
+TEST_F(OnlineBoardTest, APlayerTheServerForgotRegistersAgain) {
+    store.SavePlayer({"p-9", "forgotten-token", "Player 9"});
+    Start();
+    Step(3);
+    EXPECT_EQ(Calls("POST", "/v1/players"), 1);  // the first start's only
+    board().AskTicket(7);
+    Step(3);
+    EXPECT_FALSE(board().TakeTicket(7));
+    Step(3);
+    EXPECT_EQ(board().playerId(), "p-2");
+    EXPECT_EQ(store.Player()->token, "tok2-secret");
+    EXPECT_TRUE(TicketFor(7).seed != 0);
+}
+
 TEST_F(OnlineBoardTest, ATicketTooLateOrForAnotherLevelLeavesTheMatchLocal) {
     Step(3);
     server.AnswerFake(http, kBase, 600);  // ten seconds of frames
