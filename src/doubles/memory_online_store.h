@@ -19,7 +19,7 @@ public:
         player_ = player;
         return true;
     }
-    std::vector<QueuedResult> Queue() const override { return queue_; }
+    const std::vector<QueuedResult>& Queue() const override { return queue_; }
     bool Enqueue(QueuedResult& result) override {
         auto same = [&](const QueuedResult& q) { return q.ticket == result.ticket; };
         if (std::any_of(queue_.begin(), queue_.end(), same)) return true;

@@ -41,8 +41,8 @@ public:
     virtual std::optional<OnlinePlayer> Player() const = 0;
     virtual bool SavePlayer(const OnlinePlayer& player) = 0;
 
-    /// Waiting results, oldest first.
-    virtual std::vector<QueuedResult> Queue() const = 0;
+    /// Waiting results, oldest first (valid until the next write).
+    virtual const std::vector<QueuedResult>& Queue() const = 0;
     /// Adds `result` (its id is set). A ticket already queued is not added
     /// again: the result of one ticket is sent once.
     virtual bool Enqueue(QueuedResult& result) = 0;

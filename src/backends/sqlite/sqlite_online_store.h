@@ -47,7 +47,7 @@ public:
 
     std::optional<OnlinePlayer> Player() const override { return player_; }
     bool SavePlayer(const OnlinePlayer& player) override;
-    std::vector<QueuedResult> Queue() const override { return queue_; }
+    const std::vector<QueuedResult>& Queue() const override { return queue_; }
     bool Enqueue(QueuedResult& result) override;
     bool Reschedule(std::int64_t id, int attempts, std::int64_t nextAttemptAt) override;
     bool Remove(std::int64_t id) override;
