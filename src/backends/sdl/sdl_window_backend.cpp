@@ -80,6 +80,7 @@ private:
     std::unique_ptr<SdlRenderer> drawer_;
     std::unique_ptr<AudioDevice> audio_;
     SdlInput input_;
+    bool textStarted_ = false;  // SDL's text input started for a text entry
 };
 
 /// Whether the machine has a GPU driver at all (on Linux, a DRM device).
@@ -278,9 +279,12 @@ bool SdlWindowBackend::Handle(const SDL_Event& e, Input& input) {
 
 bool SdlWindowBackend::PollEvents(Input& input) {
     // A text entry of the game's has the focus: SDL's text input (a phone's
-    // keyboard, the desktop's input method) is on while it has.
-    if (input.wantsText != (SDL_IsTextInputActive() == SDL_TRUE)) {
-        if (input.wantsText)
+    // keyboard, the desktop's input method) is started for it and stopped
+    // after it; otherwise SDL's own setting stands (typed text reaches the
+    // game only while it wants it).
+    if (input.wantsText != textStarted_) {
+        textStarted_ = input.wantsText;
+        if (textStarted_)
             SDL_StartTextInput();
         else
             SDL_StopTextInput();
