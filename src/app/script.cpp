@@ -190,10 +190,9 @@ std::string ParseKey(const Words& w, ScriptCommand& c, std::vector<ScriptCommand
 }
 
 constexpr CommandSyntax kCommands[] = {
-    {"tap", ParseTap},      {"press", ParsePress},  {"back", ParseBare},   {"hide", ParseBare},
-    {"down", ParsePointer}, {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag},
-    {"wheel", ParseWheel},  {"shot", ParseOutput},  {"dump", ParseOutput}, {"quit", ParseBare},
-    {"type", ParseType}, {"key", ParseKey},
+    {"tap", ParseTap},      {"press", ParsePress}, {"back", ParseBare}, {"hide", ParseBare},   {"down", ParsePointer},
+    {"move", ParsePointer}, {"up", ParsePointer},  {"drag", ParseDrag}, {"wheel", ParseWheel}, {"shot", ParseOutput},
+    {"dump", ParseOutput},  {"quit", ParseBare},   {"type", ParseType}, {"key", ParseKey},
 };
 
 }  // namespace
