@@ -90,7 +90,9 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
 
     // Before the match start, which uses up the boosters the recorder notes.
     auto& recorder = mainGameObject.AddComponent<MatchRecorder>();
-    if (SceneObject* place = results.FindChild("GlobalPlace")) recorder.placeText = place->GetComponent<TextElement>();
+    if (SceneObject* contents = results.FindChild("PanelContents"))
+        if (SceneObject* place = contents->FindChild("GlobalPlace"))
+            recorder.placeText = place->GetComponent<TextElement>();
     if (auto* panel = results.GetComponent<PanelGameOver>()) panel->recorder = &recorder;
     auto& mainGame = mainGameObject.AddComponent<MainGame>();
     mainGame.Timer = &timer;
