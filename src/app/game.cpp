@@ -1,7 +1,6 @@
 // Registers the game's templates and screens.
 #include "app/game.h"
 
-#include <charconv>
 #include <string>
 
 #include "app/demo_screen.h"
@@ -9,26 +8,33 @@
 #include "match/board_screen.h"
 #include "match/match_recorder.h"
 #include "menu/map_screen.h"
+#include "replay/match_record.h"
 
 namespace app {
 
 namespace {
 
-/// A number as its shortest text that reads back to the same float.
-std::string Exact(float v) {
-    char text[32];
-    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-    return ec == std::errc() ? std::string(text, end) : std::string("0");
-}
-
-/// The match record's text: the header, one line per input, the verdict's frame.
+/// The match record's text, as the leaderboard server reads it.
 std::string WriteRecord(const MatchRecorder::Record& r) {
-    std::string out = "record 1\nlevel " + std::to_string(r.ticket.level) + "\nseed " + std::to_string(r.ticket.seed) +
-                      "\nx2 " + (r.x2 ? "1" : "0") + "\nextra_seconds " + std::to_string(r.extraSeconds) +
-                      "\nlevels_digest " + r.ticket.levelsDigest + "\n";
-    for (const MatchRecorder::Input& in : r.inputs)
-        out += std::to_string(in.frame) + (in.back ? " back\n" : " tap " + Exact(in.x) + " " + Exact(in.y) + "\n");
-    return out + "end " + std::to_string(r.end) + "\n";
+    using In = MatchRecorder::Input::Kind;
+    using Out = replay::MatchRecord::Input::Kind;
+    replay::MatchRecord record;
+    record.level = r.ticket.level;
+    record.seed = r.ticket.seed;
+    record.x2 = r.x2;
+    record.extraSeconds = r.extraSeconds;
+    record.levelsDigest = r.ticket.levelsDigest;
+    record.end = static_cast<std::int32_t>(r.end);
+    record.inputs.reserve(r.inputs.size());
+    for (const MatchRecorder::Input& in : r.inputs) {
+        const Out kind = in.kind == In::Tap    ? Out::Tap
+                         : in.kind == In::Down ? Out::Down
+                         : in.kind == In::Up   ? Out::Up
+                         : in.kind == In::Back ? Out::Back
+                                               : Out::Clock;
+        record.inputs.push_back({static_cast<std::int32_t>(in.frame), kind, in.x, in.y, in.clock});
+    }
+    return replay::WriteMatchRecord(record);
 }
 
 }  // namespace

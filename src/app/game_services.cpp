@@ -111,7 +111,7 @@ std::optional<GameServices::Failure> GameServices::Open(const Start& start) {
     services_.random.Seed(seed_);
     if (!opt.seedGiven) log.Write("random seed " + std::to_string(seed_) + " (replay with --seed)");
 
-    ChooseClock(opt);
+    ChooseClock(opt, !start.config.leaderboardUrl.empty());
     OpenStore(start.throwAwayStore);
     // The leaderboard keeps its own table in the same database once the store
     // has opened (or replaced) the file; the desktop user signs in by login name.
@@ -142,13 +142,14 @@ std::optional<GameServices::Failure> GameServices::Open(const Start& start) {
     return std::nullopt;
 }
 
-void GameServices::ChooseClock(const Options& opt) {
+void GameServices::ChooseClock(const Options& opt, bool playsOnline) {
     // Headless runs read a clock that advances with game time only, so a seed
     // and a script replay the same at any speed; without --clock it starts at
     // the real time of day, logged for the replay. A desktop window keeps the
     // real clock; a recorded one reads game time too, so that its recording
-    // replays the match clock exactly.
-    const bool gameTime = opt.clockSecondsOfDay || opt.headless || !opt.recordPath.empty() || kInBrowser;
+    // replays the match clock exactly, and so does one that plays for the
+    // global leaderboard, whose server replays each match's record.
+    const bool gameTime = opt.clockSecondsOfDay || opt.headless || !opt.recordPath.empty() || kInBrowser || playsOnline;
     double startOfDay = opt.clockSecondsOfDay.value_or(0);
     clockText_ = opt.clockText;
     if (gameTime && !opt.clockSecondsOfDay) {

@@ -75,7 +75,7 @@ public:
     void AfterStep(float seconds);
 
 private:
-    void ChooseClock(const Options& opt);
+    void ChooseClock(const Options& opt, bool playsOnline);
     void OpenStore(bool throwAwayStore);
     void OpenPhotos(bool headless);
     std::optional<Failure> OpenBackend(const Start& start);

@@ -11,11 +11,7 @@ void MatchRecorder::OnCreate() {
 
 void MatchRecorder::Update() {
     ++frame_;
-    if (recording_) {
-        const platform::Input& input = services().input;
-        if (input.pointerDown) inputs_.push_back({frame_, false, input.pointerPosition.x, input.pointerPosition.y});
-        if (input.backPressed) inputs_.push_back({frame_, true, 0, 0});
-    }
+    if (recording_) Note();
     if (placeText && ticket_) {
         const OnlineBoard::Placement* p = OnlineBoard::instance ? &OnlineBoard::instance->placement() : nullptr;
         std::string line;
@@ -35,9 +31,33 @@ void MatchRecorder::Update() {
     }
 }
 
+void MatchRecorder::Note() {
+    using Kind = Input::Kind;
+    const platform::Input& input = services().input;
+    const float x = input.pointerPosition.x, y = input.pointerPosition.y;
+    if (input.pointerDown && input.pointerUp)
+        inputs_.push_back({frame_, Kind::Tap, x, y});
+    else if (input.pointerDown)
+        inputs_.push_back({frame_, Kind::Down, x, y});
+    else if (input.pointerUp)
+        inputs_.push_back({frame_, Kind::Up, x, y});
+    if (input.backPressed) inputs_.push_back({frame_, Kind::Back});
+    // The match clock counts the local clock's seconds: the record carries
+    // its reading at the first step and wherever it ran on while the game
+    // stood still (a full-screen advert), so a replay counts the same.
+    const double reading = services().clock->Reading();
+    if (!clock_ || reading != *clock_ + static_cast<double>(services().time.unscaledDeltaTime()))
+        inputs_.push_back({frame_, Kind::Clock, 0, 0, reading});
+    clock_ = reading;
+}
+
 void MatchRecorder::BoardBuilt() {
     if (OnlineBoard::instance) ticket_ = OnlineBoard::instance->TakeTicket(GameData::Level);
     if (ticket_) {
+        // The board draws its candies from the ticket's seed alone, as the
+        // server's replay of this match does.
+        GameData::TicketSeed = ticket_->seed;
+        GameData::StartMatchRandom();
         services().log.Write("Level " + std::to_string(GameData::Level) + " is played for the global leaderboard.");
         return;
     }

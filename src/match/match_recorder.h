@@ -18,10 +18,14 @@ class MatchRecorder final : public platform::Component {
 public:
     /// One input as the board screen received it.
     struct Input {
+        /// A press and release in one step, the finger coming down, lifting,
+        /// the back key, the local clock's reading after the step.
+        enum class Kind { Tap, Down, Up, Back, Clock };
         std::int64_t frame = 0;  ///< frame step from the board screen's first (0)
-        bool back = false;       ///< the back key; otherwise a tap at x, y
-        float x = 0;             ///< reference pixels, origin top left
+        Kind kind = Kind::Tap;
+        float x = 0;  ///< reference pixels, origin top left (Tap, Down, Up)
         float y = 0;
+        double clock = 0;  ///< Clock
     };
 
     /// What a ticketed match sends: the ticket's level, seed and digest, the
@@ -59,11 +63,17 @@ public:
     std::int64_t frame() const { return frame_; }
 
 private:
+    /// Notes this step's input and the clock's reading.
+    void Note();
+
     std::int64_t frame_ = -1;
     bool recording_ = true;  // until the board is built without a ticket
     bool x2_ = false;
     int extraSeconds_ = 0;
     std::optional<OnlineBoard::Ticket> ticket_;
+    // The clock's reading after the last step, to see it move by more than
+    // the step's time.
+    std::optional<double> clock_;
     std::vector<Input> inputs_;
     bool judged_ = false;
 };

@@ -50,6 +50,10 @@ public:
     virtual int Hour() const = 0;    ///< 0 to 23
     virtual int Minute() const = 0;  ///< 0 to 59
     virtual int Second() const = 0;  ///< 0 to 59
+    /// The clock's exact reading in seconds: a SimulatedClock set to it reads
+    /// the same from then on (its time of day wraps at midnight; the
+    /// reading does not).
+    virtual double Reading() const = 0;
     /// Called once per frame with the real frame time.
     virtual void Advance(float /*seconds*/) {}
 };
@@ -60,6 +64,13 @@ public:
     int Hour() const override { return Now().tm_hour; }
     int Minute() const override { return Now().tm_min; }
     int Second() const override { return Now().tm_sec % 60; }
+    double Reading() const override {
+        std::timespec at{};
+        std::timespec_get(&at, TIME_UTC);
+        std::tm now{};
+        localtime_r(&at.tv_sec, &now);
+        return now.tm_hour * 3600.0 + now.tm_min * 60.0 + now.tm_sec % 60 + at.tv_nsec * 1e-9;
+    }
 
 private:
     static std::tm Now() {
@@ -80,6 +91,8 @@ public:
     int Hour() const override { return static_cast<int>(Day() / 3600); }
     int Minute() const override { return static_cast<int>(Day() / 60) % 60; }
     int Second() const override { return static_cast<int>(Day()) % 60; }
+    double Reading() const override { return seconds_; }
+    void SetReading(double seconds) { seconds_ = seconds; }
     void Advance(float seconds) override { seconds_ += seconds; }
 
 private:

@@ -58,6 +58,23 @@ void LogicMatch::Tap(platform::Vec2 at) {
     input.pointerHeld = false;
 }
 
+void LogicMatch::Down(platform::Vec2 at) {
+    platform::Input& input = memory_.services.input;
+    input.pointerPosition = at;
+    input.pointerDown = input.pointerHeld = true;
+}
+
+void LogicMatch::Up(platform::Vec2 at) {
+    platform::Input& input = memory_.services.input;
+    input.pointerPosition = at;
+    input.pointerUp = true;
+    input.pointerHeld = false;
+}
+
+void LogicMatch::SetClock(double reading) { memory_.clock.SetReading(reading); }
+
+double LogicMatch::clock() const { return memory_.clock.Reading(); }
+
 void LogicMatch::Back() { memory_.services.input.backPressed = true; }
 
 void LogicMatch::Step() {

@@ -55,7 +55,13 @@ public:
     /// Input of the next Step(): a press at a point of the 480x800 reference
     /// frame, the back key.
     void Tap(platform::Vec2 at);
+    void Down(platform::Vec2 at);
+    void Up(platform::Vec2 at);
     void Back();
+    /// Sets the local clock's reading (the match clock counts its seconds);
+    /// it then advances with each step, as the game's does.
+    void SetClock(double reading);
+    double clock() const;
     /// Runs one frame step (the first is the board screen's frame 0).
     void Step();
 

@@ -62,6 +62,30 @@ bool ToCoordinate(std::string_view word, float limit, float& out) {
     return std::isfinite(out) && out >= 0 && out <= limit;
 }
 
+/// A clock reading from 0 below kMaxClockReading: digits with at most one
+/// point, as the writer's "%.17g" gives it (never an exponent in that range
+/// but for tiny values, which are read as 0 is).
+bool ToReading(std::string_view word, double& out) {
+    if (word.empty() || word.size() > 40) return false;
+    std::size_t i = 0, digits = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
+    if (i < word.size() && word[i] == '.')
+        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < word.size() && word[i] == 'e') {
+        ++i;
+        if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
+        const std::size_t start = i;
+        for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
+        }
+        if (i == start || i - start > 3) return false;
+    }
+    if (i != word.size()) return false;
+    const std::string text(word);
+    out = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(out) && out >= 0 && out < kMaxClockReading;
+}
+
 bool IsDigest(std::string_view word) {
     if (word.size() != 64) return false;
     for (char c : word)
@@ -73,6 +97,13 @@ std::string Coordinate(float v) {
     char buffer[32];
     // Nine significant digits bring every float back exactly.
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+    return buffer;
+}
+
+std::string Reading(double v) {
+    char buffer[40];
+    // Seventeen significant digits bring every double back exactly.
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
     return buffer;
 }
 
@@ -94,7 +125,7 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
     std::size_t header = 0;  // header keys read so far
     bool ended = false;
     std::int32_t lastFrame = -1;
-    bool lastWasTap = false, lastWasBack = false;
+    bool lastWasPointer = false, lastWasBack = false, lastWasClock = false;
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -170,28 +201,39 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
         if (!ToWhole(words[0], 0, kMaxRecordFrames, frame))
             return fail(lineNumber, "an input line starts with its frame, 0 to " + std::to_string(kMaxRecordFrames) +
                                         ", got \"" + std::string(words[0]) + "\"");
-        if (words.size() < 2) return fail(lineNumber, "the frame is not followed by \"tap\" or \"back\"");
+        if (words.size() < 2)
+            return fail(lineNumber, "the frame is not followed by its input (tap, down, up, back or clock)");
         const bool sameFrame = frame == lastFrame;
         if (frame < lastFrame)
             return fail(lineNumber, "frame " + std::to_string(frame) + " comes after frame " +
                                         std::to_string(lastFrame) + "; input must be in frame order");
-        if (!sameFrame) lastWasTap = lastWasBack = false;
+        if (!sameFrame) lastWasPointer = lastWasBack = lastWasClock = false;
         MatchRecord::Input input;
         input.frame = static_cast<std::int32_t>(frame);
-        if (words[1] == "tap") {
+        using Kind = MatchRecord::Input::Kind;
+        const std::string_view what = words[1];
+        if (what == "tap" || what == "down" || what == "up") {
             if (words.size() != 4 ||
                 !ToCoordinate(words[2], static_cast<float>(platform::kReferenceFrame.width), input.x) ||
                 !ToCoordinate(words[3], static_cast<float>(platform::kReferenceFrame.height), input.y))
-                return fail(lineNumber, "\"tap\" takes X from 0 to 480 and Y from 0 to 800");
-            if (lastWasTap) return fail(lineNumber, "two taps in frame " + std::to_string(frame));
-            lastWasTap = true;
-        } else if (words[1] == "back") {
+                return fail(lineNumber, "\"" + std::string(what) + "\" takes X from 0 to 480 and Y from 0 to 800");
+            if (lastWasPointer) return fail(lineNumber, "two pointer inputs in frame " + std::to_string(frame));
+            input.kind = what == "tap" ? Kind::Tap : what == "down" ? Kind::Down : Kind::Up;
+            lastWasPointer = true;
+        } else if (what == "back") {
             if (words.size() != 2) return fail(lineNumber, "\"back\" takes no value");
             if (lastWasBack) return fail(lineNumber, "two back keys in frame " + std::to_string(frame));
-            input.kind = MatchRecord::Input::Kind::Back;
+            input.kind = Kind::Back;
             lastWasBack = true;
+        } else if (what == "clock") {
+            if (words.size() != 3 || !ToReading(words[2], input.clock))
+                return fail(lineNumber, "\"clock\" takes the clock's reading in seconds, from 0 below 1e9");
+            if (lastWasClock) return fail(lineNumber, "two clock lines in frame " + std::to_string(frame));
+            input.kind = Kind::Clock;
+            lastWasClock = true;
         } else {
-            return fail(lineNumber, "unknown input \"" + std::string(words[1]) + "\"; expected \"tap\" or \"back\"");
+            return fail(lineNumber, "unknown input \"" + std::string(what) +
+                                        "\"; expected \"tap\", \"down\", \"up\", \"back\" or \"clock\"");
         }
         if (record.inputs.size() >= kMaxRecordInputs)
             return fail(lineNumber, "more than " + std::to_string(kMaxRecordInputs) + " input lines");
@@ -215,10 +257,23 @@ std::string WriteMatchRecord(const MatchRecord& record) {
     out += "levels_digest " + record.levelsDigest + "\n";
     for (const auto& input : record.inputs) {
         out += std::to_string(input.frame);
-        if (input.kind == MatchRecord::Input::Kind::Tap)
-            out += " tap " + Coordinate(input.x) + " " + Coordinate(input.y) + "\n";
-        else
-            out += " back\n";
+        switch (input.kind) {
+            case MatchRecord::Input::Kind::Tap:
+            case MatchRecord::Input::Kind::Down:
+            case MatchRecord::Input::Kind::Up: {
+                const char* what = input.kind == MatchRecord::Input::Kind::Tap    ? " tap "
+                                   : input.kind == MatchRecord::Input::Kind::Down ? " down "
+                                                                                  : " up ";
+                out += what + Coordinate(input.x) + " " + Coordinate(input.y) + "\n";
+                break;
+            }
+            case MatchRecord::Input::Kind::Back:
+                out += " back\n";
+                break;
+            case MatchRecord::Input::Kind::Clock:
+                out += " clock " + Reading(input.clock) + "\n";
+                break;
+        }
     }
     out += "end " + std::to_string(record.end) + "\n";
     return out;

@@ -19,11 +19,21 @@ namespace replay {
 ///   x2 0|1                double score bought
 ///   extra_seconds N       extra time bought (0 for none)
 ///   levels_digest HEX     SHA-256 of the level set the ticket was issued on (64 hex digits)
-/// then the input, frames in increasing order (a tap and a back key may share
-/// a frame, two taps may not):
-///   F tap X Y             a press at X, Y of the 480x800 reference frame (origin top left)
+/// then the input, frames in increasing order (one pointer line and one back
+/// key at most a frame, and one clock line):
+///   F tap X Y             a press and release at X, Y of the 480x800 reference
+///                         frame (origin top left) in one frame step
+///   F down X Y            the finger comes down at X, Y (the board takes a tap here)
+///   F up X Y              ... and lifts at X, Y (a button presses here)
 ///   F back                the back key
+///   F clock S             after this frame step the local clock reads S
+///                         (seconds, its exact reading; never less than before)
 /// and last `end F`, the frame at which the results panel judged.
+///
+/// The match clock counts the local clock's seconds, so a record carries the
+/// clock as input: a clock line at the board screen's first frame, and
+/// another wherever the clock moved by more than the game stepped (a
+/// full-screen advert held the game while the clock ran on).
 ///
 /// F counts frame steps from the board screen's first (0): the step after the
 /// board screen was loaded, the one in which the match start begins. Only
@@ -32,10 +42,11 @@ namespace replay {
 /// adverts, steps the same frames.
 struct MatchRecord {
     struct Input {
-        enum class Kind { Tap, Back };
+        enum class Kind { Tap, Back, Down, Up, Clock };
         std::int32_t frame = 0;
         Kind kind = Kind::Tap;
-        float x = 0, y = 0;  ///< reference pixels (taps only)
+        float x = 0, y = 0;  ///< reference pixels (Tap, Down, Up)
+        double clock = 0;    ///< the clock's reading (Clock)
         friend bool operator==(const Input&, const Input&) = default;
     };
 
@@ -57,6 +68,8 @@ inline constexpr int kRecordVersion = 1;
 inline constexpr std::size_t kMaxRecordBytes = 1 << 20;
 inline constexpr std::int32_t kMaxRecordFrames = 20 * 60 * 60;
 inline constexpr std::size_t kMaxRecordInputs = 30000;
+/// A clock reading is below this (some 31 years of play in one run).
+inline constexpr double kMaxClockReading = 1e9;
 
 /// Reads a record. On failure returns nothing and stores in `error` one
 /// sentence naming the line and what is wrong, e.g.

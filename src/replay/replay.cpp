@@ -9,6 +9,8 @@ namespace replay {
 
 namespace {
 
+using Kind = MatchRecord::Input::Kind;
+
 /// Checks what can be checked before playing; empty when the record may be played.
 std::string Precheck(const MatchRecord& record, const LevelDef& level) {
     if (record.level != level.level)
@@ -18,11 +20,18 @@ std::string Precheck(const MatchRecord& record, const LevelDef& level) {
         std::end(kShopExtraSeconds))
         return "the shop sells no booster of " + std::to_string(record.extraSeconds) + " extra seconds";
     std::int32_t lastTap = -kMinFramesBetweenTaps;
+    bool fingerDown = false;
     for (const auto& input : record.inputs) {
+        const std::string at = " at frame " + std::to_string(input.frame);
         if (input.frame > record.end)
-            return "input at frame " + std::to_string(input.frame) + " comes after the verdict at frame " +
-                   std::to_string(record.end);
-        if (input.kind != MatchRecord::Input::Kind::Tap) continue;
+            return "input" + at + " comes after the verdict at frame " + std::to_string(record.end);
+        if (input.kind == Kind::Up) {
+            if (!fingerDown) return "the finger lifts" + at + " without having come down";
+            fingerDown = false;
+        }
+        if (input.kind != Kind::Tap && input.kind != Kind::Down) continue;
+        if (fingerDown) return "the finger comes down" + at + " while it is down";
+        fingerDown = input.kind == Kind::Down;
         if (input.frame - lastTap < kMinFramesBetweenTaps)
             return "taps at frames " + std::to_string(lastTap) + " and " + std::to_string(input.frame) +
                    " are closer than a finger can tap";
@@ -41,16 +50,41 @@ ReplayResult Replay(const MatchRecord& record, const LevelDef& level) {
     // The run's own source draws nothing in a ticketed match; any seed does.
     LogicMatch match({level, {record.x2, record.extraSeconds}, 0, record.seed});
     std::size_t next = 0;
+    bool clockSet = false;
     while (match.frames() <= record.end) {
         const std::int32_t frame = match.frames();
+        const MatchRecord::Input* clock = nullptr;
         for (; next < record.inputs.size() && record.inputs[next].frame == frame; ++next) {
             const auto& input = record.inputs[next];
-            if (input.kind == MatchRecord::Input::Kind::Tap)
-                match.Tap({input.x, input.y});
-            else
-                match.Back();
+            switch (input.kind) {
+                case Kind::Tap:
+                    match.Tap({input.x, input.y});
+                    break;
+                case Kind::Down:
+                    match.Down({input.x, input.y});
+                    break;
+                case Kind::Up:
+                    match.Up({input.x, input.y});
+                    break;
+                case Kind::Back:
+                    match.Back();
+                    break;
+                case Kind::Clock:
+                    clock = &input;
+                    break;
+            }
         }
         match.Step();
+        if (clock) {
+            // The clock runs on while a full-screen advert holds the game,
+            // never back: a clock set back would stretch the match clock.
+            if (clockSet && clock->clock < match.clock()) {
+                result.refusal = "the clock goes back at frame " + std::to_string(frame);
+                return result;
+            }
+            match.SetClock(clock->clock);
+            clockSet = true;
+        }
         if (match.finished()) break;
     }
     result.frames = match.frames();

@@ -25,7 +25,12 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
                 {5, MatchRecord::Input::Kind::Tap, 240.5f, 0.1f},
                 {5, MatchRecord::Input::Kind::Back},
                 {9, MatchRecord::Input::Kind::Tap, 479.999f, 123.456789f},
-                {12, MatchRecord::Input::Kind::Tap, 1.5e-7f, 1e-45f}};  // written with an exponent
+                {12, MatchRecord::Input::Kind::Tap, 1.5e-7f, 1e-45f},  // written with an exponent
+                {20, MatchRecord::Input::Kind::Down, 100.25f, 300},
+                {20, MatchRecord::Input::Kind::Clock, 0, 0, 36000.016666666670},
+                {24, MatchRecord::Input::Kind::Up, 101, 302.5f},
+                {30, MatchRecord::Input::Kind::Clock, 0, 0, 1e-7},  // an exponent too
+                {31, MatchRecord::Input::Kind::Clock, 0, 0, 86399.999999999985}};
     r.end = 4000;
     std::string error;
     auto back = ReadMatchRecord(WriteMatchRecord(r), &error);
@@ -72,7 +77,14 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header(), "no \"end\" line"},
         {Header("level 8\n"), "line 7: an input line starts with its frame"},
         {Header("10 tap 1 1\n9 tap 1 1\nend 10\n"), "line 8: frame 9 comes after frame 10"},
-        {Header("10 tap 1 1\n10 tap 2 2\nend 10\n"), "line 8: two taps in frame 10"},
+        {Header("10 tap 1 1\n10 tap 2 2\nend 10\n"), "line 8: two pointer inputs in frame 10"},
+        {Header("10 down 1 1\n10 up 1 1\nend 10\n"), "line 8: two pointer inputs in frame 10"},
+        {Header("10 up 481 1\nend 10\n"), "line 7: \"up\" takes X from 0 to 480"},
+        {Header("10 clock 5\n10 clock 6\nend 10\n"), "line 8: two clock lines in frame 10"},
+        {Header("10 clock -5\nend 10\n"), "line 7: \"clock\" takes the clock's reading"},
+        {Header("10 clock 1000000000\nend 10\n"), "line 7: \"clock\""},
+        {Header("10 clock inf\nend 10\n"), "line 7: \"clock\""},
+        {Header("10 clock\nend 10\n"), "line 7: \"clock\""},
         {Header("10 back\n10 back\nend 10\n"), "line 8: two back keys in frame 10"},
         {Header("10 tap 481 1\nend 10\n"), "line 7: \"tap\" takes X from 0 to 480"},
         {Header("10 tap 1 -1\nend 10\n"), "line 7: \"tap\""},

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "board/game_controll.h"
 #include "engine/drawing.h"
 #include "replay/logic_match.h"
@@ -178,6 +180,22 @@ TEST(Replay, RecordsNotOfAMatchPlayedHereAreRefused) {
              r.inputs.push_back({r.end + 5, MatchRecord::Input::Kind::Back});
          },
          "comes after the verdict"},
+        {"a finger lifting that never came down",
+         [&](MatchRecord& r) {
+             r.inputs.push_back({firstTap + 1, MatchRecord::Input::Kind::Up, 10, 10});
+         },
+         "the finger lifts at frame"},
+        {"a finger coming down while it is down",
+         [&](MatchRecord& r) {
+             r.inputs.push_back({firstTap - 10, MatchRecord::Input::Kind::Down, 10, 10});
+         },
+         "comes down at frame"},
+        {"the clock set back to stretch the match clock",
+         [&](MatchRecord& r) {
+             r.inputs.push_back({firstTap, MatchRecord::Input::Kind::Clock, 0, 0, 50000});
+             r.inputs.push_back({firstTap + 30, MatchRecord::Input::Kind::Clock, 0, 0, 49999});
+         },
+         "the clock goes back at frame"},
         {"left to the map before the verdict",
          [](MatchRecord& r) {
              r.inputs.resize(1);  // pause at the first tap's frame and never resume
@@ -189,6 +207,8 @@ TEST(Replay, RecordsNotOfAMatchPlayedHereAreRefused) {
         SCOPED_TRACE(c.name);
         MatchRecord bad = good;
         c.edit(bad);
+        std::stable_sort(bad.inputs.begin(), bad.inputs.end(),
+                         [](const auto& a, const auto& b) { return a.frame < b.frame; });
         const ReplayResult r = Replay(bad, kScore);
         EXPECT_FALSE(r.replayed());
         EXPECT_NE(r.refusal.find(c.refusal), std::string::npos) << r.refusal;

@@ -13,6 +13,7 @@
 #include "api.h"
 #include "board/game_controll.h"
 #include "crypto.h"
+#include "e2e_harness.h"
 #include "engine/drawing.h"
 #include "platform/files.h"
 #include "platform/json.h"
@@ -452,6 +453,43 @@ TEST_F(ServerTest, WithTheStoreAwayItAnswers503) {
     EXPECT_EQ(join.status, 503);
     EXPECT_EQ(join.body["error"]["code"], "store_unavailable");
     EXPECT_EQ(Send("GET", "/v1/boards/level-1").status, 503);
+}
+
+// The game itself against the server: a match played in the real program,
+// taps held over several frames, a pause by the back key and a resume, is
+// recorded, queued, sent and replayed by the server to the very score the
+// game showed.
+TEST_F(ServerTest, TheGamesOwnRecordReplaysToItsScore) {
+    e2e::Game game(11, "2026-03-14T10:00:00", {"--size", "120x200"});
+    const auto settings = game.root() / "settings.json";
+    std::ofstream(settings) << Json{
+        {"leaderboard_url", "http://127.0.0.1:" + std::to_string(port)},
+        {"http_timeout", 5}}.dump();
+    e2e::Script s;
+    s.Back(2).Press(4, "GoMap").Press(8, "Level1").Press(12, "playButton");
+    // Fingers on the board from the countdown's end: down, held 4 frames, up.
+    int i = 0;
+    for (std::int64_t f = 200; f < 3900; f += 23, ++i) {
+        if (f >= 1500 && f < 1700) continue;  // paused
+        const float x = 60.0f + 60.0f * static_cast<float>(i % 7), y = 260.0f + 55.0f * static_cast<float>(i % 9);
+        s.Raw(std::to_string(f) + " down " + std::to_string(x) + " " + std::to_string(y));
+        s.Raw(std::to_string(f + 4) + " up " + std::to_string(x) + " " + std::to_string(y));
+    }
+    s.Back(1500);
+    s.Raw("1640 down 165 427").Raw("1646 up 165 427");  // the pause panel's resume
+    s.Dump(9000).Quit(9000);
+    e2e::GameRun run = game.Play(s, {"--config", settings.string()});
+    ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+    const Json dump = run.Dump(9000);
+    const Json& online = dump.at("online");
+    ASSERT_EQ(online.at("placement").at("state"), "placed") << online.dump() << "\n" << dump.at("log").dump(1);
+    EXPECT_TRUE(online.at("queue").empty());
+
+    auto board = Send("GET", "/v1/boards/level-1");
+    ASSERT_EQ(board.body["size"], 1) << board.body.dump();
+    const auto score = board.body["entries"][0]["score"].get<std::int64_t>();
+    EXPECT_GT(score, 0);
+    EXPECT_EQ(score, dump.at("game_data").at("Score").get<std::int64_t>());
 }
 
 }  // namespace
