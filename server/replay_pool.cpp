@@ -208,8 +208,12 @@ ReplayOutcome ReplayPool::Run(Worker& w, const std::string& payload, std::chrono
 int RunReplayWorker() {
     // A worker dies with its server, and a replay cannot take the machine's memory.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // (AddressSanitizer reserves terabytes of address space for its shadow
+    // memory, so a sanitizer build bounds nothing here.)
+#ifndef __SANITIZE_ADDRESS__
     rlimit memory{512u << 20, 512u << 20};
     ::setrlimit(RLIMIT_AS, &memory);
+#endif
     std::string request;
     while (ReadFrame(0, request, std::chrono::steady_clock::time_point::max())) {
         const std::size_t newline = request.find('\n');
