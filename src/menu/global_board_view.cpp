@@ -131,7 +131,9 @@ void GlobalBoardView::Update() {
         line = "You: #" + std::to_string(view.me->rank) + " of " + std::to_string(view.size) + ", level " +
                std::to_string(view.me->score);
     } else {
-        line = "Complete a level to join " + std::to_string(view.size) + " players";
+        line = view.size == 0   ? std::string("Complete a level to be the first on the board")
+               : view.size == 1 ? std::string("Complete a level to join 1 player")
+                                : "Complete a level to join " + std::to_string(view.size) + " players";
     }
     if (status && status->text != line) status->text = line;
     Fill(rows, view.top, me);
@@ -144,7 +146,8 @@ void GlobalBoardView::Update() {
     Fill(aroundRows, around, me);
     if (name) {
         const std::string text =
-            online->registered() ? "Name: " + LeaderboardView::Shorten(online->nickname(), kShownNameChars) : "";
+            // On a line of its own: a long name beside "Name:" would run under Rename.
+            online->registered() ? "Name:\n" + LeaderboardView::Shorten(online->nickname(), kShownNameChars) : "";
         if (name->text != text) name->text = text;
     }
     if (rename) Show(&rename->object(), online->registered());

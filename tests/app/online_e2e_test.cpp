@@ -196,7 +196,7 @@ TEST_F(OnlineE2E, TheLeaderboardPanelShowsTheWorldsBoardAndTakesANewName) {
     Json renamed = run.Dump(9000);
     EXPECT_EQ(renamed.at("online").at("nickname"), "Minh Khoa");
     EXPECT_FALSE(Shown(renamed, "NicknameField"));
-    EXPECT_EQ(TextOf(renamed, "txtNickname"), "Name: Minh Khoa");
+    EXPECT_EQ(TextOf(renamed, "txtNickname"), "Name:\nMinh Khoa");
     EXPECT_EQ(renamed.at("online").at("global").at("state"), "loaded");
     EXPECT_EQ(TextsOf(renamed, "Player").back(), "Minh Khoa (you)");
     std::cerr << "shots: " << run.ShotPath(2000) << " " << run.ShotPath(2022) << " " << run.ShotPath(9000) << "\n";
