@@ -87,7 +87,8 @@ std::string CivilDate(std::int64_t days) {
     const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t y = yoe + era * 400 + (m <= 2);
-    char b[48];
+    // (64 bytes: room for any three 64-bit numbers, as the compiler checks)
+    char b[64];
     std::snprintf(b, sizeof b, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
                   static_cast<long long>(d));
     return b;
