@@ -129,15 +129,35 @@ std::string StartVideo() {
     // player's own setting.
     const bool composeNamed = std::getenv("XCOMPOSEFILE") != nullptr;
     if (!composeNamed) setenv("XCOMPOSEFILE", "/dev/null", 0);
-    const bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    // Without a display SDL falls back on drivers that draw nowhere; a window
+    // nobody can see is only wanted when asked for by name.
+    auto drawsNowhere = [] {
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        return driver == "offscreen" || driver == "dummy";
+    };
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (videoStarted && drawsNowhere() && !asked) {
+        // SDL's own pick, started again in one process on a busy machine,
+        // now and then passes over a display that is there (seen under Xvfb
+        // with every core busy: one start in two), while the same display
+        // named outright starts at once. So the drivers that draw on a
+        // screen are named once before giving up.
+        std::string real;
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const std::string name = SDL_GetVideoDriver(i);
+            if (name != "offscreen" && name != "dummy") real += (real.empty() ? "" : ",") + name;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, real.c_str());
+        videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
     if (!composeNamed) unsetenv("XCOMPOSEFILE");
     if (!videoStarted)
         return std::string("no display found (") + SDL_GetError() + "): run with --headless, or set DISPLAY";
-    // Without a display SDL falls back on drivers that draw nowhere; a window
-    // nobody can see is only wanted when asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+    if (drawsNowhere() && (!asked || driver != asked)) {
         return "no display found (SDL could only start its " + driver +
                " video driver): run with --headless, or set DISPLAY";
     }
