@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
 
 #include "engine/routine_scheduler.h"
@@ -73,8 +75,14 @@ void WaitEndOfFrame::await_suspend(Routine::Handle h) const { h.promise().schedu
 void WaitFor::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitFor(h, op_); }
 
 // --- scheduler --------------------------------------------------------------------
+bool RoutineScheduler::Later(const Timed& a, const Timed& b) {
+    // The heap's order: the soonest due on top, then the earliest to wait.
+    return a.due != b.due ? a.due > b.due : a.order > b.order;
+}
+
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& w : waiting_) w.handle.destroy();
+    for (auto& w : timed_) w.handle.destroy();
+    for (auto& w : waitingOps_) w.handle.destroy();
     for (auto h : endOfFrame_) h.destroy();
     for (auto h : ready_) h.destroy();
 }
@@ -103,7 +111,10 @@ void RoutineScheduler::Finish(Routine::Handle h) {
 void RoutineScheduler::WaitSeconds(Routine::Handle h, double seconds) {
     // A routine cancelled while it ran is not registered; Resume() ends it.
     if (h.promise().owner == nullptr) return;
-    waiting_.push_back({h, time_.time() + seconds, time_.stepCount(), nullptr});
+    double due = time_.time() + seconds;
+    if (std::isnan(due)) due = std::numeric_limits<double>::infinity();  // never due
+    timed_.push_back({due, nextOrder_++, time_.stepCount(), h});
+    std::push_heap(timed_.begin(), timed_.end(), Later);
 }
 
 void RoutineScheduler::WaitEndOfFrame(Routine::Handle h) {
@@ -113,7 +124,7 @@ void RoutineScheduler::WaitEndOfFrame(Routine::Handle h) {
 
 void RoutineScheduler::WaitFor(Routine::Handle h, std::shared_ptr<AsyncOperation> op) {
     if (h.promise().owner == nullptr) return;
-    waiting_.push_back({h, 0, time_.stepCount(), std::move(op)});
+    waitingOps_.push_back({nextOrder_++, time_.stepCount(), h, std::move(op)});
 }
 
 void RoutineScheduler::CancelAll(Component& owner) {
@@ -131,7 +142,13 @@ void RoutineScheduler::CancelAll(Component& owner) {
     // after the lists are settled: their locals' destructors may destroy
     // other objects, which comes back here.
     std::vector<Routine::Handle> ended;
-    std::erase_if(waiting_, [&](Waiting& w) {
+    const auto removed = std::erase_if(timed_, [&](Timed& w) {
+        if (!mark(w.handle)) return false;
+        ended.push_back(w.handle);
+        return true;
+    });
+    if (removed > 0) std::make_heap(timed_.begin(), timed_.end(), Later);
+    std::erase_if(waitingOps_, [&](WaitingOp& w) {
         if (!mark(w.handle)) return false;
         ended.push_back(w.handle);
         return true;
@@ -147,16 +164,36 @@ void RoutineScheduler::CancelAll(Component& owner) {
 }
 
 void RoutineScheduler::ResumeDue() {
-    if (waiting_.empty()) return;
     const double now = time_.time();
+    if ((timed_.empty() || timed_.front().due > now) && waitingOps_.empty()) return;
     const auto step = time_.stepCount();
-    ready_.clear();
-    std::erase_if(waiting_, [&](Waiting& w) {
+    due_.clear();
+    while (!timed_.empty() && timed_.front().due <= now) {
+        std::pop_heap(timed_.begin(), timed_.end(), Later);
+        const Timed w = timed_.back();
+        timed_.pop_back();
         // Nothing resumes in the frame it started waiting.
-        bool due = w.step < step && (w.op ? w.op->IsDone() : w.due <= now);
-        if (due) ready_.push_back(w.handle);
+        if (w.step < step) {
+            due_.push_back({w.order, w.handle});
+        } else {
+            held_.push_back(w);
+        }
+    }
+    for (const Timed& w : held_) {
+        timed_.push_back(w);
+        std::push_heap(timed_.begin(), timed_.end(), Later);
+    }
+    held_.clear();
+    std::erase_if(waitingOps_, [&](WaitingOp& w) {
+        const bool due = w.step < step && (!w.op || w.op->IsDone());
+        if (due) due_.push_back({w.order, w.handle});
         return due;
     });
+    if (due_.empty()) return;
+    if (due_.size() > 1)
+        std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.order < b.order; });
+    ready_.clear();
+    for (const Due& d : due_) ready_.push_back(d.handle);
     RunReady();
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "engine/drawing.h"
@@ -37,6 +38,8 @@ void Component::StartRoutine(Routine routine) {
 }
 
 void Component::StopAllRoutines() { scene().routines().CancelAll(*this); }
+
+void Component::RejoinFrameSteps() { object_->scene().Rejoin(*this); }
 
 // --- ObjectRef -------------------------------------------------------------------
 ObjectRef::ObjectRef(SceneObject* object) : object_(object) {
@@ -154,6 +157,11 @@ void SceneObject::Attach(std::unique_ptr<Component> component) {
     c.object_ = this;
     c.slot_ = static_cast<std::uint32_t>(components_.size());
     components_.push_back(std::move(component));
+    // Picking and pressing look only at the objects that hold what they seek.
+    if (ComponentAs<PickShape>(&c) && GetComponent<PickShape>() == &c)
+        Scene::AddInCreationOrder(scene_->pickObjects_, *this);
+    if (ComponentAs<Canvas>(&c) && GetComponent<Canvas>() == &c)
+        Scene::AddInCreationOrder(scene_->canvasObjects_, *this);
     scene_->RequestCreate(c);
 }
 
@@ -190,11 +198,13 @@ void Scene::RequestCreate(Component& c) {
     }
 }
 
-void Scene::AddRoot(SceneObject& object) {
+void Scene::AddRoot(SceneObject& object) { AddInCreationOrder(roots_, object); }
+
+void Scene::AddInCreationOrder(std::vector<SceneObject*>& list, SceneObject& object) {
     const auto later =
-        std::upper_bound(roots_.begin(), roots_.end(), object.creationIndex_,
+        std::upper_bound(list.begin(), list.end(), object.creationIndex_,
                          [](std::uint64_t index, const SceneObject* o) { return index < o->creationIndex_; });
-    roots_.insert(later, &object);
+    list.insert(later, &object);
 }
 
 void Scene::CreateOrDefer(Component& c) {
@@ -260,7 +270,10 @@ void Scene::Destroy(SceneObject* object) {
 
 void Scene::Destroy(SceneObject* object, float seconds) {
     if (!object || object->destroyed_) return;
-    delayed_.push_back({ObjectRef(object), services_->time.time() + seconds});
+    const double due = services_->time.time() + seconds;
+    delayed_.push_back({ObjectRef(object), due});
+    // (a NaN time is due at once: it is never later than now)
+    firstDelayedDue_ = std::isnan(due) ? -std::numeric_limits<double>::infinity() : std::min(firstDelayedDue_, due);
 }
 
 void Scene::DestroyRecursive(SceneObject& object) {
@@ -284,12 +297,18 @@ void Scene::DestroyRecursive(SceneObject& object) {
 }
 
 void Scene::RunDelayedDestroys(double now) {
-    if (delayed_.empty()) return;
+    // Most frames nothing is due; entries whose object has gone meanwhile
+    // wait for the next walk.
+    if (delayed_.empty() || firstDelayedDue_ > now) return;
     std::vector<SceneObject*> due;
+    firstDelayedDue_ = std::numeric_limits<double>::infinity();
     std::erase_if(delayed_, [&](DelayedDestroy& d) {
         SceneObject* o = d.object.get();
         if (!o) return true;
-        if (d.due > now) return false;
+        if (d.due > now) {
+            firstDelayedDue_ = std::min(firstDelayedDue_, d.due);
+            return false;
+        }
         due.push_back(o);
         return true;
     });
@@ -301,6 +320,8 @@ void Scene::FreeDestroyed() {
     anyDestroyed_ = false;
     std::erase_if(steppers_, [](const Component* c) { return c->object_->destroyed_; });
     std::erase_if(roots_, [](const SceneObject* o) { return o->destroyed_; });
+    std::erase_if(pickObjects_, [](const SceneObject* o) { return o->destroyed_; });
+    std::erase_if(canvasObjects_, [](const SceneObject* o) { return o->destroyed_; });
     std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; });
 }
 
@@ -350,7 +371,7 @@ std::vector<SceneObject*> Scene::AllObjects() const {
 PickShape* Scene::PickPoint(Vec2 world) const {
     PickShape* best = nullptr;
     int bestOrder = 0;
-    for (auto& o : objects_) {
+    for (SceneObject* o : pickObjects_) {
         if (o->destroyed_) continue;
         auto* shape = o->GetComponent<PickShape>();
         if (!shape || !shape->enabled || !o->activeInHierarchy() || !shape->Contains(world)) continue;
@@ -389,6 +410,7 @@ void Scene::RunStartPhase() {
             if (c->created_ && !c->started_ && !c->enabled) startScanDue_ = true;
             if (c->created_ && !c->started_ && c->enabled) {
                 c->started_ = true;
+                c->stepping_ = true;
                 started.push_back(c);
                 c->Start();
                 // Start may hide or destroy the object.
@@ -398,12 +420,26 @@ void Scene::RunStartPhase() {
     }
     if (started.empty()) return;
     // A component added to an older object steps before newer objects' ones.
-    auto updateOrder = [](const Component* a, const Component* b) {
-        const std::uint64_t ia = a->object_->creationIndex_, ib = b->object_->creationIndex_;
-        return ia != ib ? ia < ib : a->slot_ < b->slot_;
-    };
     const auto middle = steppers_.insert(steppers_.end(), started.begin(), started.end());
-    std::inplace_merge(steppers_.begin(), middle, steppers_.end(), updateOrder);
+    std::inplace_merge(steppers_.begin(), middle, steppers_.end(), UpdatesBefore);
+}
+
+bool Scene::UpdatesBefore(const Component* a, const Component* b) {
+    const std::uint64_t ia = a->object_->creationIndex_, ib = b->object_->creationIndex_;
+    return ia != ib ? ia < ib : a->slot_ < b->slot_;
+}
+
+void Scene::Rejoin(Component& c) {
+    c.resting_ = false;
+    // Still listed (it left during this update phase), not started yet (it
+    // joins when it starts), or never to step again.
+    if (c.stepping_ || !c.started_ || c.noFrameStep_ || c.object_->destroyed_) return;
+    const auto at = std::upper_bound(steppers_.begin(), steppers_.end(), &c, UpdatesBefore);
+    const auto place = static_cast<std::size_t>(at - steppers_.begin());
+    steppers_.insert(at, &c);
+    c.stepping_ = true;
+    // Rejoining behind the walk of this update phase: its turn has passed.
+    if (updating_ && place <= updateCursor_) ++updateCursor_;
 }
 
 void Scene::RunQuitPhase() {
@@ -417,20 +453,32 @@ void Scene::RunQuitPhase() {
 }
 
 void Scene::RunUpdatePhase() {
-    // Components are started only in the start phase, so none joins the
-    // list during this walk; one that turns out to have no frame step of its
-    // own leaves it after its first.
-    bool anyWithout = false;
-    for (std::size_t i = 0; i < steppers_.size(); ++i) {
-        Component* c = steppers_[i];
+    // Components are started only in the start phase; one that rejoins the
+    // frame steps during this walk is put in its place in the order (see
+    // Rejoin). One that turns out to have no frame step of its own leaves
+    // the list after its first, and one that left it, at the end of the walk.
+    bool anyLeft = false;
+    updating_ = true;
+    for (updateCursor_ = 0; updateCursor_ < steppers_.size(); ++updateCursor_) {
+        Component* c = steppers_[updateCursor_];
         const SceneObject* o = c->object_;
+        if (c->resting_) {
+            anyLeft = true;
+            continue;
+        }
         // An earlier Update may have hidden or destroyed the object (or a
         // parent) or disabled the component.
         if (!c->enabled || o->destroyed_ || !o->activeInHierarchy()) continue;
         c->Update();
-        anyWithout = anyWithout || c->noFrameStep_;
+        anyLeft = anyLeft || c->noFrameStep_ || c->resting_;
     }
-    if (anyWithout) std::erase_if(steppers_, [](const Component* c) { return c->noFrameStep_; });
+    updating_ = false;
+    if (anyLeft)
+        std::erase_if(steppers_, [](Component* c) {
+            const bool leaves = c->noFrameStep_ || c->resting_;
+            if (leaves) c->stepping_ = false;
+            return leaves;
+        });
 }
 
 }  // namespace platform

@@ -17,10 +17,13 @@
 // more calls, its routines end); its memory is freed at the end of the frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -71,6 +74,16 @@ public:
     /// Ends every routine of this component.
     void StopAllRoutines();
 
+protected:
+    /// Leaves the frame steps: Update is not called again until
+    /// RejoinFrameSteps(). For a component whose frame step has nothing to
+    /// do until something calls on it (an animator with no state playing).
+    void LeaveFrameSteps() { resting_ = true; }
+    /// Takes frame steps again: from this frame's update phase if its turn
+    /// in the update order is still to come, else from the next frame's, as
+    /// if it had been stepped all along.
+    void RejoinFrameSteps();
+
 private:
     friend class SceneObject;
     friend class Scene;
@@ -80,9 +93,44 @@ private:
     bool started_ = false;
     bool awaitingShow_ = false;  // OnCreate owed once the object is shown
     bool noFrameStep_ = false;   // Update is the base's empty one
+    bool resting_ = false;       // left the frame steps (LeaveFrameSteps)
+    bool stepping_ = false;      // in the scene's list of frame steps
     std::uint32_t liveRoutines_ = 0;
     std::uint32_t slot_ = 0;  // its place among its object's components
 };
+
+/// `dynamic_cast<T*>(component)`, answered from a small table per T of the
+/// component types already asked about: whether a type is a T never changes,
+/// and the board asks the same questions of the same few dozen types every
+/// frame (a failed dynamic_cast compares type names).
+template <class T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_base_of_v<Component, std::remove_cv_t<T>> &&
+                  requires(Component * c) { static_cast<T*>(c); }) {
+        struct Entry {
+            const std::type_info* type;
+            bool is;
+        };
+        constexpr std::size_t kSlots = 64;  // open addressing, never more than half full
+        static thread_local std::array<Entry, kSlots> known{};
+        static thread_local std::size_t used = 0;
+        const std::type_info* type = &typeid(*component);
+        const auto hash = reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = static_cast<std::size_t>(hash >> 58);; i = (i + 1) % kSlots) {
+            Entry& entry = known[i];
+            if (entry.type == type) return entry.is ? static_cast<T*>(component) : nullptr;
+            if (entry.type != nullptr) continue;
+            const bool is = dynamic_cast<T*>(component) != nullptr;
+            if (used < kSlots / 2) {
+                entry = {type, is};
+                ++used;
+            }
+            return is ? static_cast<T*>(component) : nullptr;
+        }
+    } else {
+        return dynamic_cast<T*>(component);
+    }
+}
 
 /// A weak reference to a scene object: reads as null once the object has
 /// been destroyed. Safe to keep across frames and screens.
@@ -175,7 +223,7 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get())) return t;
         return nullptr;
     }
     /// Self first, then children depth first; hidden ones only when asked.
@@ -209,7 +257,7 @@ private:
     void CollectInChildren(std::vector<T*>& out, bool includeHidden) const {
         if (!includeHidden && !activeInHierarchy()) return;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
         for (auto* child : children_) child->CollectInChildren(out, includeHidden);
     }
 
@@ -276,6 +324,11 @@ public:
     /// objects rather than walking them all.
     std::vector<Component*>& covers() { return covers_; }
 
+    /// The objects that hold a canvas, in creation order (destroyed ones
+    /// until they are freed), so that finding the canvases, at every press,
+    /// looks at these rather than at every object.
+    const std::vector<SceneObject*>& canvasObjects() const { return canvasObjects_; }
+
     /// The topmost shown pick shape containing the world point, or null:
     /// the highest drawing order wins, then the most recently created.
     PickShape* PickPoint(Vec2 world) const;
@@ -313,8 +366,11 @@ public:
     RoutineScheduler& routines() { return *routines_; }
 
 private:
+    friend class Component;
     friend class SceneObject;
     void EndBatch();
+    void Rejoin(Component& component);
+    static bool UpdatesBefore(const Component* a, const Component* b);
     void DestroyTopLevel(bool spareKept);
     void RequestCreate(Component& component);
     void CreateOrDefer(Component& component);
@@ -323,6 +379,8 @@ private:
     void CancelRoutinesIn(SceneObject& root);
     /// Notes that `object` has no parent any more (it is a root).
     void AddRoot(SceneObject& object);
+    /// Adds `object` to a list kept in creation order.
+    static void AddInCreationOrder(std::vector<SceneObject*>& list, SceneObject& object);
     template <class Visit>
     static void VisitShownFrom(const SceneObject& object, std::size_t place, Visit& visit) {
         if (!object.active_) return;
@@ -340,11 +398,17 @@ private:
     // subtrees without visiting every object.
     std::vector<SceneObject*> roots_;
     std::vector<Component*> covers_;
+    // The objects holding a pick shape, and those holding a canvas, in
+    // creation order (destroyed ones until they are freed).
+    std::vector<SceneObject*> pickObjects_;
+    std::vector<SceneObject*> canvasObjects_;
     // The started components, in the order the update phase calls them
     // (creation order of the objects, then their order on the object), less
-    // those whose first Update was the base's: a frame step visits these,
-    // not every object.
+    // those whose first Update was the base's and those that left the frame
+    // steps: a frame step visits these, not every object.
     std::vector<Component*> steppers_;
+    std::size_t updateCursor_ = 0;           // the entry of steppers_ being stepped
+    bool updating_ = false;                  // in the update phase
     std::vector<Component*> pendingCreate_;  // waiting for a batch to close
     std::uint32_t hiddenPending_ = 0;        // components marked awaitingShow_
     struct DelayedDestroy {
@@ -352,6 +416,7 @@ private:
         double due;
     };
     std::vector<DelayedDestroy> delayed_;
+    double firstDelayedDue_ = std::numeric_limits<double>::infinity();  // no entry of delayed_ is due before this
     std::uint64_t nextCreationIndex_ = 0;
     int batchDepth_ = 0;
     bool anyDestroyed_ = false;

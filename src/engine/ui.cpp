@@ -68,8 +68,8 @@ Rect Intersect(Rect a, Rect b) {
 /// Canvas roots in drawing order.
 std::vector<SceneObject*> CanvasesInOrder(Scene& scene) {
     std::vector<SceneObject*> roots;
-    for (SceneObject* o : scene.AllObjects())
-        if (o->GetComponent<Canvas>() && o->activeInHierarchy()) roots.push_back(o);
+    for (SceneObject* o : scene.canvasObjects())
+        if (!o->destroyed() && o->activeInHierarchy()) roots.push_back(o);
     std::stable_sort(roots.begin(), roots.end(), [](SceneObject* a, SceneObject* b) {
         return a->GetComponent<Canvas>()->order < b->GetComponent<Canvas>()->order;
     });
@@ -310,11 +310,16 @@ void Animator::Play(std::string_view state) {
     current_ = it->first;
     time_ = 0;
     ++plays_;
+    RejoinFrameSteps();
     Apply(it->second, 0);
 }
 
 void Animator::Update() {
-    if (current_.empty()) return;
+    // Nothing playing: no frame steps until the next Play.
+    if (current_.empty()) {
+        LeaveFrameSteps();
+        return;
+    }
     auto it = states.find(current_);
     if (it == states.end()) {  // the state was removed while it played
         current_.clear();
