@@ -24,8 +24,11 @@ using platform::SceneObject;
 void SetNumberText(std::string& text, std::string_view prefix, std::int32_t value) {
     char digits[16];
     auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    // Every frame writes the score and the clock; most frames they stand.
+    if (text.size() == prefix.size() + number.size() && text.starts_with(prefix) && text.ends_with(number)) return;
     text.assign(prefix);
-    text.append(digits, end);
+    text.append(number);
 }
 
 Keo* KeoOf(SceneObject* object) { return object ? object->GetComponent<Keo>() : nullptr; }

@@ -1,6 +1,8 @@
 // The candy's frame step and its removal sound and effect.
 #include "board/keo.h"
 
+#include <cstring>
+
 #include "board/auto_destroy.h"
 #include "board/game_controll.h"
 #include "board/rules.h"
@@ -16,6 +18,37 @@ void Keo::OnCreate() {
 platform::Vec2 Keo::PickSize() const { return pick_ ? pick_->BoundsSize() : platform::Vec2{}; }
 
 void Keo::Update() {
+    // At rest: most candies, most frames. A top-level candy that has not
+    // moved, grown or changed cell since it was last found at rest is still
+    // there (its position is its local position, its size its own scale's,
+    // and nothing else goes into where it rests).
+    if (!big && !isCombo && !reset && !scale && rest_.valid && StillAtRest()) return;
+    Move();
+}
+
+namespace {
+
+/// The same bits: the same value for the step's arithmetic (which a float
+/// == would not say of NaNs, and says of 0 and -0).
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+bool Keo::StillAtRest() const {
+    // The frame step found the candy at rest with these very inputs, so it
+    // would again.
+    const platform::SceneObject& self = object();
+    const platform::Vec2 pickSize = pick_ ? pick_->size : platform::Vec2{};
+    return !self.parent() && SameBits(self.localPosition, rest_.position) && SameBits(self.localScale, rest_.scale) &&
+           SameBits(Row, rest_.row) && SameBits(Column, rest_.column) && SameBits(pickSize, rest_.pickSize) &&
+           SameBits(GameControll::startPointX, rest_.startX) && SameBits(GameControll::startPointY, rest_.startY) &&
+           SameBits(GameControll::Spacing, rest_.spacing);
+}
+
+void Keo::Move() {
     const float dt = services().time.deltaTime();
     platform::SceneObject& self = object();
 
@@ -42,9 +75,23 @@ void Keo::Update() {
         scale = false;
         if (animator_) animator_->Play("Scale");
     }
-    const platform::Vec3 rest = board::rules::RestingPosition(GameControll::geometry(), PickSize(), Row, Column);
+    const board::rules::Geometry geometry = GameControll::geometry();
+    const platform::Vec3 rest = board::rules::RestingPosition(geometry, PickSize(), Row, Column);
     const platform::Vec3 at = self.position();
-    if (at == rest) return;  // at rest: most candies, most frames
+    rest_.valid = false;
+    if (at == rest) {
+        if (!self.parent())
+            rest_ = {true,
+                     self.localPosition,
+                     self.localScale,
+                     pick_ ? pick_->size : platform::Vec2{},
+                     Row,
+                     Column,
+                     geometry.startX,
+                     geometry.startY,
+                     geometry.spacing};
+        return;
+    }
     self.SetPosition(platform::MoveTowards(at, rest, step));
 }
 

@@ -55,6 +55,8 @@ public:
     platform::Vec2 PickSize() const;
 
 private:
+    bool StillAtRest() const;
+    void Move();
     // Parts of the candy's template, found once: templates never change them.
     platform::PickShape* pick_ = nullptr;
     platform::PictureDrawer* drawer_ = nullptr;
@@ -63,4 +65,16 @@ private:
     // the next one, so a candy marked during a tap grows for the frames that
     // follow the tap (9 frames over a 0.15 s removal at 60 frames per second).
     bool growing_ = false;
+    // What the frame step last found the candy at rest with.
+    struct Rest {
+        bool valid = false;
+        platform::Vec3 position;  // local
+        platform::Vec3 scale;     // local
+        platform::Vec2 pickSize;  // the pick shape's unscaled size
+        std::int32_t row = 0;
+        std::int32_t column = 0;
+        float startX = 0;
+        float startY = 0;
+        float spacing = 0;
+    } rest_;
 };
