@@ -61,6 +61,10 @@ struct BackendOptions {
     std::string rasterDir;
     /// The game's TrueType font; empty: the backend's default font.
     std::string fontPath;
+    /// A font that stands in until the file of the game's font
+    /// arrives (the browser downloads the whole fonts after the first frame
+    /// and draws the first screens with a cut of them); empty: none.
+    std::string interimFontPath;
     std::string title = "Keo Burst";
 };
 

@@ -117,6 +117,8 @@ protected:
         options.height = height;
         options.assetDir = dir_.string();
         options.soundDir = (dir_ / "sounds").string();
+        options.fontPath = fontPath_;
+        options.interimFontPath = interimFontPath_;
         std::string error;
         auto backend = CreateHeadlessBackend(options, services_.log, &error);
         ASSERT_TRUE(backend) << error;
@@ -178,6 +180,9 @@ protected:
     SdlRenderer& renderer() { return backend_->sceneRenderer(); }
     const std::deque<std::string>& logLines() const { return services_.log.Lines(); }
 
+    /// The backend's fonts (Open); empty: its default, no stand-in.
+    std::string fontPath_;
+    std::string interimFontPath_;
     test_support::TempFolder temp_{"kb-render-test"};
     const std::filesystem::path dir_ = temp_.Path();
     // The backend brings the display and the audio (Open); the rest stays in memory.

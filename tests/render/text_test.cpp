@@ -207,5 +207,44 @@ TEST_F(TextTest, EmptyTextAndEmptyLinesDrawNothingAndDoNotFail) {
     EXPECT_FALSE(FindInk(Frame()).any());
 }
 
+// The browser draws its first screens with a cut of the fonts and switches to
+// the whole fonts once their files have downloaded: here the stand-in is the
+// regular weight, so the switch shows as bolder, wider text.
+TEST_F(TextTest, AStandInFontGivesWayToTheFontWhenItsFileArrivesAndTheStillFrameIsDrawnAgain) {
+    namespace fs = std::filesystem;
+    const fs::path dejavu = "/usr/share/fonts/truetype/dejavu";
+    fs::create_directories(dir_ / "first");
+    fs::copy_file(dejavu / "DejaVuSans.ttf", dir_ / "first" / "Stand-Bold.ttf");
+    interimFontPath_ = (dir_ / "first" / "Stand-Bold.ttf").string();
+    fontPath_ = (dir_ / "later" / "DejaVuSans-Bold.ttf").string();
+    Open();
+    AddCamera(4);
+    AddText("Score 1234");
+    const Ink thin = FindInk(Frame());
+    const float thinWidth = services_.text->Width("Score 1234", 28, true);
+    ASSERT_TRUE(thin.any());
+    engine_->Step(1.0f / 60);
+    EXPECT_FALSE(engine_->frameDrawn()) << "a still frame is not drawn again while the font is on its way";
+
+    fs::create_directories(dir_ / "later");
+    fs::copy_file(dejavu / "DejaVuSans-Bold.ttf", dir_ / "later" / "DejaVuSans-Bold.ttf");
+    const Ink bold = FindInk(Frame());
+    EXPECT_TRUE(engine_->frameDrawn()) << "the still frame is drawn again with the font that came";
+    EXPECT_GT(bold.count, thin.count * 11 / 10);
+    EXPECT_GT(bold.x1 - bold.x0, thin.x1 - thin.x0);
+    EXPECT_GT(services_.text->Width("Score 1234", 28, true), thinWidth);
+    engine_->Step(1.0f / 60);
+    EXPECT_FALSE(engine_->frameDrawn()) << "then it is still again";
+}
+
+TEST_F(TextTest, AFontThatIsThereFromTheStartNeedsNoStandIn) {
+    interimFontPath_ = (dir_ / "missing-Bold.ttf").string();  // would fail to open if it were used
+    Open();
+    AddCamera(4);
+    AddText("Score 1234");
+    EXPECT_TRUE(FindInk(Frame()).any());
+    EXPECT_GT(services_.text->Width("Score 1234", 28, true), 0);
+}
+
 }  // namespace
 }  // namespace render_test

@@ -12,7 +12,8 @@ namespace platform {
 std::unique_ptr<HeadlessBackend> HeadlessBackend::Create(const BackendOptions& options, Log& log, std::string* error) {
     const std::string font = options.fontPath.empty() ? DefaultFontPath() : options.fontPath;
     std::unique_ptr<HeadlessBackend> b(new HeadlessBackend());
-    b->frame_ = OffscreenFrame::Create(options.width, options.height, options.assetDir, font, error);
+    b->frame_ =
+        OffscreenFrame::Create(options.width, options.height, options.assetDir, font, error, options.interimFontPath);
     if (!b->frame_) return nullptr;
     b->audio_ = std::make_unique<TrackedAudio>(ClipLengths(options.soundDir, log));
     return b;

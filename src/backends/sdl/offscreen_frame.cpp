@@ -25,13 +25,14 @@ struct OffscreenFrame::Parts {
 };
 
 std::unique_ptr<OffscreenFrame> OffscreenFrame::Create(int width, int height, const std::string& assetDir,
-                                                       const std::string& fontPath, std::string* error) {
+                                                       const std::string& fontPath, std::string* error,
+                                                       const std::string& interimFontPath) {
     auto fail = [&](std::string message) {
         if (error) *error = std::move(message);
         return nullptr;
     };
     std::string fontError;
-    if (!TextCache::CheckFont(fontPath, &fontError)) return fail(fontError);
+    if (!TextCache::CheckFont(TextCache::FirstFont(fontPath, interimFontPath), &fontError)) return fail(fontError);
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         return fail("the frame size must be between 1x1 and 16384x16384, e.g. --size 480x800");
     }
@@ -52,7 +53,7 @@ std::unique_ptr<OffscreenFrame> OffscreenFrame::Create(int width, int height, co
         return fail(std::string("the off-screen frame could not be made (") + SDL_GetError() +
                     "): try a smaller --size");
     }
-    parts->drawer = std::make_unique<SdlRenderer>(parts->sdlRenderer.get(), assetDir, fontPath);
+    parts->drawer = std::make_unique<SdlRenderer>(parts->sdlRenderer.get(), assetDir, fontPath, interimFontPath);
     parts->drawer->SetKeepsPixels(true);  // the surface keeps the last frame
     return std::unique_ptr<OffscreenFrame>(new OffscreenFrame(std::move(parts)));
 }

@@ -21,11 +21,13 @@ class SdlRenderer;
 class OffscreenFrame final : public Display {
 public:
     /// Starts the frame at `width` x `height` pixels; pictures come from
-    /// `<assetDir>/pictures/`, texts use the TrueType font at `fontPath`. On
+    /// `<assetDir>/pictures/`, texts use the TrueType font at `fontPath`
+    /// (or at `interimFontPath` until that file arrives, see TextCache). On
     /// failure returns null and sets `error` (if given) to one sentence
     /// saying what is wrong and what to do.
     static std::unique_ptr<OffscreenFrame> Create(int width, int height, const std::string& assetDir,
-                                                  const std::string& fontPath, std::string* error);
+                                                  const std::string& fontPath, std::string* error,
+                                                  const std::string& interimFontPath = {});
     ~OffscreenFrame() override;
     OffscreenFrame(const OffscreenFrame&) = delete;
     OffscreenFrame& operator=(const OffscreenFrame&) = delete;

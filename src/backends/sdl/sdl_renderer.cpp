@@ -191,8 +191,11 @@ struct SdlRenderer::Look {
     }
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath)
-    : renderer_(renderer), pictures_(renderer, JoinPath(assetDir, "pictures")), texts_(renderer, std::move(fontPath)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath,
+                         std::string interimFontPath)
+    : renderer_(renderer),
+      pictures_(renderer, JoinPath(assetDir, "pictures")),
+      texts_(renderer, std::move(fontPath), std::move(interimFontPath)) {
     SDL_RendererInfo info;
     softwareRenderer_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
                         (info.flags & SDL_RENDERER_TARGETTEXTURE);
@@ -202,6 +205,8 @@ SdlRenderer::~SdlRenderer() = default;
 
 void SdlRenderer::Draw(Scene& scene, Services& services) {
     ++frame_;
+    // The whole font came: every text is drawn again with it.
+    if (texts_.TakeArrivedFont()) drawWhole_ = true;
     lastScene_ = &scene;
     lastServices_ = &services;
     int outW = 0, outH = 0;

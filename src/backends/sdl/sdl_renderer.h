@@ -43,13 +43,15 @@ class SdlRenderer final : public Renderer {
 public:
     /// Borrows `renderer`, which must outlive this object. Pictures are read
     /// from `<assetDir>/pictures/`; texts use the TrueType font at `fontPath`
-    /// (check it first with TextCache::CheckFont).
-    SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath);
+    /// (check it first with TextCache::CheckFont), or at `interimFontPath`
+    /// until that file arrives (see TextCache).
+    SdlRenderer(SDL_Renderer* renderer, const std::string& assetDir, std::string fontPath,
+                std::string interimFontPath = {});
     ~SdlRenderer() override;
 
     /// Draws the finished frame into the renderer's target; does not present.
     void Draw(Scene& scene, Services& services) override;
-    bool NeedsRedraw() const override { return redraw_; }
+    bool NeedsRedraw() const override { return redraw_ || texts_.FontArrived(); }
     /// The next frame is drawn, and drawn whole, even if the scene looks the
     /// same (the window was resized or uncovered).
     void Invalidate() {

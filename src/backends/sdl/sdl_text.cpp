@@ -67,15 +67,38 @@ bool operator==(const TextCache::Style& a, const TextCache::Style& b) {
            SameColor(a.fill, b.fill) && SameColor(a.outlineColor, b.outlineColor);
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath)
-    : renderer_(renderer), boldPath_(std::move(fontPath)) {
+const std::string& TextCache::FirstFont(const std::string& fontPath, const std::string& interimPath) {
+    return !interimPath.empty() && !std::ifstream(fontPath).good() ? interimPath : fontPath;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, std::string fontPath, std::string interimPath) : renderer_(renderer) {
     ttfStarted_ = TTF_Init() == 0;
+    const std::string& first = FirstFont(fontPath, interimPath);
+    if (&first == &interimPath) awaitedPath_ = fontPath;
+    UseFont(first);
+}
+
+void TextCache::UseFont(const std::string& boldPath) {
+    boldPath_ = boldPath;
     regularPath_ = boldPath_;
     const std::string bold = "-Bold.ttf";
     if (boldPath_.size() > bold.size() && boldPath_.ends_with(bold)) {
         std::string regular = boldPath_.substr(0, boldPath_.size() - bold.size()) + ".ttf";
         if (std::ifstream(regular).good()) regularPath_ = regular;
     }
+}
+
+bool TextCache::FontArrived() const { return !awaitedPath_.empty() && std::ifstream(awaitedPath_).good(); }
+
+bool TextCache::TakeArrivedFont() {
+    if (!FontArrived()) return false;
+    UseFont(awaitedPath_);
+    awaitedPath_.clear();
+    fonts_.clear();
+    // Each block is rendered again when next drawn (with a new texture id,
+    // so the frame redraws where it lies).
+    for (auto& [owner, entry] : blocks_) entry.tried = false;
+    return true;
 }
 
 TextCache::~TextCache() {

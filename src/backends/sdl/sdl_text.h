@@ -26,13 +26,19 @@ public:
     /// Borrows `renderer`, which must outlive the cache. `fontPath` is the
     /// bold TrueType font; the regular weight is looked for beside it
     /// ("DejaVuSans-Bold.ttf" -> "DejaVuSans.ttf") and falls back to the bold.
-    TextCache(SDL_Renderer* renderer, std::string fontPath);
+    /// `interimPath` (optional, named the same way) stands in while the file
+    /// at `fontPath` has not arrived yet: the browser downloads the whole
+    /// fonts after the first frame, and the first screens are drawn with a
+    /// cut of them that holds the game's own characters.
+    TextCache(SDL_Renderer* renderer, std::string fontPath, std::string interimPath = {});
     ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
     /// Whether the font file can be opened; on failure `error` says why.
     static bool CheckFont(const std::string& fontPath, std::string* error);
+    /// The font a cache made with these paths starts with (the one to check).
+    static const std::string& FirstFont(const std::string& fontPath, const std::string& interimPath);
 
     struct Style {
         int pixelSize = 28;  ///< em size in output pixels
@@ -60,6 +66,15 @@ public:
     /// Ends a frame: blocks whose owner was not drawn in it are freed.
     void EndFrame();
 
+    /// Whether the interim font stands in and the awaited one has arrived
+    /// since (its file is there): the next frame must be drawn again.
+    bool FontArrived() const;
+    /// Switches to the awaited font once it has arrived: every block is
+    /// rendered again with it. True when it switched.
+    bool TakeArrivedFont();
+    /// Whether the interim font is in use.
+    bool interim() const { return !awaitedPath_.empty(); }
+
     /// Blocks rendered so far (tests and benchmarks).
     std::uint64_t renderCount() const { return renders_; }
     std::size_t blockCount() const { return blocks_.size(); }
@@ -80,9 +95,13 @@ private:
     TTF_Font* Font(int pixelSize, int outline, bool bold) const;
     bool Render(Entry& entry);
 
+    /// Sets the bold and regular paths from the bold one.
+    void UseFont(const std::string& boldPath);
+
     SDL_Renderer* renderer_;
     std::string boldPath_;
     std::string regularPath_;
+    std::string awaitedPath_;  // the font the interim one stands in for; empty once it is used
     mutable std::map<std::tuple<int, int, bool>, SdlPtr<TTF_Font>> fonts_;
     std::unordered_map<const void*, Entry> blocks_;
     std::uint64_t frame_ = 1;

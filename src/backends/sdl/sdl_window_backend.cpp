@@ -174,7 +174,8 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     };
     const std::string font = options.fontPath.empty() ? DefaultFontPath() : options.fontPath;
     std::string fontError;
-    if (!TextCache::CheckFont(font, &fontError)) return fail(fontError);
+    // A font still on its way is checked when it comes; its stand-in now.
+    if (!TextCache::CheckFont(TextCache::FirstFont(font, options.interimFontPath), &fontError)) return fail(fontError);
     if (options.width <= 0 || options.height <= 0) return fail("the window size must be positive, e.g. --size 480x800");
 
     // A headless backend earlier in this process may have chosen the dummy
@@ -186,7 +187,7 @@ std::unique_ptr<SdlWindowBackend> SdlWindowBackend::Create(const BackendOptions&
     if (std::string why = StartVideo(); !why.empty()) return fail(why);
     b->videoStarted_ = true;
     if (std::string why; !b->OpenWindowAndRenderer(options, log, why)) return fail(why);
-    b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font);
+    b->drawer_ = std::make_unique<SdlRenderer>(b->sdlRenderer_.get(), options.assetDir, font, options.interimFontPath);
     // The window's surface keeps its pixels between presents (a GPU's back
     // buffer does not), so a frame draws and shows only what changed.
     b->drawer_->SetKeepsPixels(b->software_);
