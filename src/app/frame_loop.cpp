@@ -3,6 +3,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -18,8 +19,7 @@ using Clock = FrameLoop::Clock;
 constexpr auto kStep = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
 /// Further behind than this, the loop drops the time it lost.
 constexpr auto kMaxLag = std::chrono::milliseconds(100);
-/// A window still for this many steps sleeps kStillSleep at a time.
-constexpr int kStillSteps = 30;
+/// A window still for FrameLoop::kStillSteps steps sleeps kStillSleep at a time.
 constexpr auto kStillSleep = std::chrono::milliseconds(250);
 
 bool AnyInput(const platform::Input& in) {
@@ -71,10 +71,12 @@ void FrameLoop::Run() {
     }
 }
 
-bool FrameLoop::AnimationFrame() {
+bool FrameLoop::AnimationFrame() { return StepsDue(true); }
+
+bool FrameLoop::StepsDue(bool dropLag) {
     const auto now = now_();
     // A page that fell further behind keeps only kMaxLag to catch up.
-    if (now - due_ > kMaxLag) due_ = now - kMaxLag;
+    if (dropLag && now - due_ > kMaxLag) due_ = now - kMaxLag;
     if (now + kStep / 4 < due_) return true;  // the coming step's time has not come
     // The steps the page is behind run first, without input and without
     // drawing; the last one due takes the input that came since the last
@@ -88,13 +90,88 @@ bool FrameLoop::AnimationFrame() {
     return Going() && backend_.PollEvents(input_) && TakeStep();
 }
 
+bool FrameLoop::CatchUp() {
+    const auto now = now_();
+    while (Going() && now + kStep / 4 >= due_ + kStep) {
+        due_ += kStep;
+        if (!TakeStep(false)) return false;
+    }
+    return Going();
+}
+
 #ifdef __EMSCRIPTEN__
+namespace {
+
+FrameLoop* browserLoop = nullptr;
+/// The still page's timer (emscripten_set_timeout's id), 0 when none is set.
+long stillTimer = 0;
+
+void ArmStillTimer(void (*tick)(void*)) {
+    stillTimer = emscripten_set_timeout(tick, std::chrono::duration<double, std::milli>(kStillSleep).count(), nullptr);
+}
+
+void DisarmStillTimer() {
+    if (stillTimer) emscripten_clear_timeout(stillTimer);
+    stillTimer = 0;
+}
+
+}  // namespace
+
+/// Input came to a still page (web/pre.js calls this from the page's own
+/// listeners, ahead of SDL's): the slept steps run, and animation frames
+/// come again for the step that reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE void keoburst_wake() {
+    if (browserLoop) browserLoop->Wake();
+}
+
+void FrameLoop::Wake() {
+    if (!sleeping_) return;
+    DisarmStillTimer();
+    sleeping_ = false;
+    if (!CatchUp()) return End();
+    emscripten_resume_main_loop();
+}
+
+void FrameLoop::Sleep() {
+    sleeping_ = true;
+    emscripten_pause_main_loop();
+    ArmStillTimer([](void*) {
+        stillTimer = 0;
+        FrameLoop& loop = *browserLoop;
+        if (!loop.sleeping_) return;
+        if (!loop.StillTick()) return loop.End();
+        if (loop.still()) {
+            loop.Sleep();
+        } else {
+            loop.sleeping_ = false;
+            emscripten_resume_main_loop();
+        }
+    });
+}
+
+void FrameLoop::End() {
+    DisarmStillTimer();
+    sleeping_ = false;
+    browserLoop = nullptr;
+    atEnd_();
+    emscripten_cancel_main_loop();
+}
+
 void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
     atEnd_ = std::move(atEnd);
     due_ = now_();
+    browserLoop = this;
+    // A hidden page gets no animation frames, and a still one's timer stops
+    // too; back in sight, the time away is dropped and frames come again.
     emscripten_set_visibilitychange_callback(this, false,
                                              [](int, const EmscriptenVisibilityChangeEvent* e, void* self) {
-                                                 if (!e->hidden) static_cast<FrameLoop*>(self)->Resync();
+                                                 FrameLoop& loop = *static_cast<FrameLoop*>(self);
+                                                 if (e->hidden) {
+                                                     if (loop.sleeping_) DisarmStillTimer();
+                                                 } else {
+                                                     loop.Resync();
+                                                     loop.Wake();
+                                                 }
                                                  return EM_FALSE;  // SDL hears of it too
                                              });
     emscripten_set_main_loop_arg(
@@ -107,10 +184,10 @@ void FrameLoop::RunInBrowser(std::function<void()> atEnd) {
                 EM_ASM({
                     Module.firstFrameMs = performance.now();
                     if (Module.onFirstFrame) Module.onFirstFrame();
+                    if (Module.gameStarted) Module.gameStarted();
                 });
-            if (more) return;
-            loop.atEnd_();
-            emscripten_cancel_main_loop();
+            if (!more) return loop.End();
+            if (loop.still()) loop.Sleep();
         },
         this, 0, 1);
 }

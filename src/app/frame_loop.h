@@ -47,6 +47,14 @@ class ScriptRun;
 /// and the last takes the input, which thus lands on the step it would have
 /// at 60 Hz. A page more than a tenth of a second behind catches up only that
 /// much and drops the rest.
+///
+/// A still page stops asking for animation frames, as a still window sleeps:
+/// once still for half a second (as above), a timer takes over, every
+/// quarter of a second running the steps due since (StillTick: none dropped,
+/// the last reading the events and drawing), until a step draws, takes input
+/// or leaves a routine waiting; input on the page wakes it at once (CatchUp,
+/// then animation frames again). So game time, and the steps' own 1/60 s,
+/// are the same as with a frame every 1/60 s.
 class FrameLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -76,6 +84,19 @@ public:
     /// once the loop has ended, for any of the reasons Run() stops.
     bool AnimationFrame();
 
+    /// Still for half a second: no step drew, took input or left a routine
+    /// waiting (the page may stop asking for animation frames).
+    bool still() const { return stillSteps_ >= kStillSteps; }
+
+    /// A still page's timer: every step due since the last, none dropped,
+    /// the last reading the events and drawing. False once the loop has ended.
+    bool StillTick() { return StepsDue(false); }
+
+    /// Input woke a still page: the steps due since the last run now,
+    /// without input and drawing none, so that the next animation frame's
+    /// step reads the input when its time comes. False once the loop has ended.
+    bool CatchUp();
+
     /// The page shows again after it was hidden (a hidden page gets no
     /// animation frames): the time it was away is dropped, not caught up, so
     /// the next frame takes one step (which reads that the page was hidden).
@@ -86,9 +107,19 @@ public:
     /// animation frame, and runs `atEnd` once it has ended. Does not return
     /// (the stack of main() stays alive for the loop).
     void RunInBrowser(std::function<void()> atEnd);
+    /// Input came to the page: a still loop runs the steps it slept through
+    /// and asks for animation frames again.
+    void Wake();
 #endif
 
+    /// Steps in a row, none drawing, after which a loop counts as still.
+    static constexpr int kStillSteps = 30;
+
 private:
+    /// The steps whose time has come (within a quarter step), the last
+    /// reading the input and drawing; `dropLag`: beyond kMaxLag behind, the
+    /// time is dropped.
+    bool StepsDue(bool dropLag);
     /// The script's input, the recording, the step, the frame shown, once
     /// the device's input is read. False when the loop ends with it. A step
     /// that does not `draw` (one of a browser frame's catch-up steps) shows nothing.
@@ -101,6 +132,12 @@ private:
     /// A still window's long sleep, then the steps it slept through. False
     /// when the loop ends meanwhile.
     bool SleepWhileStill();
+#ifdef __EMSCRIPTEN__
+    /// A still page: no animation frames, the timer's ticks instead.
+    void Sleep();
+    /// The loop has ended: the timer and the frames stop, atEnd runs.
+    void End();
+#endif
 
     platform::Backend& backend_;
     platform::Engine& engine_;
@@ -112,6 +149,7 @@ private:
     Clock::time_point due_;  // when the coming step's time comes (paced)
     int stillSteps_ = 0;     // steps in a row that drew nothing, took no input, left no routine waiting
     std::function<void()> atEnd_;
+    bool sleeping_ = false;  // in the browser: still, on the timer instead of animation frames
 };
 
 }  // namespace app

@@ -284,6 +284,59 @@ TEST_F(FrameLoopTest, APageBackInSightDropsTheTimeItWasAway) {
     ExpectTimes(log->times, {0, 1, 90, 91});
 }
 
+// A still page stops asking for animation frames; a timer ticks every
+// quarter of a second (15 steps) instead, and each tick takes every step due
+// since, however far behind, so game time stays the clock's.
+TEST_F(FrameLoopTest, AStillPageOnItsTimerKeepsEveryStepItSleptThrough) {
+    app::ScriptRun run = MakeRun({});
+    FrameLoop loop(backend, *engine, run, nullptr, {}, [this] { return now; });
+    for (int frame = 0; frame <= 30; ++frame) {
+        EXPECT_FALSE(loop.still()) << "not yet still before step " << frame;
+        now = kStart + StepsToDuration(frame);
+        ASSERT_TRUE(loop.AnimationFrame());
+    }
+    EXPECT_TRUE(loop.still()) << "the first frame drawn, then 30 steps that drew nothing";
+    const int readsAsleep = backend.reads;
+    for (double tick : {45.0, 60.0, 75.0}) {
+        now = kStart + StepsToDuration(tick);
+        ASSERT_TRUE(loop.StillTick());
+        EXPECT_TRUE(loop.still());
+    }
+    ASSERT_EQ(log->times.size(), 76u) << "steps 0 to 75, none dropped";
+    for (int i = 31; i <= 75; ++i) EXPECT_NEAR(log->times[i], 45 + (i - 31) / 15 * 15, 1e-3) << "step " << i;
+    EXPECT_EQ(backend.reads - readsAsleep, 3) << "one read of the events a tick";
+    EXPECT_EQ(engine->framesDrawn(), 1u);
+}
+
+TEST_F(FrameLoopTest, InputWakesAStillPageAndLandsOnTheStepItWouldHaveHadAt60Hz) {
+    app::ScriptRun run = MakeRun({});
+    FrameLoop loop(backend, *engine, run, nullptr, {}, [this] { return now; });
+    for (int frame = 0; frame <= 30; ++frame) {
+        now = kStart + StepsToDuration(frame);
+        ASSERT_TRUE(loop.AnimationFrame());
+    }
+    ASSERT_TRUE(loop.still());
+    // A tap at 40.5 wakes the page: the steps slept through run at once,
+    // without reading it; animation frames take the rest, as at 60 Hz.
+    backend.presses.push_back(kStart + StepsToDuration(40.5));
+    now = kStart + StepsToDuration(40.5);
+    const int reads = backend.reads;
+    ASSERT_TRUE(loop.CatchUp());
+    EXPECT_EQ(backend.reads, reads) << "the catch-up reads no events";
+    EXPECT_EQ(log->times.size(), 40u) << "steps 31 to 39 caught up";
+    for (double frame : {41.0, 42.0}) {
+        now = kStart + StepsToDuration(frame);
+        ASSERT_TRUE(loop.AnimationFrame());
+    }
+    ExpectTimes({log->times.begin() + 30, log->times.end()},
+                {30, 40.5, 40.5, 40.5, 40.5, 40.5, 40.5, 40.5, 40.5, 40.5, 41, 41, 42});
+    std::vector<int> pressed;
+    for (std::size_t i = 0; i < log->pressed.size(); ++i)
+        if (log->pressed[i]) pressed.push_back(static_cast<int>(i));
+    EXPECT_EQ(pressed, std::vector<int>{41}) << "the step the frame at 41 takes at 60 Hz";
+    EXPECT_FALSE(loop.still()) << "a press ends the stillness";
+}
+
 TEST_F(FrameLoopTest, AStillWindowSleepsAQuarterSecondAtATimeAndCatchesUp) {
     RunLoop(true, 150);  // 2.5 s of a scene that never changes
     EXPECT_EQ(stepsRun, 150);
