@@ -57,3 +57,8 @@ target_include_directories(CLI11::CLI11 INTERFACE "${KEOBURST_WEB_PREFIX}/includ
 # 3.1.6 does not use.
 include_directories(BEFORE SYSTEM "${PROJECT_SOURCE_DIR}/web/include")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# The game's own code is compiled for size, as the link optimises (-Oz in
+# web/web_target.cmake): a phone downloads the code before the first frame.
+string(REPLACE "-O3" "-Oz" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-Oz" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")

@@ -38,8 +38,8 @@ for arg in "$@"; do
                      clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),
-    # compressed sizes (brotli).
-    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core) ;;
+    # compressed sizes (brotli), the first screens' cut of the fonts (fonttools: pyftsubset).
+    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core fonttools) ;;
     *) echo "bootstrap: unknown option $arg (--ci, --web, --fuzz)" >&2; exit 2 ;;
   esac
 done

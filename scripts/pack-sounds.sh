@@ -5,8 +5,12 @@
 # quality 0 (about 64 kbit/s) to keep the package and the download small,
 # the long effects at quality 3. A fixed stream serial number keeps the
 # files the same from build to build (oggenc draws one at random otherwise).
-#   scripts/pack-sounds.sh IN_DIR OUT_DIR
+# --web (the web build) encodes every clip: there the download counts for
+# more than a short clip's decoding (the clips come to 0.10 MB from 0.43 MB).
+#   scripts/pack-sounds.sh [--web] IN_DIR OUT_DIR
 set -euo pipefail
+every=0
+if [[ ${1:-} == --web ]]; then every=1; shift; fi
 in=$1 out=$2
 command -v oggenc >/dev/null || { echo "pack-sounds: oggenc is missing: run scripts/bootstrap.sh" >&2; exit 1; }
 rm -rf "$out"
@@ -15,7 +19,7 @@ for wav in "$in"/*.wav; do
   name=$(basename "$wav" .wav)
   case $name in
     mainmenu_* | background_*) oggenc -Q -q 0 -s 1 -o "$out/$name.ogg" "$wav" ;;
-    *) if (( $(stat -c %s "$wav") > 256 * 1024 )); then
+    *) if (( every || $(stat -c %s "$wav") > 256 * 1024 )); then
          oggenc -Q -q 3 -s 1 -o "$out/$name.ogg" "$wav"
        else
          cp "$wav" "$out/$name.wav"

@@ -72,13 +72,15 @@ fetch() {
   }
 }
 
-# A CMake project of Emscripten's, static, installed into the prefix.
+# A CMake project of Emscripten's, static, optimised for size (a phone
+# downloads the code before the first frame) unless build_type says
+# otherwise, installed into the prefix.
 cmake_build() {
-  local name=$1 dir=$2
+  local name=$1 dir=$2 type=${build_type:-MinSizeRel}
   shift 2
   step "$name"
   emcmake cmake -S "$dir" -B "$work/build-$name" -G Ninja \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE="$type" -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DBUILD_SHARED_LIBS=OFF "$@" >>"$log" 2>&1 || { echo "web-deps: $name configure failed (see $log)" >&2; exit 1; }
   cmake --build "$work/build-$name" -j "$jobs" >>"$log" 2>&1 || { echo "web-deps: $name build failed (see $log)" >&2; exit 1; }
@@ -92,6 +94,16 @@ for s in "${sources[@]}"; do fetch "$s"; done
 
 cmake_build sdl2 "$(srcdir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
 
+# FreeType with the modules a TrueType font takes (the driver, its tables,
+# the autohinter, the renderers): the game draws DejaVu Sans and nothing
+# else, and every other font format's code would only be downloaded.
+cat >"$(srcdir freetype)/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
 cmake_build freetype "$(srcdir freetype)" \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
@@ -101,8 +113,9 @@ cmake_build sdl2_ttf "$(srcdir libsdl2-ttf)" \
 
 # Pictures: SVG (nanosvg), PNG and JPEG (stb_image), BMP and GIF, and PNG
 # output (miniz), all inside SDL2_image itself: the game's pictures and the
-# formats its HTTP client decodes.
-cmake_build sdl2_image "$(srcdir libsdl2-image)" \
+# formats its HTTP client decodes. Optimised for speed: compiled for size,
+# nanosvg takes twice as long over the first frame's full-screen pictures.
+build_type=Release cmake_build sdl2_image "$(srcdir libsdl2-image)" \
   -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_SVG=ON -DSDL2IMAGE_JPG=ON \
   -DSDL2IMAGE_BMP=ON -DSDL2IMAGE_GIF=ON -DSDL2IMAGE_AVIF=OFF \
@@ -119,7 +132,7 @@ mkdir -p "$work/build-sqlite3"
   cd "$work/build-sqlite3"
   "$sqlite_src/configure" --disable-tcl >>"$log" 2>&1
   make -j "$jobs" sqlite3.c >>"$log" 2>&1
-  emcc -O2 -c sqlite3.c -o sqlite3.o \
+  emcc -Os -c sqlite3.c -o sqlite3.o \
     -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
     -DSQLITE_OMIT_DEPRECATED -DSQLITE_DQS=0 >>"$log" 2>&1
   emar rcs libsqlite3.a sqlite3.o

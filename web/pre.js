@@ -19,14 +19,17 @@ Module.preRun.push(function () {
 // read from the page's own server only. Without one the defaults hold.
 Module.preRun.push(function () {
   addRunDependency('keoburst-settings');
-  fetch('settings.json', {cache: 'no-cache', credentials: 'same-origin'})
+  // The page asks for them early (Module.settingsRequest); a page of its own asks now.
+  var request = Module.settingsRequest || fetch('settings.json', {cache: 'no-cache', credentials: 'same-origin'})
     .then(function (res) { return res.ok ? res.text() : null; })
+    .catch(function (err) { console.warn('Keo Burst: settings.json could not be read: ' + err); return null; });
+  request
     .then(function (text) {
       if (text !== null) {
         FS.writeFile('/settings.json', text);
         Module.arguments.push('--config', '/settings.json');
       }
-    }, function (err) { console.warn('Keo Burst: settings.json could not be read: ' + err); })
+    })
     .then(function () { removeRunDependency('keoburst-settings'); });
 });
 
@@ -71,8 +74,37 @@ document.addEventListener('visibilitychange', function () {
     if (!(history.state && history.state.keoburst)) history.pushState({keoburst: 'back'}, '');
   }
   window.addEventListener('popstate', function () {
-    if (Module._keoburst_back) Module._keoburst_back();
+    if (Module.calledRun) {  // (the game's code is in)
+      Module._keoburst_back();
+      Module._keoburst_wake();
+    }
     guard();
   });
   Module.preRun.push(guard);
+})();
+
+// A still page asks for no animation frames (src/app/frame_loop.h): input
+// wakes it at once. These listeners run ahead of SDL's own (capture, on the
+// window), so the step that reads the input comes with the next frame.
+['pointerdown', 'pointermove', 'pointerup', 'touchstart', 'touchmove', 'touchend', 'mousedown', 'mousemove',
+  'mouseup', 'wheel', 'keydown', 'keyup', 'resize', 'orientationchange'].forEach(function (type) {
+  window.addEventListener(type, function () {
+    if (Module.calledRun) Module._keoburst_wake();  // (once the game's code is in)
+  }, {capture: true, passive: true});
+});
+
+// A phone held sideways shows the "turn your phone" card over the game
+// (keoburst.html, the same media rule): the game takes it as a hidden page,
+// from its first frame on.
+(function () {
+  var sideways = window.matchMedia('(orientation: landscape) and (max-height: 500px) and (pointer: coarse)');
+  var told = false;
+  function tell() {
+    if (!told && !sideways.matches) { told = true; return; }  // upright from the start: nothing to say
+    told = true;
+    Module._keoburst_covered(sideways.matches ? 1 : 0);
+    Module._keoburst_wake();
+  }
+  Module.gameStarted = tell;
+  sideways.addEventListener('change', function () { if (Module.firstFrameMs) tell(); });
 })();

@@ -2,7 +2,9 @@
 // that after the first visit the game starts without the network. The build
 // writes its files and a key made of their contents into this script, so a
 // new build is a new worker: it fetches the new files beside the old ones and
-// takes over at the next start (the running game keeps its own build to the end).
+// waits until a page whose game has all its files (keoburst.html, after its
+// last package) asks it to take over: the next start is the new build's, and
+// the running game keeps its own build to the end.
 'use strict';
 const build = '@KEOBURST_WEB_BUILD@';
 const files = [@KEOBURST_WEB_FILES@];
@@ -12,6 +14,10 @@ self.addEventListener('install', (event) => {
   // A conditional fetch each: files the first visit just loaded come from the
   // browser's HTTP cache when the server says they are unchanged.
   event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'keoburst-take-over') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

@@ -9,32 +9,65 @@ foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
   endif()
 endforeach()
 
-# The clips, the music compressed (scripts/pack-sounds.sh). The music (the
-# menu's and the board's loops) goes in a package of its own,
-# keoburst-music.data with its loader keoburst-music.js, which the page fetches
-# after the first frame: the first screens wait only for what they show.
+# What the first frame waits for is kept small: the first package
+# (keoburst.data) holds the pictures, the levels and a cut of the two fonts
+# with the characters the game's own texts use (pyftsubset). The rest comes
+# after the first frame in two packages, one after the other, each a .data
+# with its loader .js: keoburst-later (the clips, compressed by
+# scripts/pack-sounds.sh --web, and the whole fonts, for what players and
+# servers write: names, adverts), in well before the loading view's 3 s are
+# over on a slow phone link, then keoburst-music (the menu's and the board's
+# loops). The game plays each sound once its file is in, and switches to the
+# whole fonts once they are.
 file(GLOB clips CONFIGURE_DEPENDS "${KEOBURST_WEB_SOUNDS}/*.wav")
 set(sounds "${CMAKE_BINARY_DIR}/sounds")
 set(music "${CMAKE_BINARY_DIR}/music")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-music.data"
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+set(packager "${Python3_EXECUTABLE}" "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
+add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-later.data"
+    "${CMAKE_BINARY_DIR}/keoburst-later.js" "${CMAKE_BINARY_DIR}/keoburst-music.data"
     "${CMAKE_BINARY_DIR}/keoburst-music.js"
-  COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh" "${KEOBURST_WEB_SOUNDS}" "${sounds}"
+  COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh" --web "${KEOBURST_WEB_SOUNDS}" "${sounds}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${music}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${music}"
   COMMAND sh -c "mv \"$0\"/mainmenu_* \"$0\"/background_* \"$1\"/" "${sounds}" "${music}"
-  COMMAND "${Python3_EXECUTABLE}" "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py" keoburst-music.data
-    --preload "${music}@/assets/sounds" --js-output=keoburst-music.js
+  COMMAND ${packager} keoburst-later.data --preload "${sounds}@/assets/sounds"
+    "${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
+    "${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf" --js-output=keoburst-later.js
+  COMMAND ${packager} keoburst-music.data --preload "${music}@/assets/sounds" --js-output=keoburst-music.js
   COMMAND "${CMAKE_COMMAND}" -E touch "${sounds}/.packed"
   WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
   DEPENDS ${clips} "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh"
-  COMMENT "Compressing the music for the web, and packing it apart" VERBATIM)
+  COMMENT "Compressing the sounds for the web, and packing them with the whole fonts" VERBATIM)
 add_custom_target(keoburst_web_sounds DEPENDS "${sounds}/.packed")
 add_dependencies(keoburst keoburst_web_sounds)
 
+# The fonts' cut: every character of the game's own texts (plain English) and
+# the rest of Latin-1 and Latin Extended-A, the common punctuation (dashes,
+# quotes, bullet, ellipsis), the euro sign and the stand-in for a broken
+# character, with the whole font's outlines, metrics and hinting. The layout
+# tables and the kerning table are left out: SDL_ttf (without HarfBuzz) uses
+# none of the whole font's, and a cut's own kerning table would be applied,
+# so only without them do the texts come out pixel for pixel the same.
+set(interim_fonts "${CMAKE_BINARY_DIR}/first-fonts")
+set(font_cut "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD")
+set(cut_fonts "")
+foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
+  add_custom_command(OUTPUT "${interim_fonts}/${font}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${interim_fonts}"
+    COMMAND "${PYFTSUBSET}" "${font_dir}/${font}" "--unicodes=${font_cut}" --layout-features=
+      "--drop-tables+=GDEF,GPOS,GSUB,MATH,FFTM" "--output-file=${interim_fonts}/${font}"
+    DEPENDS "${font_dir}/${font}"
+    COMMENT "The first screens' cut of ${font}" VERBATIM)
+  list(APPEND cut_fonts "${interim_fonts}/${font}")
+endforeach()
+add_custom_target(keoburst_web_fonts DEPENDS ${cut_fonts})
+add_dependencies(keoburst keoburst_web_fonts)
+
 target_link_libraries(keoburst PRIVATE kb_app kb_backend_sdl kb_backend_sqlite kb_backend_house_ads kb_backend_web)
 target_compile_definitions(keoburst PRIVATE KEOBURST_ASSET_DIR="/assets" KEOBURST_SOUND_DIR="/assets/sounds"
-  KEOBURST_VERSION="${PROJECT_VERSION}")
+  KEOBURST_INTERIM_FONT="/first-fonts/DejaVuSans-Bold.ttf" KEOBURST_VERSION="${PROJECT_VERSION}")
 set_target_properties(keoburst PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}" SUFFIX ".js")
 set(web "${PROJECT_SOURCE_DIR}/web")
 target_link_options(keoburst PRIVATE
@@ -44,7 +77,7 @@ target_link_options(keoburst PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB
-  # (the FS and run dependency functions for the music package's loader)
+  # (the FS and run dependency functions for the later packages' loaders)
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS_createPath,FS_createDataFile,addRunDependency,removeRunDependency
   # SDL2's audio code calls library functions of Emscripten's (listed in a
   # file: their names start with a $, which the build tools would expand).
@@ -53,17 +86,15 @@ target_link_options(keoburst PRIVATE
   "SHELL:--exclude-file *.md"
   "SHELL:--exclude-file .packed"
   "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${sounds}@/assets/sounds"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
-  "SHELL:--preload-file ${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf")
+  "SHELL:--preload-file ${interim_fonts}@/first-fonts")
 # A change of the packed files or of the start-up script links again.
 file(GLOB_RECURSE packed CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
-set_property(TARGET keoburst APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" "${sounds}/.packed" ${packed})
+set_property(TARGET keoburst APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" ${cut_fonts} ${packed})
 
 # Our own page (emcc's page generator is not used), the loading view's logo
 # (shown before the game's data is in), the web app manifest and its icons
 # (rendered by scripts/web-icons.sh into KEOBURST_WEB_ICONS).
-set(site_files keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-music.js keoburst-music.data logo.svg
+set(site_files keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data keoburst-music.js keoburst-music.data logo.svg
   keoburst.webmanifest keoburst.svg icon-180.png icon-192.png icon-512.png favicon.ico)
 configure_file("${web}/keoburst.html" "${CMAKE_BINARY_DIR}/keoburst.html" COPYONLY)
 configure_file("${web}/keoburst.webmanifest" "${CMAKE_BINARY_DIR}/keoburst.webmanifest" COPYONLY)
@@ -80,11 +111,11 @@ endforeach()
 # contents, and the compressed copies (brotli, gzip) of what is sent compressed.
 find_program(BROTLI brotli REQUIRED)
 find_program(GZIP gzip REQUIRED)
-set(compressed keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-music.js keoburst-music.data logo.svg
+set(compressed keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data keoburst-music.js keoburst-music.data logo.svg
   keoburst.webmanifest keoburst.svg favicon.ico)
 set(site_paths "")
 foreach(f IN LISTS site_files)
-  if(NOT f MATCHES "^keoburst(-music)?\\.(js|wasm|data)$")
+  if(NOT f MATCHES "^keoburst(-later|-music)?\\.(js|wasm|data)$")
     list(APPEND site_paths "${CMAKE_BINARY_DIR}/${f}")
   endif()
 endforeach()

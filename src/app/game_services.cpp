@@ -224,7 +224,10 @@ std::optional<GameServices::Failure> GameServices::OpenBackend(const Start& star
                                                              : Drawing::Auto;
     backendOptions.assetDir = start.assetDir;
     backendOptions.soundDir = start.soundDir;
-    backendOptions.lateSounds = kInBrowser;  // the music comes after the first frame
+    backendOptions.lateSounds = kInBrowser;  // the sounds come after the first frame
+#ifdef KEOBURST_INTERIM_FONT
+    backendOptions.interimFontPath = KEOBURST_INTERIM_FONT;  // and so do the whole fonts
+#endif
     // A window keeps its pictures' rasters for the next start; a headless
     // run (tests, scripts) leaves the user's folders alone, and a page has
     // no folder that outlives it.

@@ -23,6 +23,7 @@ const buildDir = path.resolve(process.argv[2] || 'build-web');
 const outDir = path.resolve(process.argv[3] || path.join(buildDir, 'phone-test'));
 const phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
 const small = {width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const sideways = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true};
 const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36';
 let server = null, siteDir = null;
 const REF_W = 480, REF_H = 800; // the game's reference frame
@@ -192,6 +193,28 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
+/// One second of the page with no input: the animation frames it asked for
+/// and the game's steps. Tried again (up to 10 s) while the screen still
+/// changes; the last second's figures.
+async function stillSecond(page) {
+  let result = null;
+  for (let tries = 1; tries <= 10; tries++) {
+    result = await page.evaluate(() => new Promise((resolve) => {
+      let frames = 0;
+      const real = window.requestAnimationFrame;
+      window.requestAnimationFrame = function (callback) { frames++; return real.call(window, callback); };
+      const from = JSON.parse(Module.dumpState()).frame, t0 = performance.now();
+      setTimeout(() => {
+        window.requestAnimationFrame = real;
+        resolve({frames, steps: JSON.parse(Module.dumpState()).frame - from, ms: Math.round(performance.now() - t0)});
+      }, 1000);
+    }));
+    result.tries = tries;
+    if (result.frames <= 2) break;
+  }
+  return result;
+}
+
 /// Hands the page every other animation frame: a 30 Hz screen.
 function everyOtherFrame() {
   const real = window.requestAnimationFrame.bind(window);
@@ -254,6 +277,61 @@ async function offlineAt30Hz(browser, url, measures) {
   await waitFor(page, 'the game online again', (x) => x.scene === 'Map', 20000, small);
   log('online again: the page reloaded');
   await context.close();
+}
+
+/// A new build deployed while a player has the old one: the old build's
+/// worker serves the next start (the old page, whose game then asks the new
+/// worker, installed meanwhile, to take over), and the start after that is
+/// the new build. Build B is build A with another key and a mark in its page.
+async function newBuildTakesOver(browser, measures) {
+  const site = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-deploy-'));
+  const own = await start(site, 0);
+  try {
+    for (const f of fs.readdirSync(siteDir)) {
+      if (fs.lstatSync(path.join(siteDir, f)).isSymbolicLink()) fs.symlinkSync(fs.readlinkSync(path.join(siteDir, f)), path.join(site, f));
+    }
+    const url = `http://127.0.0.1:${own.address().port}/keoburst.html`;
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    page.on('pageerror', (e) => pageErrors.push(String(e)));
+    await page.emulate({viewport: small, userAgent: phoneAgent});
+    const keys = () => page.evaluate(async () => (await caches.keys()).sort());
+    const started = async () => {
+      await page.waitForFunction(() => window.Module && Module.firstFrameMs, {timeout: 30000});
+      return page.evaluate(() => (document.documentElement.innerHTML.includes('deployed build B') ? 'B' : 'A'));
+    };
+    await page.goto(url, {waitUntil: 'load'});
+    assert.strictEqual(await started(), 'A');
+    await page.waitForFunction(async () => (await caches.keys()).length === 1 &&
+      (await navigator.serviceWorker.ready).active.state === 'activated', {timeout: 60000, polling: 200});
+    const cacheA = (await keys())[0];
+    // Deploy B: a page with a mark, and a worker with a key of its own (the
+    // rest of the files as they are, served compressed as before).
+    const sw = fs.readFileSync(path.join(siteDir, 'sw.js'), 'utf8');
+    const b = sw.replace(/const build = '([^']*)';/, (m, key) => `const build = '${key}b';`);
+    assert.notStrictEqual(b, sw, 'the worker names its build');
+    const html = fs.readFileSync(path.join(siteDir, 'keoburst.html'), 'utf8').replace('</body>', '<!-- deployed build B -->\n</body>');
+    for (const f of fs.readdirSync(site).filter((f) => /^(sw\.js|keoburst\.html)/.test(f))) fs.unlinkSync(path.join(site, f));
+    fs.writeFileSync(path.join(site, 'sw.js'), b);
+    fs.writeFileSync(path.join(site, 'keoburst.html'), html);
+
+    await page.reload({waitUntil: 'load'});
+    const first = await started();
+    assert.strictEqual(first, 'A', 'the start after the deployment is still the build the worker kept');
+    // Once this game has all its files, the new worker takes over.
+    await page.waitForFunction((old) => caches.keys().then((k) => k.length === 1 && k[0] !== old), {timeout: 60000, polling: 200},
+      cacheA);
+    await page.reload({waitUntil: 'load'});
+    const second = await started();
+    assert.strictEqual(second, 'B', 'the start after that is the new build');
+    await waitFor(page, 'the new build\'s menu', (d) => d.scene === 'Map', 20000, small);
+    measures.newBuild = {first, second, caches: [cacheA, (await keys())[0]]};
+    log(`a new build deployed: the next start ran ${first} (the kept build), the one after ${second}`);
+    await context.close();
+  } finally {
+    own.close();
+    fs.rmSync(site, {recursive: true, force: true});
+  }
 }
 
 /// The first visit on a phone's link (9 Mbit/s, 60 ms each way): the bytes
@@ -347,6 +425,15 @@ async function main() {
     d = await waitFor(page, 'the main menu', (d) => shown(d, 'GoMap'), 20000);
     await sleep(500); // its buttons settle
     await page.screenshot({path: path.join(outDir, 'phone-menu.png')});
+
+    // --- a still menu asks for no animation frames (a timer steps it four
+    // times a second instead), and its steps keep real time all the same
+    const still = await stillSecond(page);
+    measures.stillMenu = still;
+    log(`a still second on the menu: ${still.frames} animation frames asked for, ${still.steps} steps in ` +
+        `${still.ms} ms (after ${still.tries} tries)`);
+    assert.ok(still.frames <= 2, `a still menu asks for no animation frames (${still.frames} in a second)`);
+    assert.ok(Math.abs(still.steps - 60 * still.ms / 1000) <= 17, `its steps keep real time (${still.steps} in ${still.ms} ms)`);
     const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
     measures.audioBeforeTap = await audio();
     await press(page, 'GoMap');
@@ -411,9 +498,10 @@ async function main() {
         await setHidden(page, true);
         const paused = await waitFor(page, 'the match to pause', (x) => x.board && x.board.isPause, 2000);
         assert.strictEqual(await audio(), 'suspended', 'a hidden page is silent');
-        // The second already counting ends (as with the pause button): 1.2 s
-        // of game time later the clock stands, for 2 s more.
-        const away = await waitFor(page, '1.2 s of game time', (x) => x.frame >= paused.frame + 72, 10000);
+        // The clock's seconds already counting end (each counts 1.5 s of
+        // game time, as with the pause button): 1.6 s of game time later the
+        // clock stands, for 2 s more.
+        const away = await waitFor(page, '1.6 s of game time', (x) => x.frame >= paused.frame + 96, 10000);
         const later = await waitFor(page, '2 s more', (x) => x.frame >= away.frame + 120, 10000);
         assert.strictEqual(later.board.timeplay, away.board.timeplay, 'the clock stands while the page is hidden');
         await setHidden(page, false);
@@ -425,6 +513,29 @@ async function main() {
         await press(page, 'resume');
         await waitFor(page, 'the match to go on', (x) => x.board && !x.board.isPause, 5000);
         log('hidden: silent, and the match paused; shown again: the pause panel, then resumed');
+        continue;
+      }
+      if (taps === checkedTaps + 2) {
+        // The phone turns sideways: the card covers the game, which pauses
+        // as a hidden page does; upright again, the pause panel shows.
+        await page.setViewport({...phone, width: phone.height, height: phone.width, isLandscape: true});
+        const card = await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display);
+        assert.strictEqual(card, 'flex', 'a phone on its side shows the card');
+        const paused = await waitFor(page, 'the match to pause under the card', (x) => x.board && x.board.isPause, 3000,
+          sideways);
+        const series = [];
+        const note = (x) => { series.push([x.frame - paused.frame, x.board.timeplay, x.board.isPause]); return true; };
+        const away = await waitFor(page, '1.6 s of game time', (x) => note(x) && x.frame >= paused.frame + 96, 10000,
+          sideways);
+        const later = await waitFor(page, '2 s more', (x) => note(x) && x.frame >= away.frame + 120, 10000, sideways);
+        assert.strictEqual(later.board.timeplay, away.board.timeplay,
+          `the clock holds under the card (steps since the pause, clock, paused: ${JSON.stringify(series)})`);
+        await page.setViewport(phone);
+        await waitFor(page, 'the pause panel once the phone is upright',
+          (x) => x.board && x.board.isPause && shown(x, 'resume'), 5000);
+        await press(page, 'resume');
+        await waitFor(page, 'the match to go on', (x) => x.board && !x.board.isPause, 5000);
+        log('sideways: the card, and the match paused with its clock; upright: the pause panel, then resumed');
         continue;
       }
       if (taps <= checkedTaps) {
@@ -483,6 +594,7 @@ async function main() {
     log('progress survived the reload');
 
     await offlineAt30Hz(browser, url, measures);
+    await newBuildTakesOver(browser, measures);
     await firstFrameOnAPhoneLink(browser, url, measures);
   } finally {
     await browser.close();

@@ -29,6 +29,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void keoburst_back() {
     e.key.keysym.sym = SDLK_AC_BACK;
     SDL_PushEvent(&e);
 }
+
+/// The page's "turn your phone" card covers the game, or has gone (web/pre.js):
+/// the game hears it as its window hidden or shown again, as for a hidden
+/// page (silence, a running match paused, the pause panel on the return).
+extern "C" EMSCRIPTEN_KEEPALIVE void keoburst_covered(int covered) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = covered ? SDL_WINDOWEVENT_HIDDEN : SDL_WINDOWEVENT_SHOWN;
+    SDL_PushEvent(&e);
+}
 #endif
 
 namespace platform {
