@@ -31,6 +31,7 @@ std::string WriteRecord(const MatchRecorder::Record& r) {
                          : in.kind == In::Down ? Out::Down
                          : in.kind == In::Up   ? Out::Up
                          : in.kind == In::Back ? Out::Back
+                         : in.kind == In::Hide ? Out::Hide
                                                : Out::Clock;
         record.inputs.push_back({static_cast<std::int32_t>(in.frame), kind, in.x, in.y, in.clock});
     }

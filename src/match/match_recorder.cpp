@@ -42,6 +42,7 @@ void MatchRecorder::Note() {
     else if (input.pointerUp)
         inputs_.push_back({frame_, Kind::Up, x, y});
     if (input.backPressed) inputs_.push_back({frame_, Kind::Back});
+    if (input.hidden) inputs_.push_back({frame_, Kind::Hide});
     // The match clock counts the local clock's seconds: the record carries
     // its reading at the first step and wherever it ran on while the game
     // stood still (a full-screen advert), so a replay counts the same.

@@ -75,6 +75,8 @@ void LogicMatch::SetClock(double reading) { memory_.clock.SetReading(reading); }
 
 double LogicMatch::clock() const { return memory_.clock.Reading(); }
 
+void LogicMatch::Hide() { memory_.services.input.hidden = true; }
+
 void LogicMatch::Back() { memory_.services.input.backPressed = true; }
 
 void LogicMatch::Step() {

@@ -58,6 +58,8 @@ public:
     void Down(platform::Vec2 at);
     void Up(platform::Vec2 at);
     void Back();
+    /// The window minimised (the page hidden) in the next Step().
+    void Hide();
     /// Sets the local clock's reading (the match clock counts its seconds);
     /// it then advances with each step, as the game's does.
     void SetClock(double reading);

@@ -125,7 +125,7 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
     std::size_t header = 0;  // header keys read so far
     bool ended = false;
     std::int32_t lastFrame = -1;
-    bool lastWasPointer = false, lastWasBack = false, lastWasClock = false;
+    bool lastWasPointer = false, lastWasBack = false, lastWasClock = false, lastWasHide = false;
     std::size_t lineNumber = 0;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -202,12 +202,12 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
             return fail(lineNumber, "an input line starts with its frame, 0 to " + std::to_string(kMaxRecordFrames) +
                                         ", got \"" + std::string(words[0]) + "\"");
         if (words.size() < 2)
-            return fail(lineNumber, "the frame is not followed by its input (tap, down, up, back or clock)");
+            return fail(lineNumber, "the frame is not followed by its input (tap, down, up, back, hide or clock)");
         const bool sameFrame = frame == lastFrame;
         if (frame < lastFrame)
             return fail(lineNumber, "frame " + std::to_string(frame) + " comes after frame " +
                                         std::to_string(lastFrame) + "; input must be in frame order");
-        if (!sameFrame) lastWasPointer = lastWasBack = lastWasClock = false;
+        if (!sameFrame) lastWasPointer = lastWasBack = lastWasClock = lastWasHide = false;
         MatchRecord::Input input;
         input.frame = static_cast<std::int32_t>(frame);
         using Kind = MatchRecord::Input::Kind;
@@ -225,6 +225,11 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
             if (lastWasBack) return fail(lineNumber, "two back keys in frame " + std::to_string(frame));
             input.kind = Kind::Back;
             lastWasBack = true;
+        } else if (what == "hide") {
+            if (words.size() != 2) return fail(lineNumber, "\"hide\" takes no value");
+            if (lastWasHide) return fail(lineNumber, "two hides in frame " + std::to_string(frame));
+            input.kind = Kind::Hide;
+            lastWasHide = true;
         } else if (what == "clock") {
             if (words.size() != 3 || !ToReading(words[2], input.clock))
                 return fail(lineNumber, "\"clock\" takes the clock's reading in seconds, from 0 below 1e9");
@@ -233,7 +238,7 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
             lastWasClock = true;
         } else {
             return fail(lineNumber, "unknown input \"" + std::string(what) +
-                                        "\"; expected \"tap\", \"down\", \"up\", \"back\" or \"clock\"");
+                                        "\"; expected \"tap\", \"down\", \"up\", \"back\", \"hide\" or \"clock\"");
         }
         if (record.inputs.size() >= kMaxRecordInputs)
             return fail(lineNumber, "more than " + std::to_string(kMaxRecordInputs) + " input lines");
@@ -269,6 +274,9 @@ std::string WriteMatchRecord(const MatchRecord& record) {
             }
             case MatchRecord::Input::Kind::Back:
                 out += " back\n";
+                break;
+            case MatchRecord::Input::Kind::Hide:
+                out += " hide\n";
                 break;
             case MatchRecord::Input::Kind::Clock:
                 out += " clock " + Reading(input.clock) + "\n";

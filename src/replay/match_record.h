@@ -20,12 +20,13 @@ namespace replay {
 ///   extra_seconds N       extra time bought (0 for none)
 ///   levels_digest HEX     SHA-256 of the level set the ticket was issued on (64 hex digits)
 /// then the input, frames in increasing order (one pointer line and one back
-/// key at most a frame, and one clock line):
+/// key, one hide and one clock line at most a frame):
 ///   F tap X Y             a press and release at X, Y of the 480x800 reference
 ///                         frame (origin top left) in one frame step
 ///   F down X Y            the finger comes down at X, Y (the board takes a tap here)
 ///   F up X Y              ... and lifts at X, Y (a button presses here)
 ///   F back                the back key
+///   F hide                the window minimised or the page hidden (a running match pauses)
 ///   F clock S             after this frame step the local clock reads S
 ///                         (seconds, its exact reading; never less than before)
 /// and last `end F`, the frame at which the results panel judged.
@@ -42,7 +43,7 @@ namespace replay {
 /// adverts, steps the same frames.
 struct MatchRecord {
     struct Input {
-        enum class Kind { Tap, Back, Down, Up, Clock };
+        enum class Kind { Tap, Back, Down, Up, Clock, Hide };
         std::int32_t frame = 0;
         Kind kind = Kind::Tap;
         float x = 0, y = 0;  ///< reference pixels (Tap, Down, Up)

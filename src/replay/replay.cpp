@@ -69,6 +69,9 @@ ReplayResult Replay(const MatchRecord& record, const LevelDef& level) {
                 case Kind::Back:
                     match.Back();
                     break;
+                case Kind::Hide:
+                    match.Hide();
+                    break;
                 case Kind::Clock:
                     clock = &input;
                     break;

@@ -29,6 +29,7 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
                 {20, MatchRecord::Input::Kind::Down, 100.25f, 300},
                 {20, MatchRecord::Input::Kind::Clock, 0, 0, 36000.016666666670},
                 {24, MatchRecord::Input::Kind::Up, 101, 302.5f},
+                {24, MatchRecord::Input::Kind::Hide},
                 {30, MatchRecord::Input::Kind::Clock, 0, 0, 1e-7},  // an exponent too
                 {31, MatchRecord::Input::Kind::Clock, 0, 0, 86399.999999999985}};
     r.end = 4000;
@@ -81,6 +82,8 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header("10 down 1 1\n10 up 1 1\nend 10\n"), "line 8: two pointer inputs in frame 10"},
         {Header("10 up 481 1\nend 10\n"), "line 7: \"up\" takes X from 0 to 480"},
         {Header("10 clock 5\n10 clock 6\nend 10\n"), "line 8: two clock lines in frame 10"},
+        {Header("10 hide\n10 hide\nend 10\n"), "line 8: two hides in frame 10"},
+        {Header("10 hide now\nend 10\n"), "line 7: \"hide\" takes no value"},
         {Header("10 clock -5\nend 10\n"), "line 7: \"clock\" takes the clock's reading"},
         {Header("10 clock 1000000000\nend 10\n"), "line 7: \"clock\""},
         {Header("10 clock inf\nend 10\n"), "line 7: \"clock\""},

@@ -456,7 +456,8 @@ TEST_F(ServerTest, WithTheStoreAwayItAnswers503) {
 }
 
 // The game itself against the server: a match played in the real program,
-// taps held over several frames, a pause by the back key and a resume, is
+// taps held over several frames, a pause by the back key and a resume, the
+// window minimised (a pause too) and a resume, is
 // recorded, queued, sent and replayed by the server to the very score the
 // game showed.
 TEST_F(ServerTest, TheGamesOwnRecordReplaysToItsScore) {
@@ -470,13 +471,14 @@ TEST_F(ServerTest, TheGamesOwnRecordReplaysToItsScore) {
     // Fingers on the board from the countdown's end: down, held 4 frames, up.
     int i = 0;
     for (std::int64_t f = 200; f < 3900; f += 23, ++i) {
-        if (f >= 1500 && f < 1700) continue;  // paused
+        if ((f >= 1500 && f < 1700) || (f >= 2500 && f < 2700)) continue;  // paused
         const float x = 60.0f + 60.0f * static_cast<float>(i % 7), y = 260.0f + 55.0f * static_cast<float>(i % 9);
         s.Raw(std::to_string(f) + " down " + std::to_string(x) + " " + std::to_string(y));
         s.Raw(std::to_string(f + 4) + " up " + std::to_string(x) + " " + std::to_string(y));
     }
     s.Back(1500);
     s.Raw("1640 down 165 427").Raw("1646 up 165 427");  // the pause panel's resume
+    s.Raw("2500 hide").Raw("2640 down 165 427").Raw("2646 up 165 427");
     s.Dump(9000).Quit(9000);
     e2e::GameRun run = game.Play(s, {"--config", settings.string()});
     ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
