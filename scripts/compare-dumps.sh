@@ -87,6 +87,10 @@ SCRIPT
 
 run_all() {  # source tree, build folder, output folder
     local src="$1" build="$2" out="$3" bin="$2/src/app/keoburst"
+    # The walk starts as a player who has seen the rules card of the first
+    # match; a build from before the card has no card and no flag to skip it.
+    local seen=()
+    if "$bin" --help 2>/dev/null | grep -q -- '--help-seen'; then seen=(--help-seen); fi
     mkdir -p "$out/data-match" "$out/data-map"
     match_script "$out" >"$out/match.txt"
     map_script "$out" >"$out/map.txt"
@@ -94,7 +98,7 @@ run_all() {  # source tree, build folder, output folder
         --level '{"level": 1, "mission": "score", "target": 500, "time": 20}' >"$out/match.out" 2>&1 ||
         { echo "compare-dumps: the match run of $bin failed:" >&2; tail -5 "$out/match.out" >&2; return 1; }
     "$bin" --headless --seed 11 --clock 2026-03-14T21:30:00 --data-dir "$out/data-map" --script "$out/map.txt" \
-        >"$out/map.out" 2>&1 ||
+        "${seen[@]}" >"$out/map.out" 2>&1 ||
         { echo "compare-dumps: the map run of $bin failed:" >&2; tail -5 "$out/map.out" >&2; return 1; }
     # The folders differ between the two runs (the log names where the data came from).
     sed -i -e "s|$out|OUT|g" -e "s|$build|BUILD|g" -e "s|$src|SOURCE|g" "$out"/*.json "$out"/*.out

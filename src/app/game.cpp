@@ -40,8 +40,9 @@ std::string WriteRecord(const MatchRecorder::Record& r) {
 
 }  // namespace
 
-GameSettings GameSettingsFrom(const Config& config) {
+GameSettings GameSettingsFrom(const Config& config, bool firstHelp) {
     GameSettings settings;
+    settings.firstHelp = firstHelp;
     settings.testLevels = config.testLevels;
     settings.leaderboardId = config.leaderboardId;
     settings.leaderboardUrl = config.leaderboardUrl;
@@ -65,7 +66,8 @@ void RegisterGame(platform::Services& services, const GameSettings& settings) {
     RegisterBoardTemplates(services.templates);
     RegisterAdManagerTemplate(services.templates, settings.ads);
     services.screens.Register("Demo", BuildDemoScreen);
-    const BoardScreenOptions board{.moveHint = settings.moveHint, .leaderboardUrl = settings.leaderboardUrl};
+    const BoardScreenOptions board{
+        .moveHint = settings.moveHint, .leaderboardUrl = settings.leaderboardUrl, .firstHelp = settings.firstHelp};
     services.screens.Register("MainGame", [board](platform::Scene& scene) { BuildMainGameScreenWith(scene, board); });
     MapScreenOptions map;
     map.testModel = settings.testLevels;

@@ -22,12 +22,15 @@ struct GameSettings {
     std::string videoChannelUrl;
     /// The board screen's move hint.
     bool moveHint = true;
+    /// The rules card before the player's first match.
+    bool firstHelp = true;
     /// The advertising manager's scene values.
     AdManagerSettings ads;
 };
 
-/// The settings the game's screens take from the settings file.
-GameSettings GameSettingsFrom(const Config& config);
+/// The settings the game's screens take from the settings file; `firstHelp`
+/// off starts the first match without the rules card.
+GameSettings GameSettingsFrom(const Config& config, bool firstHelp = true);
 
 /// Registers every template and screen of the game with the services.
 void RegisterGame(platform::Services& services, const GameSettings& settings = {});

@@ -69,8 +69,8 @@ std::string LocalNow(double& secondsOfDay) {
 
 }  // namespace
 
-GameServices::GameServices(const Config& config) {
-    RegisterGame(services_, GameSettingsFrom(config));
+GameServices::GameServices(const Config& config, bool firstHelp) {
+    RegisterGame(services_, GameSettingsFrom(config, firstHelp));
     services_.app = {.identifier = config.storeAppId,
                      .version = config.appVersion.empty() ? KEOBURST_VERSION : config.appVersion,
                      .storeLink = config.storeLink,

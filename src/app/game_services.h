@@ -54,7 +54,8 @@ public:
         int status = 1;
     };
 
-    explicit GameServices(const Config& config);
+    /// `firstHelp` off starts the first match without the rules card.
+    explicit GameServices(const Config& config, bool firstHelp = true);
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;

@@ -116,7 +116,9 @@ int main(int argc, char** argv) {
     }
 
     // --- the services; the screens are known before anything touches the disk
-    app::GameServices game(config);
+    // A --level trial plays its level at once: the rules card is the player's
+    // first match on the map's road.
+    app::GameServices game(config, !opt.helpSeen && !level);
     platform::Services& services = game.services();
     std::string first = opt.scene.empty() ? (level ? "MainGame" : app::DefaultScreen()) : opt.scene;
     if (!services.screens.Has(first)) return Fail("--scene: no screen named \"" + first + "\" (Map, MainGame)", 2);

@@ -138,6 +138,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitCode) {
     };
     cli.add_flag("--stats", o.stats, "At the end, print frame steps, frames drawn and pictures rasterised");
     cli.add_flag("--verbose", o.verbose, "Print every log line on standard error too, not only errors");
+    cli.add_flag("--help-seen", o.helpSeen, "Start the first match without the rules card, as after seeing it once");
     auto fail = [&](const std::string& message) {
         std::fprintf(stderr, "keoburst: %s (see --help)\n", message.c_str());
         exitCode = 2;

@@ -27,6 +27,9 @@ struct Options {
     std::string assetDir;   ///< --assets, overrides the built-in path
     bool stats = false;     ///< --stats, work counters at the end
     bool verbose = false;   ///< --verbose, every log line on the terminal too
+    /// --help-seen: the first match starts without the rules card, as for a
+    /// player who has seen it (scripts and tests that start on a fresh profile).
+    bool helpSeen = false;
     /// --renderer: "auto", "software" or "accelerated" (window only).
     std::string renderer = "auto";
 };

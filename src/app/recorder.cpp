@@ -117,6 +117,10 @@ std::vector<std::string> RecordingHeader(const Options& opt, std::uint64_t seed,
     add("--level", opt.levelJson);
     add("--config", opt.configPath);
     add("--assets", opt.assetDir);
+    if (opt.helpSeen) {
+        settings += std::string(settings.empty() ? "" : ", ") + "--help-seen";
+        replay += " --help-seen";
+    }
     std::string progress;
     for (const auto& [key, value] : store.All())
         progress += (progress.empty() ? "" : " ") + OneLine(key) + "=" + std::to_string(value);

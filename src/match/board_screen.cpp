@@ -11,6 +11,7 @@
 #include "match/match_recorder.h"
 #include "match/panel_game_over.h"
 #include "match/panels.h"
+#include "screen_parts/help_card.h"
 #include "share/screenshot_panel.h"
 #include "sound/sound_controller.h"
 #include "state/online_board.h"
@@ -106,6 +107,7 @@ void BuildMainGameScreenWith(Scene& scene, const BoardScreenOptions& options) {
     mainGame.pauseControl = &pauseControl.object();
     mainGame.x2Badge = &x2.object();
     mainGame.recorder = &recorder;
+    if (options.firstHelp) mainGame.firstHelp = &BuildHelpCard(scene);
     // After the match start and before the board controller, which joins the
     // object last: the hint sees a tap in the frame the board handles it.
     mainGameObject.AddComponent<MoveHint>().on = options.moveHint;

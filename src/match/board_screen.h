@@ -9,6 +9,11 @@ struct BoardScreenOptions {
     bool moveHint = true;
     /// The global leaderboard's server; empty: matches count on this device only.
     std::string leaderboardUrl;
+    /// The rules card before the player's first match, for the game's own
+    /// screen (off for a --level trial and for runs that start as a player
+    /// who has seen it). Off by default: a match played by the logic alone
+    /// (replays, the simulator) has no player to close it.
+    bool firstHelp = false;
 };
 
 /// Builds the board screen's objects (called by the engine when the screen loads).

@@ -7,8 +7,10 @@
 #include "board/game_controll.h"
 #include "engine/services.h"
 #include "match/match_recorder.h"
+#include "screen_parts/help_card.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
+#include "state/prefs_controll.h"
 
 void MainGame::OnCreate() {
     GameData::Score = 0;
@@ -39,6 +41,12 @@ void MainGame::Start() {
     if (x2Badge) x2Badge->SetActive(doubleScore_);
     if (pauseControl) pauseControl->SetActive(false);  // the board shows it while the match runs
     if (txtStart) txtStart->text.clear();
+    // The player's first match opens on the rules; the countdown waits under
+    // the card, and the flag is stored once the player has closed it.
+    if (firstHelp && !PrefsControll::HelpSeen()) {
+        firstHelp->onClose = [] { PrefsControll::SetHelpSeen(); };
+        firstHelp->Open(false);
+    }
     StartRoutine(start(this, isrestart ? 0.0f : 1.45f));
     if (Admanager2::instance) {
         Admanager2::instance->ShowBanneAd();

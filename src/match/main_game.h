@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 
 class MatchRecorder;
+class HelpCard;
 
 class MainGame : public platform::Component {
 public:
@@ -27,6 +28,9 @@ public:
     platform::SceneObject* x2Badge = nullptr;
     /// Told when the board is built, so a ticketed match is recorded (optional).
     MatchRecorder* recorder = nullptr;
+    /// The rules card, opened by itself before the countdown until the player
+    /// has once closed it (optional: none, never opened).
+    HelpCard* firstHelp = nullptr;
 
     void OnCreate() override;
     void Start() override;

@@ -3,8 +3,8 @@
 
 #include "ads/admanager2.h"
 #include "engine/scene_builder.h"
-#include "menu/help_card.h"
 #include "menu/main_menu.h"
+#include "screen_parts/help_card.h"
 #include "sound/sound_controller.h"
 #include "state/game_data.h"
 

@@ -74,3 +74,11 @@ void PrefsControll::SetAds(std::int32_t count) { Store().SetInt(ADS, count); }
 std::int32_t PrefsControll::GetAds() { return Store().GetInt(ADS); }
 
 void PrefsControll::SetScore(std::int32_t value) { Store().SetInt(SCORE, value); }
+
+bool PrefsControll::HelpSeen() { return Store().GetInt(HELP_SEEN) == 1; }
+
+void PrefsControll::SetHelpSeen() {
+    platform::KeyValueStore& store = Store();
+    store.SetInt(HELP_SEEN, 1);
+    store.Flush();
+}

@@ -17,7 +17,8 @@
 /// gold is granted), "Gold" (the gold balance), "LEVEL<n>" (n, level n was
 /// completed), "HIGH<n>" (best score of level n), "BEST" (highest completed
 /// level number), "MyLevel" (100 once the final level was completed), "Ads"
-/// (match ends since the last rewarded video).
+/// (match ends since the last rewarded video), "HELP_SEEN" (1 once the
+/// player closed the rules card that opens before the first match).
 class PrefsControll {
 public:
     /// Grants 5 gold on the first run, otherwise loads `GameData::Gold`.
@@ -56,6 +57,11 @@ public:
     static void SetAds(std::int32_t count);
     /// The stored "Ads" counter, 0 when absent.
     static std::int32_t GetAds();
+    /// Whether the player has closed the rules card of the first match: only
+    /// a stored 1 counts, so an absent or damaged flag shows the card again.
+    static bool HelpSeen();
+    /// Stores "HELP_SEEN" = 1 and flushes.
+    static void SetHelpSeen();
     /// Stores `value` under "score", without a flush. The advertising manager
     /// writes 0 there when it starts; nothing reads it back.
     static void SetScore(std::int32_t value);
@@ -68,6 +74,7 @@ private:
     static inline std::string MYLEVEL = "MyLevel";
     static inline std::string ADS = "Ads";
     static inline std::string SCORE = "score";
+    static inline std::string HELP_SEEN = "HELP_SEEN";
 
     static platform::KeyValueStore& Store();
 };

@@ -281,6 +281,7 @@ GameRun Game::Start(const Script& script, const fs::path& data, const std::vecto
                                   data.string(), "--script", scriptFile.string()};
     if (!clock.empty()) argv.insert(argv.end(), {"--clock", clock});
     if (verbose) argv.push_back("--verbose");
+    if (helpSeen) argv.push_back("--help-seen");
     argv.insert(argv.end(), args.begin(), args.end());
     argv.insert(argv.end(), more.begin(), more.end());
     fs::create_directories(home());

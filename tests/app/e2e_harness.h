@@ -157,6 +157,9 @@ public:
     /// Runs pass --verbose, so that their log lines are on standard error as
     /// well as in the dumps.
     bool verbose = true;
+    /// Runs pass --help-seen, so that a fresh profile's first match starts
+    /// without the rules card; the card's own tests turn it off.
+    bool helpSeen = true;
     /// The data directory passed with --data-dir: "data" in the game's folder
     /// unless a test points it elsewhere. It is not made before the first run.
     fs::path dataDir;

@@ -95,7 +95,7 @@ TEST_F(InstalledGame, HelpListsEveryFlagAndTheManualCoversThem) {
         EXPECT_NE(manText.find(flag), std::string::npos) << flag << " is not in the manual page";
     }
     std::set<std::string> expected = valued;
-    expected.insert({"--help", "--version", "--headless", "--stats", "--verbose"});
+    expected.insert({"--help", "--version", "--headless", "--stats", "--verbose", "--help-seen"});
     EXPECT_EQ(listed, expected) << out.stdoutText;
 }
 

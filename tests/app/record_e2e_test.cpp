@@ -56,6 +56,8 @@ TEST(RecordE2E, ARecordedRunReplaysExactly) {
                              "\n1600 back\n", "\n1660 back\n", "\n420 tap 60 160\n"})
         EXPECT_NE(recorded.find(line), std::string::npos) << "missing \"" << line << "\" in\n" << recorded;
     EXPECT_NE(recorded.find("# settings --scene MainGame, --level {"), std::string::npos) << recorded;
+    // A run that skipped the first match's rules card replays as one.
+    EXPECT_NE(recorded.find(" --help-seen --data-dir COPY --script THIS_FILE\n"), std::string::npos) << recorded;
 
     // The recording alone, with the same dumps, is the replay.
     Script replay;

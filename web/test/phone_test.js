@@ -92,6 +92,16 @@ async function press(page, name, timeoutMs, view = phone) {
   return d;
 }
 
+/// A fresh profile's first match opens on the rules card: it is closed by a
+/// tap, as a player would, once no advert covers it, and stays seen.
+async function closeRulesCard(page, view = phone) {
+  const d = await waitFor(page, 'the rules card of the first match', (x) => shown(x, 'HelpClose') && !covered(x),
+    30000, view);
+  const [x, y, w, h] = shown(d, 'HelpClose').rect;
+  await tapAt(page, x + w / 2, y + h / 2, view);
+  await waitFor(page, 'the rules card to close', (x) => !shown(x, 'HelpClose') && x.store.HELP_SEEN === 1, 5000, view);
+}
+
 function cells(d) {
   const out = [];
   if (!d.board) return out;
@@ -251,6 +261,7 @@ async function offlineAt30Hz(browser, url, measures) {
   await press(page, 'GoMap', undefined, small);
   await press(page, 'Level1', undefined, small);
   await press(page, 'playButton', undefined, small);
+  await closeRulesCard(page, small);
   // From the first second off the clock to its last: 59 s of game time.
   let d = await waitFor(page, 'the clock to start', (x) => x.board && x.board.timeplay < 60, 30000, small);
   const from = Date.now(), fromFrame = d.frame;
@@ -463,6 +474,7 @@ async function main() {
     d = await waitFor(page, 'the world map', (d) => shown(d, 'Level1'));
     await press(page, 'Level1');
     await press(page, 'playButton');
+    await closeRulesCard(page);
     d = await waitFor(page, 'the board', (d) => boardReady(d) && largestGroup(d).length > 0, 30000);
     log(`board ready: ${cells(d).length} candies, ${d.board.timeplay} s on the clock`);
     // Below the board, the banner shows: its unit and picture came from the
@@ -584,6 +596,7 @@ async function main() {
     d = await waitFor(page, 'the game after the reload', (d) => d.scene === 'Map' && d.store.LEVEL1 !== undefined);
     assert.strictEqual(d.store.LEVEL1, saved.LEVEL1, 'level 1 stays completed');
     assert.strictEqual(d.store.HIGH1, saved.HIGH1, 'its best score survives');
+    assert.strictEqual(d.store.HELP_SEEN, 1, 'the rules card stays seen');
     assert.strictEqual(d.store.Gold, saved.Gold, 'the gold survives');
     assert.deepStrictEqual(errors, [], 'page errors');
     // Every clip loads (the music as Ogg Vorbis) and nothing failed to save.

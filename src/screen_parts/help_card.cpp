@@ -1,6 +1,6 @@
 // The help card's layout: the rules of a tap, a combo and the mission, each
 // beside a small picture made of the game's own candies.
-#include "menu/help_card.h"
+#include "screen_parts/help_card.h"
 
 #include <string>
 
@@ -25,14 +25,16 @@ void Candy(Scene& scene, SceneObject& parent, const char* kind, Vec2 origin, int
 
 }  // namespace
 
-void HelpCard::Open() {
-    if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
+void HelpCard::Open(bool click) {
+    if (click && SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
     object().SetActive(true);
 }
 
 void HelpCard::Close() {
+    if (!shown()) return;
     if (SoundController::Intance) SoundController::Intance->Play(CLIP::CLICK);
     object().SetActive(false);
+    if (onClose) onClose();
 }
 
 HelpCard& BuildHelpCard(Scene& scene) {
