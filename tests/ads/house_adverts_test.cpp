@@ -1,7 +1,11 @@
 // The house adverts: loads, the overlay, and a full-screen advert covering
 // the game (no frame steps, no input, time standing still) until closed.
+#include <algorithm>
+
 #include "ads_fixture.h"
 #include "engine/scene_builder.h"
+#include "platform/json.h"
+#include "support/readme_example.h"
 
 namespace ads::test {
 namespace {
@@ -150,6 +154,35 @@ TEST_F(House, WithAServerALoadFetchesTheUnitsCreative) {
     auto* image = adverts->overlay()->Find("AdScreenImage")->GetComponent<platform::TextureElement>();
     EXPECT_NE(image->texture(), nullptr);
     EXPECT_EQ(adverts->overlay()->Find("AdHeadline")->GetComponent<platform::TextElement>()->text, "Play!");
+}
+
+// The README's advert unit loads as it says: its picture over the full
+// frame, its headline and detail whole in their boxes.
+TEST_F(House, TheReadmesAdvertUnitLoadsWithItsPictureAndTexts) {
+    const std::string unit = test_support::ReadmeExample("advert-unit");
+    std::string problem;
+    const auto doc = platform::ParseJson(unit, problem);
+    ASSERT_TRUE(doc && doc->is_object()) << problem;
+    adverts = std::make_unique<HouseAdverts>(services, platform::HouseAdvertsOptions{.serverUrl = "https://ads.test"});
+    services.adverts = adverts.get();
+    engine = std::make_unique<platform::Engine>(services, nullptr);
+    adverts->Start("app");
+    http.Serve("https://ads.test/units/match-start.json", FakeHttp::Text(unit));
+    http.Serve(doc->at("image").get<std::string>(), FakeHttp::Picture(Picture()));
+    auto ad = adverts->CreateInterstitial("match-start");
+    ad->Load();
+    Step(5);
+    ASSERT_TRUE(ad->IsLoaded()) << services.log.Lines().back();
+    ad->Show();
+    Step();
+    auto text = [&](const char* name) {
+        return adverts->overlay()->Find(name)->GetComponent<platform::TextElement>()->text;
+    };
+    EXPECT_EQ(text("AdHeadline"), doc->at("headline").get<std::string>()) << "the headline did not fit whole";
+    std::string detail = text("AdDetail");
+    std::replace(detail.begin(), detail.end(), '\n', ' ');
+    EXPECT_EQ(detail, doc->at("detail").get<std::string>()) << "the detail did not fit whole";
+    EXPECT_NE(adverts->overlay()->Find("AdScreenImage")->GetComponent<platform::TextureElement>()->texture(), nullptr);
 }
 
 TEST_F(House, AdvertsShowTheCampaignTheProgramGaveInTurn) {

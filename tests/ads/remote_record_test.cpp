@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/remote_record.h"
+#include "support/readme_example.h"
 
 namespace {
 
@@ -24,6 +25,22 @@ TEST(ReadData, FillsEveryFieldByItsExactName) {
     EXPECT_EQ(d->CurrentBtnNumber, 3);
     EXPECT_EQ(d->MinForRandom, -4);
     EXPECT_EQ(d->LimitNumber, 2147483647);
+}
+
+// The README's record is one the reader takes, and it shows every key.
+TEST(ReadData, TheReadmesExampleGivesEveryField) {
+    std::string error;
+    auto d = ReadData(test_support::ReadmeExample("remote-record"), error);
+    ASSERT_TRUE(d) << error;
+    for (const auto* text : {&d->AppId, &d->Banner, &d->Inters, &d->Video, &d->TitlePopUp, &d->DescpPopUp, &d->BtnTxt,
+                             &d->ImagePopUp, &d->GamecurrentVersionIs, &d->DoesShowPopUp, &d->NewGameURL, &d->OtherURL})
+        EXPECT_TRUE(text->has_value() && !(*text)->empty()) << "the example leaves out a text key";
+    EXPECT_EQ(d->DoesShowPopUp, "Yes");
+    EXPECT_EQ(d->CurrentBtnNumber, 1) << "the example's button names another game's store page";
+    // 1 to 10 drawn, shown at 3 or under: as the README says, 3 starts of 10.
+    EXPECT_EQ(d->MaxForRandom, 1);
+    EXPECT_EQ(d->MinForRandom, 11);
+    EXPECT_EQ(d->LimitNumber, 3);
 }
 
 TEST(ReadData, MissingKeysLeaveNoValueAndZero) {

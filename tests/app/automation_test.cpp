@@ -10,6 +10,7 @@
 #include "app/data_paths.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "support/readme_example.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -151,6 +152,26 @@ TEST(ScriptTest, MalformedLinesAreRejectedWithTheirLineNumber) {
         EXPECT_FALSE(app::ParseScript(c.text, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " gave: " << error;
     }
+}
+
+// The README's settings files are read without a warning, each key landing
+// where the README says.
+TEST(ConfigTest, TheReadmesSettingsExamplesAreReadWhole) {
+    std::vector<std::string> warnings;
+    std::string error;
+    auto config = app::ParseConfig(test_support::ReadmeExample("settings"), warnings, error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    EXPECT_TRUE(config->serverAdUnits);
+    EXPECT_EQ(config->remoteConfigUrl, "https://ads.example.com/keoburst/record.json");
+    EXPECT_EQ(config->advertServerUrl, "https://ads.example.com/keoburst");
+    EXPECT_EQ(config->interstitialId, "match-start");
+    EXPECT_FALSE(config->testLevels) << "a player's settings never open every level";
+
+    auto testing = app::ParseConfig(test_support::ReadmeExample("test-levels"), warnings, error);
+    ASSERT_TRUE(testing) << error;
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_TRUE(testing->testLevels);
 }
 
 TEST(ConfigTest, ReadsKnownKeysAndReportsUnknownOnes) {

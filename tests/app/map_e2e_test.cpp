@@ -14,6 +14,7 @@
 #include "board/rules.h"
 #include "e2e_harness.h"
 #include "platform/math.h"
+#include "support/readme_example.h"
 
 namespace {
 
@@ -187,12 +188,13 @@ TEST(MapE2E, FreshStoreOpensLevelOneOnly) {
     EXPECT_TRUE(open.empty()) << "open on a fresh store: " << testing::PrintToString(open);
 }
 
-// The settings' test switch puts the map in test mode: every level button
-// keeps the enabled state it was built with, whatever the saved progress.
+// The settings' test switch (the README's example of it) puts the map in test
+// mode: every level button keeps the enabled state it was built with,
+// whatever the saved progress.
 TEST(MapE2E, TestLevelsSettingLeavesEveryLevelPressable) {
     Game game;
     const fs::path config = game.root() / "settings.json";
-    std::ofstream(config) << R"({"test_levels": true})";
+    std::ofstream(config) << test_support::ReadmeExample("test-levels");
     Script script = ToShop();
     script.Quit(kMenu + 2);
     GameRun run = game.Play(script, {"--config", config.string()});
