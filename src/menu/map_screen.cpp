@@ -558,35 +558,9 @@ std::vector<LevelDef> ReadLevelSet(Scene& scene) {
     return std::move(*levels);
 }
 
-}  // namespace
-
-void BuildMapScreen(Scene& scene) { BuildMapScreenWith(scene, MapScreenOptions{}); }
-
-void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
-    SoundController::CreateObject(scene);
-    Admanager2::CreateObject(scene);
-    if (!options.leaderboardUrl.empty()) OnlineBoard::CreateObject(scene, options.leaderboardUrl);
-
-    auto& camera = scene.CreateObject("Main Camera");
-    camera.localPosition = {0, 0, -10};
-    camera.AddComponent<Camera>().orthographicSize = 2.5f;
-
-    // The controller comes before the level buttons: it copies the test flag
-    // that their cards read when they are created.
-    auto& menu = scene.CreateObject("MainMenu").AddComponent<MainMenu>();
-    menu.TestModel = options.testModel;
-
-    SceneObject& loading = BuildLoading(scene);
-    scene.CreateObject("ReadTXT").AddComponent<ReadTXT>();
-
-    auto& canvas = CanvasRoot(scene, "Canvas", 0);
-    MenuParts menuView = BuildMenu(scene, canvas, !options.videoChannelUrl.empty());
-    MapParts map = BuildWorldMap(scene, canvas);
-    QuitParts quit = BuildQuit(scene, canvas);
-
-    auto& overlay = CanvasRoot(scene, "Overlay", 1);
-    ShopParts shop = BuildShop(scene, overlay);
-    BoardParts board = BuildLeaderboardView(scene, overlay, options.leaderboardId);
+/// The "Get ready!" veil over the overlay, and the Shop control that waits
+/// behind it once play is pressed.
+SceneObject& BuildGetReady(Scene& scene, SceneObject& overlay, const ShopParts& shop) {
     auto& gray = Image(scene, overlay, "panelGray", kReferenceFrame.rect(), "", {0.2f, 0.17f, 0.3f, 0.62f});
     gray.blocksPointer = true;
     gray.object().AddComponent<FillsScreen>();
@@ -596,8 +570,11 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     auto& shopControl = overlay.AddComponent<Shop>();
     shopControl.playButton = shop.playButton;
     shopControl.panelGray = &gray.object();
+    return gray.object();
+}
 
-    // Level buttons, level 1 at the top of the map.
+/// The level buttons on the world map, level 1 at the top, and their cards.
+void BuildLevelButtons(Scene& scene, const MapScreenOptions& options, const MapParts& map, const ShopParts& shop) {
     const std::vector<LevelDef> levels = options.levels ? *options.levels : ReadLevelSet(scene);
     const std::vector<Vec2> points = map_layout::LevelPoints(static_cast<int>(levels.size()));
     const std::vector<Vec2> cards = map_layout::CardCentres(points);
@@ -607,25 +584,42 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     // The results panel marks the game as beaten when this level is completed.
     if (!levels.empty()) GameData::FinalLevel = levels.back().level;
     map.scrollView->Refresh();
+}
 
-    menu.loading = &loading;
-    menu.worldMap = map.view;
-    menu.scrollbar = map.scrollbar;
-    menu.Menu = menuView.view;
-    menu.Shop = shop.view;
-    menu.Play = menuView.play;
-    menu.Quit = quit.view;
-    menu.yes = quit.yes;
-    menu.no = quit.no;
-    menu.Sound = menuView.sound;
+/// What the menu controller shows, hides and switches, and the presses it takes.
+struct MenuViews {
+    SceneObject& loading;
+    const MenuParts& menu;
+    const MapParts& map;
+    const QuitParts& quit;
+    const ShopParts& shop;
+    SceneObject& gray;
+};
+
+void WireMenu(MainMenu& menu, const MenuViews& v) {
+    menu.loading = &v.loading;
+    menu.worldMap = v.map.view;
+    menu.scrollbar = v.map.scrollbar;
+    menu.Menu = v.menu.view;
+    menu.Shop = v.shop.view;
+    menu.Play = v.menu.play;
+    menu.Quit = v.quit.view;
+    menu.yes = v.quit.yes;
+    menu.no = v.quit.no;
+    menu.Sound = v.menu.sound;
     menu.soundOn = {"sound_on"};
     menu.soundOff = {"sound_off"};
-    menu.txtMyGold = menuView.gold;
-    menu.panelGray = &gray.object();
-    menuView.goMap->AddPressHandler([&menu] { menu.GoMap(); });
-    map.back->AddPressHandler([&menu] { menu.MapBack(); });
-    menuView.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
+    menu.txtMyGold = v.menu.gold;
+    menu.panelGray = &v.gray;
+    v.menu.goMap->AddPressHandler([&menu] { menu.GoMap(); });
+    v.map.back->AddPressHandler([&menu] { menu.MapBack(); });
+    v.menu.soundClick->AddPressHandler([&menu] { menu.soundClick(); });
+}
 
+/// The main menu's other buttons: the leaderboard, the camera, help,
+/// settings and the video channel, each with the panel it opens.
+void WireMenuButtons(Scene& scene, const MapScreenOptions& options, MainMenu& menu, const MenuParts& menuView,
+                     const BoardParts& board, SceneObject& overlay) {
     // The leaderboard button signs in and reports, then shows the panel; the
     // panel's own button reports again once the player is signed in.
     auto& myBoard = menuView.leaderboard->object().AddComponent<MyBoard>();
@@ -649,6 +643,42 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
         channel.YoutubeLink = options.videoChannelUrl;
         menuView.video->AddPressHandler([&channel] { channel.YoutubeBtn(); });
     }
+}
+
+}  // namespace
+
+void BuildMapScreen(Scene& scene) { BuildMapScreenWith(scene, MapScreenOptions{}); }
+
+void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
+    SoundController::CreateObject(scene);
+    Admanager2::CreateObject(scene);
+    if (!options.leaderboardUrl.empty()) OnlineBoard::CreateObject(scene, options.leaderboardUrl);
+
+    auto& camera = scene.CreateObject("Main Camera");
+    camera.localPosition = {0, 0, -10};
+    camera.AddComponent<Camera>().orthographicSize = 2.5f;
+
+    // The controller comes before the level buttons: it copies the test flag
+    // that their cards read when they are created.
+    auto& menu = scene.CreateObject("MainMenu").AddComponent<MainMenu>();
+    menu.TestModel = options.testModel;
+
+    SceneObject& loading = BuildLoading(scene);
+    scene.CreateObject("ReadTXT").AddComponent<ReadTXT>();
+
+    auto& canvas = CanvasRoot(scene, "Canvas", 0);
+    const MenuParts menuView = BuildMenu(scene, canvas, !options.videoChannelUrl.empty());
+    const MapParts map = BuildWorldMap(scene, canvas);
+    const QuitParts quit = BuildQuit(scene, canvas);
+
+    auto& overlay = CanvasRoot(scene, "Overlay", 1);
+    const ShopParts shop = BuildShop(scene, overlay);
+    const BoardParts board = BuildLeaderboardView(scene, overlay, options.leaderboardId);
+    SceneObject& gray = BuildGetReady(scene, overlay, shop);
+    BuildLevelButtons(scene, options, map, shop);
+
+    WireMenu(menu, {loading, menuView, map, quit, shop, gray});
+    WireMenuButtons(scene, options, menu, menuView, board, overlay);
     camera.AddComponent<FixScreen>();
 
     // The scene's starting state: only the loading view is shown.
@@ -656,6 +686,6 @@ void BuildMapScreenWith(Scene& scene, const MapScreenOptions& options) {
     map.view->SetActive(false);
     quit.view->SetActive(false);
     shop.view->SetActive(false);
-    gray.object().SetActive(false);
+    gray.SetActive(false);
     board.view->object().SetActive(false);
 }
