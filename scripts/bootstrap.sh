@@ -18,6 +18,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm  # tools/synth plays the music's scores with a General MIDI SoundFont
   libsndfile1-dev  # tools/synth writes and reads its WAV files through libsndfile
   sox  # scripts/music-spectrograms.sh draws the music's spectrograms in docs/
+  sqlite3 python3  # scripts/readme-pictures.sh seeds saved progress and sets the README strips side by side
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
