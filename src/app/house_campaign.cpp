@@ -16,9 +16,14 @@ platform::HouseCampaign KeoBurstCampaign() {
         .rewarded = {{"Boost your next match", "Double score and extra seconds wait in the shop before every level."},
                      {"How far can you get?", "Every completed level opens the next one on the map."}},
         .bannerArt = {"ads/banner"},
-        .interstitialArt = {"ads/interstitial"},
+        .interstitialArt = {"bg_menu"},
         .rewardedArt = {"ads/rewarded"},
         .videoDancers = {{"Dau"}, {"Ot"}, {"Tao"}, {"Hanh"}},
+        .logo = {"logo"},
+        .title = "Keo Burst",
+        .showcase = {{"Dau"}, {"Ot"}, {"Tao"}, {"Hanh"}, {"Ngo"}, {"Dua"}},
+        .action = "Play now",
+        .actionArt = {"btn_wide"},
     };
 }
 

@@ -183,6 +183,45 @@ TEST_F(House, TheReadmesAdvertUnitLoadsWithItsPictureAndTexts) {
     std::replace(detail.begin(), detail.end(), '\n', ' ');
     EXPECT_EQ(detail, doc->at("detail").get<std::string>()) << "the detail did not fit whole";
     EXPECT_NE(adverts->overlay()->Find("AdScreenImage")->GetComponent<platform::TextureElement>()->texture(), nullptr);
+    EXPECT_FALSE(Shown("AdShowcase")) << "a downloaded creative is its own picture";
+}
+
+// The campaign's own interstitial is a whole advert: its logo, its pictures on
+// a plate and a call to action that closes it back to the game. A downloaded
+// creative is its own picture alone, and the video keeps its dancers.
+TEST_F(House, TheCampaignsInterstitialCarriesItsPicturesAndACallToAction) {
+    platform::HouseCampaign campaign{.interstitial = {{"Play!", "Tap away."}},
+                                     .logo = {"logo"},
+                                     .showcase = {{"Dau"}, {"Ot"}, {"Tao"}, {"Hanh"}},
+                                     .action = "Play now",
+                                     .actionArt = {"btn_wide"}};
+    adverts = std::make_unique<HouseAdverts>(services,
+                                             platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
+    services.adverts = adverts.get();
+    engine = std::make_unique<platform::Engine>(services, nullptr);
+    adverts->Start("app");
+    auto ad = adverts->CreateInterstitial("unit");
+    ad->Load();
+    Step(10);
+    ASSERT_TRUE(ad->IsLoaded());
+    ad->Show();
+    Step();
+    EXPECT_TRUE(Shown("AdLogo"));
+    int pictures = 0;
+    for (auto* o : adverts->overlay()->AllObjects()) pictures += o->name == "AdPicture" && o->activeInHierarchy();
+    EXPECT_EQ(pictures, 4);
+    ASSERT_TRUE(Shown("AdAction"));
+    EXPECT_TRUE(Shown("AdScreenBadge")) << "a finished advert still says it is one";
+    Press("AdAction");
+    EXPECT_FALSE(adverts->CoversGame()) << "the call to action leads back to the game";
+
+    auto& video = adverts->rewardedVideo();
+    video.Load("video");
+    Step(10);
+    video.Show();
+    Step();
+    EXPECT_TRUE(adverts->CoversGame());
+    EXPECT_FALSE(Shown("AdShowcase")) << "the video shows its own dancers";
 }
 
 TEST_F(House, AdvertsShowTheCampaignTheProgramGaveInTurn) {

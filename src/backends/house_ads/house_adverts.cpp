@@ -316,6 +316,7 @@ void HouseAdverts::BuildOverlay() {
     screenImage_ = &Element(s, *screenView_, "AdScreenImage", kReferenceFrame.rect()).AddComponent<TextureElement>();
     screenImage_->preserveAspect = true;
 
+    BuildShowcase();
     videoParts_ = &Element(s, *screenView_, "AdVideo", kReferenceFrame.rect());
     const auto& dancers = options_.campaign.videoDancers;
     for (std::size_t i = 0; i < std::min<std::size_t>(dancers.size(), 4); ++i)
@@ -339,6 +340,28 @@ void HouseAdverts::BuildOverlay() {
     auto& close = ImageButton(s, *screenView_, "AdClose", {408, 12, 60, 60}, "btn_close");
     close.AddPressHandler([this] { Close(); });
     close_ = &close.object();
+}
+
+void HouseAdverts::BuildShowcase() {
+    using namespace build;
+    Scene& s = overlay_;
+    const HouseCampaign& c = options_.campaign;
+    showcase_ = &Element(s, *screenView_, "AdShowcase", kReferenceFrame.rect());
+    if (!c.logo.name.empty()) Image(s, *showcase_, "AdLogo", {50, 70, 380, 140}, c.logo.name);
+    if (!c.title.empty()) Text(s, *showcase_, "AdTitle", {113, 114, 254, 57}, c.title, 40).outline = 3;
+    const std::size_t shown = std::min<std::size_t>(c.showcase.size(), 6);
+    if (shown > 0) {
+        const int rows = shown > 3 ? 2 : 1;
+        const float top = rows == 2 ? 222 : 280;
+        Image(s, *showcase_, "AdPlate", {64, top, 352, rows * 100.0f + 20}, "board_backdrop");
+        for (std::size_t i = 0; i < shown; ++i) {
+            const float x = 94 + static_cast<float>(i % 3) * 104, y = top + 14 + static_cast<float>(i / 3) * 100;
+            Image(s, *showcase_, "AdPicture", {x, y, 88, 88}, c.showcase[i].name);
+        }
+    }
+    if (!c.action.empty())
+        ImageButton(s, *showcase_, "AdAction", {100, 672, 280, 84}, c.actionArt.name, c.action, 30)
+            .AddPressHandler([this] { Close(); });
 }
 
 void HouseAdverts::Refresh() {
@@ -368,6 +391,7 @@ void HouseAdverts::Refresh() {
     screenDetail_->text = WrapText(c.detail, *screenDetail_, 3);
     screenTest_->SetActive(c.test);
     videoParts_->SetActive(video);
+    showcase_->SetActive(!video && !c.image);
     const float left = videoSecondsLeft();
     close_->SetActive(!video || left <= 0);
     if (video) {

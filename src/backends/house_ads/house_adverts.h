@@ -10,6 +10,9 @@
 //    tests); with a server address it fetches the unit's creative and its
 //    picture over HTTP instead;
 //  - the published test units always fill, marked "Test advert";
+//  - an interstitial of the campaign's own (no downloaded picture) is a
+//    whole advert: the campaign's logo over its backdrop, a plate of its
+//    pictures, the texts and a call-to-action button back to the game;
 //  - a shown interstitial or video covers the game until it is closed (its
 //    close control, or the back key once it may close).
 #pragma once
@@ -46,6 +49,15 @@ struct HouseCampaign {
     Picture rewardedArt = {};
     /// Pictures that hop in turn while a rewarded video plays (at most 4 shown).
     std::vector<Picture> videoDancers = {};
+    /// The interstitial's own creative: a logo at the top with `title` over
+    /// it, pictures on a plate under it (at most 6, in rows of 3), and the
+    /// call to action's text on `actionArt` (no button when the text is
+    /// empty), which closes the advert.
+    Picture logo = {};
+    std::string title = {};
+    std::vector<Picture> showcase = {};
+    std::string action = {};
+    Picture actionArt = {};
 };
 
 struct HouseAdvertsOptions {
@@ -109,6 +121,7 @@ private:
     friend class Slot;
 
     void BuildOverlay();
+    void BuildShowcase();
     void Refresh();
     void Close();
     HouseCreative NextCreative(int kind, bool test);
@@ -141,6 +154,7 @@ private:
     TextElement* screenDetail_ = nullptr;
     SceneObject* screenTest_ = nullptr;
     SceneObject* videoParts_ = nullptr;
+    SceneObject* showcase_ = nullptr;  ///< the campaign's own interstitial: logo, plate, call to action
     TextElement* countdown_ = nullptr;
     ImageElement* progress_ = nullptr;
     std::vector<SceneObject*> dancers_;
