@@ -23,6 +23,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev
   fonts-dejavu-core xdg-utils
+  fonttools  # pyftsubset: the web build's cut of the fonts for its first screens (cmake/font_cut.cmake)
   gnuplot-nox  # keoburst-sim draws its win-rate chart with it
   libx11-dev libxtst-dev  # the window benchmark's X11 client (bench/window)
   # keoburst-server: PostgreSQL's client library and the server itself (make
@@ -39,8 +40,8 @@ for arg in "$@"; do
                      clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     --fuzz) packages+=(clang-14 libclang-rt-14-dev libfuzzer-14-dev) ;;
     # emcc, the browser, apt-get source (dpkg-dev), SQLite's amalgamation (tcl),
-    # compressed sizes (brotli), the first screens' cut of the fonts (fonttools: pyftsubset).
-    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core fonttools) ;;
+    # compressed sizes (brotli).
+    --web) web=1; packages+=(emscripten chromium dpkg-dev tcl brotli fonts-dejavu-core) ;;
     *) echo "bootstrap: unknown option $arg (--ci, --web, --fuzz)" >&2; exit 2 ;;
   esac
 done

@@ -23,7 +23,6 @@ file(GLOB clips CONFIGURE_DEPENDS "${KEOBURST_WEB_SOUNDS}/*.wav")
 set(sounds "${CMAKE_BINARY_DIR}/sounds")
 set(music "${CMAKE_BINARY_DIR}/music")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-find_program(PYFTSUBSET pyftsubset REQUIRED)
 set(packager "${Python3_EXECUTABLE}" "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
 add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-later.data"
     "${CMAKE_BINARY_DIR}/keoburst-later.js" "${CMAKE_BINARY_DIR}/keoburst-music.data"
@@ -43,25 +42,10 @@ add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-late
 add_custom_target(keoburst_web_sounds DEPENDS "${sounds}/.packed")
 add_dependencies(keoburst keoburst_web_sounds)
 
-# The fonts' cut: every character of the game's own texts (plain English) and
-# the rest of Latin-1 and Latin Extended-A, the common punctuation (dashes,
-# quotes, bullet, ellipsis), the euro sign and the stand-in for a broken
-# character, with the whole font's outlines, metrics and hinting. The layout
-# tables and the kerning table are left out: SDL_ttf (without HarfBuzz) uses
-# none of the whole font's, and a cut's own kerning table would be applied,
-# so only without them do the texts come out pixel for pixel the same.
+# The fonts' cut (cmake/font_cut.cmake; tests/render checks it draws as the whole fonts).
+include("${PROJECT_SOURCE_DIR}/cmake/font_cut.cmake")
 set(interim_fonts "${CMAKE_BINARY_DIR}/first-fonts")
-set(font_cut "U+0020-007E,U+00A0-017F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD")
-set(cut_fonts "")
-foreach(font DejaVuSans-Bold.ttf DejaVuSans.ttf)
-  add_custom_command(OUTPUT "${interim_fonts}/${font}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${interim_fonts}"
-    COMMAND "${PYFTSUBSET}" "${font_dir}/${font}" "--unicodes=${font_cut}" --layout-features=
-      "--drop-tables+=GDEF,GPOS,GSUB,MATH,FFTM" "--output-file=${interim_fonts}/${font}"
-    DEPENDS "${font_dir}/${font}"
-    COMMENT "The first screens' cut of ${font}" VERBATIM)
-  list(APPEND cut_fonts "${interim_fonts}/${font}")
-endforeach()
+keoburst_font_cut("${interim_fonts}" cut_fonts)
 add_custom_target(keoburst_web_fonts DEPENDS ${cut_fonts})
 add_dependencies(keoburst keoburst_web_fonts)
 
