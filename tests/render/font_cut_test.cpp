@@ -41,8 +41,13 @@ std::vector<std::uint32_t> Pixels(TTF_Font* font, const std::string& text, int* 
 /// Every character the cut promises, as UTF-8 (the ranges of KEOBURST_FONT_CUT).
 std::vector<char32_t> Promised() {
     std::vector<char32_t> out;
-    for (auto [from, to] : {std::pair<char32_t, char32_t>{0x20, 0x7e}, {0xa0, 0x17f}, {0x2010, 0x2027}, {0x2030, 0x203a},
-                            {0x20ac, 0x20ac}, {0x2122, 0x2122}, {0xfffd, 0xfffd}})
+    for (auto [from, to] : {std::pair<char32_t, char32_t>{0x20, 0x7e},
+                            {0xa0, 0x17f},
+                            {0x2010, 0x2027},
+                            {0x2030, 0x203a},
+                            {0x20ac, 0x20ac},
+                            {0x2122, 0x2122},
+                            {0xfffd, 0xfffd}})
         for (char32_t c = from; c <= to; ++c) out.push_back(c);
     return out;
 }
@@ -76,9 +81,14 @@ TEST_P(FontCutTest, DrawsTheGamesTextsPixelForPixelAsTheWholeFont) {
     std::string latin;
     for (char32_t c = 0xa1; c <= 0x17f; ++c) latin += Utf8(c);
     // Pairs a kerning table would draw closer, and the game's kind of texts.
-    const std::vector<std::string> texts = {ascii, latin, "AVATAR To Ty Wa We Yo LT P. V, f.", "Score 1234",
-                                            "Level 12 - Target: 3500", "Watch a video",
-                                            "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 dash \xe2\x80\xa6 \xe2\x82\xac 5"};
+    const std::vector<std::string> texts = {
+        ascii,
+        latin,
+        "AVATAR To Ty Wa We Yo LT P. V, f.",
+        "Score 1234",
+        "Level 12 - Target: 3500",
+        "Watch a video",
+        "\xe2\x80\x9cQuoted\xe2\x80\x9d \xe2\x80\x93 dash \xe2\x80\xa6 \xe2\x82\xac 5"};
     for (int size : {12, 20, 28, 41, 64}) {
         for (int outline : {0, 3}) {
             Font whole(Whole(), size, outline), cut(Cut(), size, outline);
@@ -115,6 +125,9 @@ TEST_P(FontCutTest, HoldsEveryCharacterItPromisesAndLeavesTheRestToTheWholeFont)
 }
 
 INSTANTIATE_TEST_SUITE_P(Weights, FontCutTest, ::testing::Values("DejaVuSans-Bold.ttf", "DejaVuSans.ttf"),
-                         [](const auto& weight) { return std::string(std::string(weight.param).find("Bold") != std::string::npos ? "Bold" : "Regular"); });
+                         [](const auto& weight) {
+                             return std::string(
+                                 std::string(weight.param).find("Bold") != std::string::npos ? "Bold" : "Regular");
+                         });
 
 }  // namespace
