@@ -38,6 +38,11 @@ void MainGame::Start() {
     if (auto* o = scene().Find("txtStart")) txtStart = o->GetComponent<platform::TextElement>();
     if (!txtStart) services().log.Write("the board screen has no \"txtStart\" text; the countdown is not shown");
     if (target) target->SetActive(false);
+    // A mission of one candy kind shows its count in the middle of the
+    // grass, where the pair's middle is.
+    if (keo1 && keo2 && GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection &&
+        GameData::KeoCollection->size() == 1)
+        keo1->localPosition.x += (keo2->localPosition.x - keo1->localPosition.x) / 2;
     if (x2Badge) x2Badge->SetActive(doubleScore_);
     if (pauseControl) pauseControl->SetActive(false);  // the board shows it while the match runs
     if (txtStart) txtStart->text.clear();

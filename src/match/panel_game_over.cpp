@@ -55,6 +55,15 @@ void PlaySound(CLIP clip) {
 }  // namespace
 
 void PanelGameOver::Start() {
+    // A mission of one candy kind: its count stands in the middle of the
+    // panel, where the pair's middle is, not in the first of two places.
+    const bool oneKind = GameData::MissionType == GameData::COLLECTION && GameData::KeoCollection &&
+                         GameData::KeoCollection->size() == 1;
+    if (oneKind && keo1 && keo2) {
+        const float half = (keo2->localPosition.x - keo1->localPosition.x) / 2;
+        keo1->localPosition.x += half;
+        if (keo1Done) keo1Done->localPosition.x += half;
+    }
     Bind(ReplayWenFailed, [this] { ButReplay(); });
     Bind(ReplayWenWin, [this] { ButReplay(); });
     Bind(Next, [this] { ButNext(); });

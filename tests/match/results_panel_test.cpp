@@ -19,6 +19,31 @@ class ResultsPanel : public MatchTest {};
 // needs over 9 s; the verdict still comes one second after the end, judged on
 // the full total, and the shown score then counts up to it under a verdict
 // that never changes.
+// A mission of one kind shows its count centred on the panel, as a pair is.
+TEST_F(ResultsPanel, OneCollectionKindStandsInTheMiddle) {
+    for (std::size_t kinds : {1u, 2u}) {
+        SCOPED_TRACE(kinds);
+        std::vector<GameData::Collection> collect;
+        for (auto kind : {GameData::DAU, GameData::OT}) {
+            if (collect.size() == kinds) break;
+            collect.emplace_back(kind).Count = 40;
+        }
+        Start({.timePlay = 1, .mission = GameData::COLLECTION, .collect = collect});
+        ASSERT_TRUE(RunToTheEnd());
+        h->StepSeconds(2.5f);
+        platform::SceneObject* first = h->scene().Find("keo1");
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(first->activeInHierarchy());
+        const platform::Rect one = platform::ElementRect(*first);
+        const platform::Rect count = platform::ElementRect(*h->scene().Find("keo1Count"));
+        const float left = one.x, right = kinds == 1 ? count.x + count.w : [&] {
+            const platform::Rect c2 = platform::ElementRect(*h->scene().Find("keo2Count"));
+            return c2.x + c2.w;
+        }();
+        EXPECT_NEAR((left + right) / 2, platform::kReferenceFrame.width / 2.0f, 12) << "the counts are off centre";
+    }
+}
+
 TEST_F(ResultsPanel, JudgesOneSecondAfterTheEndOnTheFullScore) {
     Start({.timePlay = 1, .targetScore = 2 * kFullBoard});
     ScoreTwoFullBoards();
