@@ -23,6 +23,7 @@ std::string WriteRecord(const MatchRecorder::Record& r) {
     record.seed = r.ticket.seed;
     record.x2 = r.x2;
     record.extraSeconds = r.extraSeconds;
+    record.rulesCard = r.rulesCard;
     record.levelsDigest = r.ticket.levelsDigest;
     record.end = static_cast<std::int32_t>(r.end);
     record.inputs.reserve(r.inputs.size());

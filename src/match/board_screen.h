@@ -12,7 +12,8 @@ struct BoardScreenOptions {
     /// The rules card before the player's first match, for the game's own
     /// screen (off for a --level trial and for runs that start as a player
     /// who has seen it). Off by default: a match played by the logic alone
-    /// (replays, the simulator) has no player to close it.
+    /// (the simulator) has no player to close it; a replay turns it on when
+    /// its record says the card opened.
     bool firstHelp = false;
 };
 

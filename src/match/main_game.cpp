@@ -51,6 +51,7 @@ void MainGame::Start() {
     if (firstHelp && !PrefsControll::HelpSeen()) {
         firstHelp->onClose = [] { PrefsControll::SetHelpSeen(); };
         firstHelp->Open(false);
+        if (recorder) recorder->RulesCardOpened();
     }
     StartRoutine(start(this, isrestart ? 0.0f : 1.45f));
     if (Admanager2::instance) {

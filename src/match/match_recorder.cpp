@@ -76,5 +76,5 @@ void MatchRecorder::Judged(std::int64_t score) {
         services().log.Write("No match record writer; the match counts on this device only.");
         return;
     }
-    OnlineBoard::instance->Submit(*ticket_, writer({*ticket_, x2_, extraSeconds_, inputs_, frame_}), score);
+    OnlineBoard::instance->Submit(*ticket_, writer({*ticket_, x2_, extraSeconds_, rulesCard_, inputs_, frame_}), score);
 }

@@ -35,6 +35,7 @@ public:
         OnlineBoard::Ticket ticket;
         bool x2 = false;
         int extraSeconds = 0;
+        bool rulesCard = false;
         std::vector<Input> inputs;
         std::int64_t end = 0;
     };
@@ -51,6 +52,9 @@ public:
     void OnCreate() override;
     void Update() override;
 
+    /// The rules card opened by itself at the match's start (the player's
+    /// first match): the countdown waited under it.
+    void RulesCardOpened() { rulesCard_ = true; }
     /// The board is being built: takes the ticket if it came, and from then on
     /// the match is recorded for the global board; without one it counts on
     /// this device only and nothing is kept.
@@ -70,6 +74,7 @@ private:
     std::int64_t frame_ = -1;
     bool recording_ = true;  // until the board is built without a ticket
     bool x2_ = false;
+    bool rulesCard_ = false;
     int extraSeconds_ = 0;
     std::optional<OnlineBoard::Ticket> ticket_;
     // The clock's reading after the last step, to see it move by more than

@@ -31,7 +31,9 @@ LogicMatch::LogicMatch(const MatchSetup& setup) {
     services.random.Seed(setup.runSeed);
     services.log.SetQuiet(true);
     RegisterBoardTemplates(services.templates);
-    services.screens.Register("MainGame", BuildMainGameScreen);
+    BoardScreenOptions board;
+    board.firstHelp = setup.rulesCard;
+    services.screens.Register("MainGame", [board](platform::Scene& scene) { BuildMainGameScreenWith(scene, board); });
 
     ResetGameState();
     ApplyLevel(setup.level);

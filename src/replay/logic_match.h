@@ -34,6 +34,9 @@ struct MatchSetup {
     /// Without it the board draws from the run's source, as in a match
     /// started from the map without a ticket.
     std::optional<std::uint32_t> ticketSeed;
+    /// The rules card opens by itself at the start, as on a player's first
+    /// match (the countdown waits under it until a tap closes it).
+    bool rulesCard = false;
 };
 
 /// The game's frame step, seconds.

@@ -186,6 +186,13 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
             continue;
         }
 
+        if (words[0] == "rules_card") {
+            if (lastFrame >= 0 || record.rulesCard)
+                return fail(lineNumber, "\"rules_card\" belongs to the header, once, before the input");
+            if (words.size() != 2 || words[1] != "1") return fail(lineNumber, "\"rules_card\" takes 1");
+            record.rulesCard = true;
+            continue;
+        }
         std::int64_t frame = 0;
         if (words[0] == "end") {
             if (words.size() != 2 || !ToWhole(words[1], 0, kMaxRecordFrames, frame))
@@ -260,6 +267,7 @@ std::string WriteMatchRecord(const MatchRecord& record) {
     out += std::string("x2 ") + (record.x2 ? "1" : "0") + "\n";
     out += "extra_seconds " + std::to_string(record.extraSeconds) + "\n";
     out += "levels_digest " + record.levelsDigest + "\n";
+    if (record.rulesCard) out += "rules_card 1\n";
     for (const auto& input : record.inputs) {
         out += std::to_string(input.frame);
         switch (input.kind) {

@@ -19,6 +19,9 @@ namespace replay {
 ///   x2 0|1                double score bought
 ///   extra_seconds N       extra time bought (0 for none)
 ///   levels_digest HEX     SHA-256 of the level set the ticket was issued on (64 hex digits)
+/// and, when the rules card opened by itself at the start (the player's first
+/// match; the countdown waits under it until a tap closes it):
+///   rules_card 1
 /// then the input, frames in increasing order (one pointer line and one back
 /// key, one hide and one clock line at most a frame):
 ///   F tap X Y             a press and release at X, Y of the 480x800 reference
@@ -56,6 +59,7 @@ struct MatchRecord {
     bool x2 = false;
     std::int32_t extraSeconds = 0;
     std::string levelsDigest;  ///< lower-case hex
+    bool rulesCard = false;
     std::vector<Input> inputs;
     std::int32_t end = 0;
 

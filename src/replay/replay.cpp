@@ -48,7 +48,7 @@ ReplayResult Replay(const MatchRecord& record, const LevelDef& level) {
     if (!result.replayed()) return result;
 
     // The run's own source draws nothing in a ticketed match; any seed does.
-    LogicMatch match({level, {record.x2, record.extraSeconds}, 0, record.seed});
+    LogicMatch match({level, {record.x2, record.extraSeconds}, 0, record.seed, record.rulesCard});
     std::size_t next = 0;
     bool clockSet = false;
     while (match.frames() <= record.end) {

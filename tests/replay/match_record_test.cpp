@@ -20,6 +20,7 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
     r.x2 = true;
     r.extraSeconds = 10;
     r.levelsDigest = kDigest;
+    r.rulesCard = true;
     // Fractions of a pixel, as a scaled window gives them, come back exactly.
     r.inputs = {{0, MatchRecord::Input::Kind::Tap, 0, 800},
                 {5, MatchRecord::Input::Kind::Tap, 240.5f, 0.1f},
@@ -83,6 +84,9 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header("10 up 481 1\nend 10\n"), "line 7: \"up\" takes X from 0 to 480"},
         {Header("10 clock 5\n10 clock 6\nend 10\n"), "line 8: two clock lines in frame 10"},
         {Header("10 hide\n10 hide\nend 10\n"), "line 8: two hides in frame 10"},
+        {Header("rules_card 0\nend 10\n"), "line 7: \"rules_card\" takes 1"},
+        {Header("rules_card 1\nrules_card 1\nend 10\n"), "line 8: \"rules_card\" belongs to the header, once"},
+        {Header("10 back\nrules_card 1\nend 10\n"), "line 8: \"rules_card\" belongs to the header"},
         {Header("10 hide now\nend 10\n"), "line 7: \"hide\" takes no value"},
         {Header("10 clock -5\nend 10\n"), "line 7: \"clock\" takes the clock's reading"},
         {Header("10 clock 1000000000\nend 10\n"), "line 7: \"clock\""},

@@ -461,37 +461,48 @@ TEST_F(ServerTest, WithTheStoreAwayItAnswers503) {
 // recorded, queued, sent and replayed by the server to the very score the
 // game showed.
 TEST_F(ServerTest, TheGamesOwnRecordReplaysToItsScore) {
-    e2e::Game game(11, "2026-03-14T10:00:00", {"--size", "120x200"});
-    const auto settings = game.root() / "settings.json";
-    std::ofstream(settings) << Json{
-        {"leaderboard_url", "http://127.0.0.1:" + std::to_string(port)},
-        {"http_timeout", 5}}.dump();
-    e2e::Script s;
-    s.Back(2).Press(4, "GoMap").Press(8, "Level1").Press(12, "playButton");
-    // Fingers on the board from the countdown's end: down, held 4 frames, up.
-    int i = 0;
-    for (std::int64_t f = 200; f < 3900; f += 23, ++i) {
-        if ((f >= 1500 && f < 1700) || (f >= 2500 && f < 2700)) continue;  // paused
-        const float x = 60.0f + 60.0f * static_cast<float>(i % 7), y = 260.0f + 55.0f * static_cast<float>(i % 9);
-        s.Raw(std::to_string(f) + " down " + std::to_string(x) + " " + std::to_string(y));
-        s.Raw(std::to_string(f + 4) + " up " + std::to_string(x) + " " + std::to_string(y));
-    }
-    s.Back(1500);
-    s.Raw("1640 down 165 427").Raw("1646 up 165 427");  // the pause panel's resume
-    s.Raw("2500 hide").Raw("2640 down 165 427").Raw("2646 up 165 427");
-    s.Dump(9000).Quit(9000);
-    e2e::GameRun run = game.Play(s, {"--config", settings.string()});
-    ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
-    const Json dump = run.Dump(9000);
-    const Json& online = dump.at("online");
-    ASSERT_EQ(online.at("placement").at("state"), "placed") << online.dump() << "\n" << dump.at("log").dump(1);
-    EXPECT_TRUE(online.at("queue").empty());
+    // A player who has seen the rules, and a new player whose first match
+    // opens on the rules card (the countdown waits until a tap closes it).
+    for (const bool helpSeen : {true, false}) {
+        SCOPED_TRACE(helpSeen ? "rules seen before" : "the first match, with the rules card");
+        e2e::Game game(11, "2026-03-14T10:00:00", {"--size", "120x200"});
+        game.helpSeen = helpSeen;
+        const auto settings = game.root() / "settings.json";
+        std::ofstream(settings) << Json{
+            {"leaderboard_url", "http://127.0.0.1:" + std::to_string(port)},
+            {"http_timeout", 5}}.dump();
+        e2e::Script s;
+        s.Back(2).Press(4, "GoMap").Press(8, "Level1").Press(12, "playButton");
+        if (!helpSeen) s.Raw("60 down 240 700").Raw("64 up 240 700");
+        // Fingers on the board from the countdown's end: down, held 4 frames, up.
+        int i = 0;
+        for (std::int64_t f = 200; f < 3900; f += 23, ++i) {
+            if ((f >= 1500 && f < 1700) || (f >= 2500 && f < 2700)) continue;  // paused
+            const float x = 60.0f + 60.0f * static_cast<float>(i % 7), y = 260.0f + 55.0f * static_cast<float>(i % 9);
+            s.Raw(std::to_string(f) + " down " + std::to_string(x) + " " + std::to_string(y));
+            s.Raw(std::to_string(f + 4) + " up " + std::to_string(x) + " " + std::to_string(y));
+        }
+        s.Back(1500);
+        s.Raw("1640 down 165 427").Raw("1646 up 165 427");  // the pause panel's resume
+        s.Raw("2500 hide").Raw("2640 down 165 427").Raw("2646 up 165 427");
+        s.Dump(9000).Quit(9000);
+        e2e::GameRun run = game.Play(s, {"--config", settings.string()});
+        ASSERT_EQ(run.exitCode(), 0) << run.outcome.Describe();
+        const Json dump = run.Dump(9000);
+        const Json& online = dump.at("online");
+        ASSERT_EQ(online.at("placement").at("state"), "placed") << online.dump() << "\n" << dump.at("log").dump(1);
+        EXPECT_TRUE(online.at("queue").empty());
+        EXPECT_EQ(dump.at("store").contains("HELP_SEEN"), !helpSeen) << "the card was closed in this run";
 
-    auto board = Send("GET", "/v1/boards/level-1");
-    ASSERT_EQ(board.body["size"], 1) << board.body.dump();
-    const auto score = board.body["entries"][0]["score"].get<std::int64_t>();
-    EXPECT_GT(score, 0);
-    EXPECT_EQ(score, dump.at("game_data").at("Score").get<std::int64_t>());
+        auto board = Send("GET", "/v1/boards/level-1");
+        const std::string player = online.at("player_id");
+        const Json* entry = nullptr;
+        for (const Json& e : board.body["entries"])
+            if (e["player_id"] == player) entry = &e;
+        ASSERT_TRUE(entry) << board.body.dump();
+        EXPECT_GT((*entry)["score"].get<std::int64_t>(), 0);
+        EXPECT_EQ((*entry)["score"].get<std::int64_t>(), dump.at("game_data").at("Score").get<std::int64_t>());
+    }
 }
 
 }  // namespace
