@@ -12,29 +12,37 @@ endforeach()
 # What the first frame waits for is kept small: the first package
 # (keoburst.data) holds the pictures, the levels and a cut of the two fonts
 # with the characters the game's own texts use (pyftsubset). The rest comes
-# after the first frame in two packages, one after the other, each a .data
+# after the first frame in three packages, one after the other, each a .data
 # with its loader .js: keoburst-later (the clips, compressed by
 # scripts/pack-sounds.sh --web, and the whole fonts, for what players and
 # servers write: names, adverts), in well before the loading view's 3 s are
-# over on a slow phone link, then keoburst-music (the menu's and the board's
-# loops). The game plays each sound once its file is in, and switches to the
-# whole fonts once they are.
+# over on a slow phone link, then keoburst-menu-music (the menu's two loops,
+# whichever the hour picks) and keoburst-board-music (the board's). The game
+# plays each sound once its file is in, and switches to the whole fonts once
+# they are.
 file(GLOB clips CONFIGURE_DEPENDS "${KEOBURST_WEB_SOUNDS}/*.wav")
 set(sounds "${CMAKE_BINARY_DIR}/sounds")
-set(music "${CMAKE_BINARY_DIR}/music")
+set(menu_music "${CMAKE_BINARY_DIR}/menu-music")
+set(board_music "${CMAKE_BINARY_DIR}/board-music")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(packager "${Python3_EXECUTABLE}" "${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py")
-add_custom_command(OUTPUT "${sounds}/.packed" "${CMAKE_BINARY_DIR}/keoburst-later.data"
-    "${CMAKE_BINARY_DIR}/keoburst-later.js" "${CMAKE_BINARY_DIR}/keoburst-music.data"
-    "${CMAKE_BINARY_DIR}/keoburst-music.js"
+set(packages "")
+foreach(p later menu-music board-music)
+  list(APPEND packages "${CMAKE_BINARY_DIR}/keoburst-${p}.data" "${CMAKE_BINARY_DIR}/keoburst-${p}.js")
+endforeach()
+add_custom_command(OUTPUT "${sounds}/.packed" ${packages}
   COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh" --web "${KEOBURST_WEB_SOUNDS}" "${sounds}"
-  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${music}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${music}"
-  COMMAND sh -c "mv \"$0\"/mainmenu_* \"$0\"/background_* \"$1\"/" "${sounds}" "${music}"
+  COMMAND "${CMAKE_COMMAND}" -E rm -rf "${menu_music}" "${board_music}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${menu_music}" "${board_music}"
+  COMMAND sh -c "mv \"$0\"/mainmenu_* \"$1\"/ && mv \"$0\"/background_* \"$2\"/" "${sounds}" "${menu_music}"
+    "${board_music}"
   COMMAND ${packager} keoburst-later.data --preload "${sounds}@/assets/sounds"
     "${font_dir}/DejaVuSans-Bold.ttf@${font_dir}/DejaVuSans-Bold.ttf"
     "${font_dir}/DejaVuSans.ttf@${font_dir}/DejaVuSans.ttf" --js-output=keoburst-later.js
-  COMMAND ${packager} keoburst-music.data --preload "${music}@/assets/sounds" --js-output=keoburst-music.js
+  COMMAND ${packager} keoburst-menu-music.data --preload "${menu_music}@/assets/sounds"
+    --js-output=keoburst-menu-music.js
+  COMMAND ${packager} keoburst-board-music.data --preload "${board_music}@/assets/sounds"
+    --js-output=keoburst-board-music.js
   COMMAND "${CMAKE_COMMAND}" -E touch "${sounds}/.packed"
   WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
   DEPENDS ${clips} "${PROJECT_SOURCE_DIR}/scripts/pack-sounds.sh"
@@ -78,7 +86,8 @@ set_property(TARGET keoburst APPEND PROPERTY LINK_DEPENDS "${web}/pre.js" ${cut_
 # Our own page (emcc's page generator is not used), the loading view's logo
 # (shown before the game's data is in), the web app manifest and its icons
 # (rendered by scripts/web-icons.sh into KEOBURST_WEB_ICONS).
-set(site_files keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data keoburst-music.js keoburst-music.data logo.svg
+set(site_files keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data
+  keoburst-menu-music.js keoburst-menu-music.data keoburst-board-music.js keoburst-board-music.data logo.svg
   keoburst.webmanifest keoburst.svg icon-180.png icon-192.png icon-512.png favicon.ico)
 configure_file("${web}/keoburst.html" "${CMAKE_BINARY_DIR}/keoburst.html" COPYONLY)
 configure_file("${web}/keoburst.webmanifest" "${CMAKE_BINARY_DIR}/keoburst.webmanifest" COPYONLY)
@@ -95,11 +104,12 @@ endforeach()
 # contents, and the compressed copies (brotli, gzip) of what is sent compressed.
 find_program(BROTLI brotli REQUIRED)
 find_program(GZIP gzip REQUIRED)
-set(compressed keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data keoburst-music.js keoburst-music.data logo.svg
+set(compressed keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data
+  keoburst-menu-music.js keoburst-menu-music.data keoburst-board-music.js keoburst-board-music.data logo.svg
   keoburst.webmanifest keoburst.svg favicon.ico)
 set(site_paths "")
 foreach(f IN LISTS site_files)
-  if(NOT f MATCHES "^keoburst(-later|-music)?\\.(js|wasm|data)$")
+  if(NOT f MATCHES "^keoburst(-later|-menu-music|-board-music)?\\.(js|wasm|data)$")
     list(APPEND site_paths "${CMAKE_BINARY_DIR}/${f}")
   endif()
 endforeach()

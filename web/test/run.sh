@@ -25,7 +25,8 @@ timeout 1200 node web/test/phone_test.js build-web "$out"
 
 # What a phone downloads: the page, the script, the code and the packed data.
 total_gz=0 total_br=0
-for f in keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data keoburst-music.js keoburst-music.data; do
+for f in keoburst.html keoburst.js keoburst.wasm keoburst.data keoburst-later.js keoburst-later.data \
+    keoburst-menu-music.js keoburst-menu-music.data keoburst-board-music.js keoburst-board-music.data; do
   raw=$(stat -c %s "build-web/$f")
   gz=$(gzip -9c "build-web/$f" | wc -c)
   br=$(brotli -c -q 11 "build-web/$f" | wc -c)
