@@ -3,12 +3,13 @@
 # leaderboard server on 127.0.0.1, until Ctrl-C or SIGTERM stops both.
 #   PORT=8700 (0: any free port)   CONTENT=DIR (served under /v1/content/)
 #   SERVER_ARGS="..." (more flags for keoburst-server)
+#   PG_DIR=DIR PG_PORT=N (the cluster's folder and port; a test runs its own)
 # Run as root, the cluster and the server run as "nobody" (both refuse root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=build/server/keoburst-server
 [[ -x $bin ]] || { echo "server: $bin is not built (make server builds it)" >&2; exit 1; }
-dir=build/server-pg
+dir=${PG_DIR:-build/server-pg}
 port=${PORT:-8700}
 as=()
 if [[ $(id -u) -eq 0 ]]; then as=(runuser -u nobody --); fi
@@ -24,7 +25,7 @@ if [[ ${#as[@]} -gt 0 ]] && ! "${as[@]}" test -x "$bin"; then
   bin=$copies/keoburst-server
   levels=$copies/levels.json
 fi
-conninfo=$(bash scripts/pg-cluster.sh start "$dir" 55440)
+conninfo=$(bash scripts/pg-cluster.sh start "$dir" "${PG_PORT:-55440}")
 server_pid=
 stop() {
   trap - EXIT INT TERM

@@ -6,7 +6,12 @@
 // advert units that the same server serves (a creative's JSON and its
 // picture, fetched by the game through the browser's fetch), so a banner shows
 // and full-screen adverts cover the game before and after the match until
-// their close control is tapped. The game's state is read through the page's
+// their close control is tapped. The settings point the game at a real
+// leaderboard server on another port (scripts/server-dev.sh: keoburst-server
+// beside a throw-away PostgreSQL cluster), so the match, played for the
+// global board, asks for its ticket and sends its record through the
+// browser's fetch across origins, and the server's replay of it must come to
+// the score the page showed. The game's state is read through the page's
 // debug hook Module.dumpState().
 //
 //   node web/test/phone_test.js BUILD_DIR OUT_DIR
@@ -15,7 +20,8 @@
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
-const {execFileSync} = require('child_process');
+const {execFileSync, spawn} = require('child_process');
+const http = require('http');
 const puppeteer = require('puppeteer-core');
 const {start} = require('../serve.js');
 
@@ -369,8 +375,50 @@ async function firstFrameOnAPhoneLink(browser, url, measures) {
   await context.close();
 }
 
+/// The leaderboard server and its cluster (scripts/server-dev.sh), on a free
+/// port; resolves to {url, stop()} once it listens.
+function startLeaderboard() {
+  const root = path.resolve(__dirname, '../..');
+  const pgDir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'keoburst-web-pg-'));
+  const child = spawn('bash', ['scripts/server-dev.sh'], {
+    cwd: root, env: {...process.env, PORT: '0', PG_DIR: pgDir, PG_PORT: '55450'}, stdio: ['ignore', 'pipe', 'pipe']});
+  let output = '';
+  // A test that fails half way still stops the server and its cluster.
+  process.on('exit', () => child.kill('SIGTERM'));
+  const stopped = new Promise((resolve) => child.on('exit', resolve));
+  const stop = async () => {
+    child.kill('SIGTERM');
+    await Promise.race([stopped, sleep(20000)]);
+    fs.rmSync(pgDir, {recursive: true, force: true});
+  };
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the leaderboard server did not start: ${output}`)), 60000);
+    const read = (chunk) => {
+      output += chunk;
+      const m = output.match(/^server: (http:\/\/127\.0\.0\.1:\d+)/m);
+      if (m) { clearTimeout(timer); resolve({url: m[1], stop}); }
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`server-dev.sh ended (${code}): ${output}`)); });
+  });
+}
+
+/// GET `url` as JSON.
+function getJson(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, (res) => {
+      let body = '';
+      res.on('data', (c) => { body += c; });
+      res.on('end', () => { try { resolve(JSON.parse(body)); } catch (e) { reject(new Error(`${url}: ${body}`)); } });
+    }).on('error', reject);
+  });
+}
+
 async function main() {
   fs.mkdirSync(outDir, {recursive: true});
+  const leaderboard = await startLeaderboard();
+  log(`leaderboard server at ${leaderboard.url}`);
   const chromium = execFileSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'}).trim();
   // The site: the build's files, a settings.json beside the page, and the
   // advert server's units and their pictures on the same server.
@@ -393,7 +441,8 @@ async function main() {
   }
   fs.writeFileSync(path.join(site, 'settings.json'), JSON.stringify({
     app_id: 'phone-test', banner_id: 'phone-banner', interstitial_id: 'phone-interstitial',
-    rewarded_id: 'phone-video', advert_server_url: origin, advert_load_seconds: 0.2}));
+    rewarded_id: 'phone-video', advert_server_url: origin, advert_load_seconds: 0.2,
+    leaderboard_url: leaderboard.url}));
   // No GPU here: WebGL runs on SwiftShader.
   const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox'); // Chromium refuses root otherwise
@@ -587,6 +636,17 @@ async function main() {
     log(`won: ${JSON.stringify(saved)}; covering adverts closed: ${closedInPlay} before the end of the match, ` +
         `${advertsClosed - closedInPlay} after it`);
     await page.screenshot({path: path.join(outDir, 'phone-results.png')});
+    // The match was played for the global board: the server replayed its
+    // record (the rules card, the hidden page, the turned phone, the adverts
+    // and every tap in it) to the very score the page saved.
+    d = await waitFor(page, 'the result placed on the global board',
+      (x) => x.online && x.online.placement.state !== 'waiting' && x.online.queue.length === 0, 30000);
+    assert.strictEqual(d.online.placement.state, 'placed', `the server took the match (${JSON.stringify(d.online)})`);
+    const globalBoard = await getJson(`${leaderboard.url}/v1/boards/level-1`);
+    assert.strictEqual(globalBoard.size, 1, JSON.stringify(globalBoard));
+    assert.strictEqual(globalBoard.entries[0].score, saved.HIGH1, 'the server\'s replay gives the score the page saved');
+    measures.globalBoard = globalBoard.entries[0];
+    log(`the global board: #${d.online.placement.rank} of ${d.online.placement.size} with ${saved.HIGH1}, as replayed by the server`);
     // The copy to IndexedDB runs after the flush; give it its frames.
     await waitFor(page, 'the progress copy', (d) => !d.log.some((l) => l.includes('could not be copied')), 2000);
     await sleep(1000);
@@ -612,6 +672,7 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+    await leaderboard.stop();
     fs.rmSync(userData, {recursive: true, force: true});
     fs.rmSync(site, {recursive: true, force: true});
     fs.writeFileSync(path.join(outDir, 'measures.json'), JSON.stringify(measures, null, 2) + '\n');

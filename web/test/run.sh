@@ -14,6 +14,11 @@ for tool in emcc chromium brotli node npm; do
   fi
 done
 [[ -f build-web/keoburst.js ]] || { echo "web-test: build-web/ holds no web build: run make web" >&2; exit 1; }
+# The page plays for the global board against the desktop build's server.
+if [[ ! -x build/server/keoburst-server ]]; then
+  cmake --preset default >/dev/null
+  cmake --build build -j "$(nproc)" --target keoburst-server
+fi
 
 # puppeteer-core drives the installed chromium; it never downloads a browser.
 if [[ ! -d web/test/node_modules/puppeteer-core ]]; then
