@@ -94,40 +94,6 @@ std::string CivilDate(std::int64_t days) {
     return b;
 }
 
-Json EntriesJson(Connection& c, const std::string& board, const Rows& rows) {
-    // Ranks of the page's scores (competition ranking: equal scores share
-    // one): 1 + the entries above the page's best score, plus those between
-    // it and each score, from the score counts.
-    std::map<std::int64_t, std::int64_t> rankOf;
-    if (rows.size() > 0) {
-        std::int64_t best = rows.integer(0, 2), worst = best;
-        for (int i = 0; i < rows.size(); ++i) {
-            best = std::max(best, rows.integer(i, 2));
-            worst = std::min(worst, rows.integer(i, 2));
-        }
-        std::int64_t above = c.Query(
-                                  "SELECT coalesce(sum(entries), 0) FROM board_score_counts "
-                                  "WHERE board = $1 AND score > $2",
-                                  {board, std::to_string(best)})
-                                 .integer(0, 0);
-        Rows counts = c.Query(
-            "SELECT score, entries FROM board_score_counts WHERE board = $1 AND score >= $2 AND score <= $3 "
-            "ORDER BY score DESC",
-            {board, std::to_string(worst), std::to_string(best)});
-        for (int i = 0; i < counts.size(); ++i) {
-            rankOf[counts.integer(i, 0)] = above + 1;
-            above += counts.integer(i, 1);
-        }
-    }
-    Json entries = Json::array();
-    for (int i = 0; i < rows.size(); ++i)
-        entries.push_back({{"rank", rankOf[rows.integer(i, 2)]},
-                           {"player_id", rows.text(i, 0)},
-                           {"nickname", rows.text(i, 1)},
-                           {"score", rows.integer(i, 2)}});
-    return entries;
-}
-
 std::int64_t BoardSize(Connection& c, const std::string& board) {
     return c.Query("SELECT coalesce(sum(entries), 0) FROM board_score_counts WHERE board = $1", {board}).integer(0, 0);
 }
@@ -137,8 +103,6 @@ std::int64_t RankOf(Connection& c, const std::string& board, std::int64_t score)
                        {board, std::to_string(score)})
                    .integer(0, 0);
 }
-
-constexpr const char* kEntryColumns = "e.player_id, p.nickname, e.score";
 
 std::string ContentType(const std::string& path) {
     auto ends = [&](const char* s) {
@@ -493,6 +457,147 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
 }
 
 // --- boards -------------------------------------------------------------------------
+namespace {
+
+// A page of a board in one statement, so that its entries, their ranks and the
+// board's size come from one snapshot: `page` (player_id, score, achieved_at)
+// is defined by the caller; the rest ranks it from the score counts (1 + the
+// entries above the page's best score, plus those between it and each score)
+// and sizes the board. Rows: size, player_id, nickname, score, rank, and
+// `mine` (whether the entry is the asking player's), in board order; none for
+// an empty page.
+std::string RankedPage(const std::string& page, const std::string& mine) {
+    return "WITH " + page +
+           ", span AS (SELECT max(score) AS best, min(score) AS worst FROM page)"
+           ", totals AS (SELECT coalesce(sum(entries), 0) AS size,"
+           "   coalesce(sum(entries) FILTER (WHERE score > (SELECT best FROM span)), 0) AS above"
+           "   FROM board_score_counts WHERE board = $1)"
+           ", ranks AS (SELECT score, 1 + (SELECT above FROM totals) +"
+           "   coalesce(sum(entries) OVER (ORDER BY score DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)"
+           "   AS rank FROM board_score_counts"
+           "   WHERE board = $1 AND score BETWEEN (SELECT worst FROM span) AND (SELECT best FROM span))"
+           " SELECT (SELECT size FROM totals), p.player_id, pl.nickname, p.score, r.rank, " +
+           mine +
+           " FROM page p JOIN players pl ON pl.id = p.player_id JOIN ranks r ON r.score = p.score"
+           " ORDER BY -p.score, p.achieved_at, p.player_id";
+}
+
+// The same page with the board's version instead of sizes and ranks, which
+// come from the counts the server keeps at that version. Rows: version,
+// player_id, nickname, score, 0, mine, in board order.
+std::string VersionedPage(const std::string& page, const std::string& mine) {
+    return "WITH " + page +
+           " SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0), p.player_id, pl.nickname,"
+           " p.score, 0, " +
+           mine +
+           " FROM page p JOIN players pl ON pl.id = p.player_id"
+           " ORDER BY -p.score, p.achieved_at, p.player_id";
+}
+
+const std::string kTopPage =
+    "page AS (SELECT player_id, score, achieved_at FROM board_entries WHERE board = $1 "
+    "ORDER BY -score, achieved_at, player_id LIMIT $2 OFFSET $3)";
+
+// The player whose token hashes to $2, their entry, the entries before it in
+// board order (score down, then earlier, then by id), nearest first, and
+// those after it: ranges of the index on (board, -score, achieved_at,
+// player_id) read from the player's place.
+const std::string kAroundPage =
+    "asking AS (SELECT id FROM players WHERE token_hash = $2)"
+    ", me AS (SELECT e.score, e.achieved_at, e.player_id FROM board_entries e JOIN asking a ON a.id = e.player_id"
+    "   WHERE e.board = $1)"
+    ", above AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at FROM board_entries e"
+    "   WHERE e.board = $1 AND (-e.score, e.achieved_at, e.player_id) < (-me.score, me.achieved_at, me.player_id)"
+    "   ORDER BY -e.score DESC, e.achieved_at DESC, e.player_id DESC LIMIT $3) x)"
+    ", below AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at FROM board_entries e"
+    "   WHERE e.board = $1 AND (-e.score, e.achieved_at, e.player_id) > (-me.score, me.achieved_at, me.player_id)"
+    "   ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $3) x)"
+    ", page AS (SELECT * FROM above UNION ALL SELECT player_id, score, achieved_at FROM me"
+    "   UNION ALL SELECT * FROM below)";
+
+/// A page's entries, the board's size and which entry is the asking player's.
+struct Page {
+    std::int64_t size = 0;
+    Json entries = Json::array();
+    int mine = -1;  // the asking player's entry among them
+};
+
+Json Entry(std::int64_t rank, const std::string& player, const std::string& nickname, std::int64_t score) {
+    return {{"rank", rank}, {"player_id", player}, {"nickname", nickname}, {"score", score}};
+}
+
+}  // namespace
+
+std::int64_t Api::Counts::Rank(std::int64_t score) const {
+    // `above` is ordered by score, highest first; a score no entry holds
+    // has the entries above the next lower one that some entry holds.
+    const auto at = std::lower_bound(above.begin(), above.end(), score,
+                                     [](const auto& entry, std::int64_t s) { return entry.first > s; });
+    return (at == above.end() ? size : at->second) + 1;
+}
+
+std::shared_ptr<const Api::Counts> Api::CountsAt(Connection& c, const std::string& board, std::int64_t version) {
+    {
+        std::lock_guard lock(countsMutex_);
+        auto it = counts_.find(board);
+        if (it != counts_.end() && it->second->version == version) return it->second;
+    }
+    Rows rows = c.Query(
+        "SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0), score, entries "
+        "FROM board_score_counts WHERE board = $1 AND entries > 0 ORDER BY score DESC",
+        {board});
+    auto counts = std::make_shared<Counts>();
+    counts->version = rows.size() > 0 ? rows.integer(0, 0) : -1;
+    std::int64_t above = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        counts->above.emplace_back(rows.integer(i, 1), above);
+        above += rows.integer(i, 2);
+    }
+    counts->size = above;
+    if (rows.size() == 0) return nullptr;  // (an empty board: ranked by the store)
+    {
+        std::lock_guard lock(countsMutex_);
+        if (counts_.size() > 10000) counts_.clear();  // boards come and go each week
+        auto& kept = counts_[board];
+        if (!kept || kept->version < counts->version) kept = counts;
+    }
+    if (counts->version != version) return nullptr;
+    return counts;
+}
+
+namespace {
+
+/// Reads a page (`fetch`: a versioned page's rows) and ranks it from the
+/// counts the server keeps while the board's version stands, else (a result
+/// came in between reading the page and reading the counts, again and again)
+/// has the store rank it in one statement (`ranked`).
+template <typename Fetch, typename Ranked, typename CountsAt>
+Page ReadPage(Fetch&& fetch, Ranked&& ranked, CountsAt&& countsAt) {
+    Page page;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Rows rows = fetch();
+        if (rows.size() == 0) return page;  // the caller sizes an empty page
+        auto counts = countsAt(rows.integer(0, 0));
+        if (!counts) continue;
+        page.size = counts->size;
+        for (int i = 0; i < rows.size(); ++i) {
+            page.entries.push_back(
+                Entry(counts->Rank(rows.integer(i, 3)), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)));
+            if (rows.boolean(i, 5)) page.mine = i;
+        }
+        return page;
+    }
+    Rows rows = ranked();
+    for (int i = 0; i < rows.size(); ++i) {
+        page.size = rows.integer(i, 0);
+        page.entries.push_back(Entry(rows.integer(i, 4), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)));
+        if (rows.boolean(i, 5)) page.mine = i;
+    }
+    return page;
+}
+
+}  // namespace
+
 Api::Reply Api::Board(const httplib::Request& req) {
     const std::string name = req.matches[1];
     const auto key = BoardKey(name, levels_, std::chrono::system_clock::now());
@@ -502,52 +607,43 @@ Api::Reply Api::Board(const httplib::Request& req) {
     if (!limit || !offset)
         return Error(400, "bad_parameter", "\"limit\" must be 1 to 100 and \"offset\" 0 to 10000.",
                      "Further down a board, ask around a player instead.");
+    static const std::string versioned = VersionedPage(kTopPage, "false"), ranked = RankedPage(kTopPage, "false");
+    const std::vector<Param> params = {*key, std::to_string(*limit), std::to_string(*offset)};
     Store::Lease c = store_.Acquire();
-    Rows rows = c->Query(std::string("SELECT ") + kEntryColumns +
-                             " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 "
-                             "ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $2 OFFSET $3",
-                         {*key, std::to_string(*limit), std::to_string(*offset)});
-    return JsonReply(200, {{"board", name}, {"size", BoardSize(*c, *key)}, {"entries", EntriesJson(*c, *key, rows)}});
+    Page page = ReadPage([&] { return c->Query(versioned, params); }, [&] { return c->Query(ranked, params); },
+                         [&](std::int64_t version) { return CountsAt(*c, *key, version); });
+    if (page.entries.empty()) page.size = BoardSize(*c, *key);
+    return JsonReply(200, {{"board", name}, {"size", page.size}, {"entries", std::move(page.entries)}});
 }
 
 Api::Reply Api::AroundMe(const httplib::Request& req) {
     const std::string name = req.matches[1];
-    Store::Lease c = store_.Acquire();
-    auto player = Authenticate(*c, req);
-    if (!player) return Unauthorized();
+    const std::string token = Bearer(req);
+    if (token.empty() || token.size() > 200) return Unauthorized();
     const auto key = BoardKey(name, levels_, std::chrono::system_clock::now());
-    if (!key) return Error(404, "unknown_board", "There is no board \"" + platform::ShownJson(name, 40) + "\".");
     const auto radius = QueryNumber(req, "radius", 5, 0, 50);
-    if (!radius) return Error(400, "bad_parameter", "\"radius\" must be 0 to 50.");
-    const std::int64_t size = BoardSize(*c, *key);
-    Rows mine = c->Query("SELECT score, achieved_at FROM board_entries WHERE board = $1 AND player_id = $2",
-                         {*key, player->id});
-    if (mine.size() == 0)
-        return JsonReply(200, {{"board", name}, {"size", size}, {"me", nullptr}, {"entries", Json::array()}});
-    const std::string score = mine.text(0, 0), at = mine.text(0, 1);
-    const std::string n = std::to_string(*radius);
-    const std::string from = std::string("SELECT ") + kEntryColumns +
-                             " FROM board_entries e JOIN players p ON p.id = e.player_id WHERE e.board = $1 AND ";
-    // Before me in board order (score down, then earlier, then by id), nearest first; then after me.
-    // Both are ranges of the index on (board, -score, achieved_at, player_id), read from my place.
-    const std::string myPlace = "(-($2::bigint), $3::timestamptz, $4::uuid)";
-    Rows above = c->Query(from + "(-e.score, e.achieved_at, e.player_id) < " + myPlace +
-                              " ORDER BY -e.score DESC, e.achieved_at DESC, e.player_id DESC LIMIT $5",
-                          {*key, score, at, player->id, n});
-    Rows me = c->Query(from + "e.player_id = $2", {*key, player->id});
-    Rows below = c->Query(from + "(-e.score, e.achieved_at, e.player_id) > " + myPlace +
-                              " ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $5",
-                          {*key, score, at, player->id, n});
-    Json entries = Json::array();
-    Json up = EntriesJson(*c, *key, above);
-    for (auto it = up.rbegin(); it != up.rend(); ++it) entries.push_back(*it);
-    Json self = EntriesJson(*c, *key, me);
-    for (auto& e : self) entries.push_back(e);
-    for (auto& e : EntriesJson(*c, *key, below)) entries.push_back(e);
-    return JsonReply(200, {{"board", name},
-                           {"size", size},
-                           {"me", {{"rank", self[0]["rank"]}, {"score", self[0]["score"]}}},
-                           {"entries", entries}});
+    Store::Lease c = store_.Acquire();
+    // The player, their place and the entries around it in one statement; a
+    // token that names nobody is told from a player without an entry (and
+    // from a bad board or radius, which it comes before) only then.
+    Page page;
+    if (key && radius) {
+        static const std::string mine = "p.player_id = (SELECT id FROM asking)";
+        static const std::string versioned = VersionedPage(kAroundPage, mine), ranked = RankedPage(kAroundPage, mine);
+        const std::vector<Param> params = {*key, Sha256Hex(token), std::to_string(*radius)};
+        page = ReadPage([&] { return c->Query(versioned, params); }, [&] { return c->Query(ranked, params); },
+                        [&](std::int64_t version) { return CountsAt(*c, *key, version); });
+    }
+    if (page.mine < 0) {
+        if (!Authenticate(*c, req)) return Unauthorized();
+        if (!key) return Error(404, "unknown_board", "There is no board \"" + platform::ShownJson(name, 40) + "\".");
+        if (!radius) return Error(400, "bad_parameter", "\"radius\" must be 0 to 50.");
+        return JsonReply(200,
+                         {{"board", name}, {"size", BoardSize(*c, *key)}, {"me", nullptr}, {"entries", Json::array()}});
+    }
+    const Json& mine = page.entries[static_cast<std::size_t>(page.mine)];
+    Json me = {{"rank", mine["rank"]}, {"score", mine["score"]}};
+    return JsonReply(200, {{"board", name}, {"size", page.size}, {"me", me}, {"entries", std::move(page.entries)}});
 }
 
 // --- content ------------------------------------------------------------------------

@@ -83,6 +83,24 @@ private:
     };
     std::mutex contentMutex_;
     std::map<std::string, CachedFile> contentCache_;
+
+public:
+    /// A board's score counts at one version: each distinct score, highest
+    /// first, with the entries above it.
+    struct Counts {
+        std::int64_t version = 0;
+        std::int64_t size = 0;
+        std::vector<std::pair<std::int64_t, std::int64_t>> above;  // score, entries with a higher score
+        /// 1 + the entries with a higher score.
+        std::int64_t Rank(std::int64_t score) const;
+    };
+
+private:
+    /// The board's counts at `version`, read again when they are older.
+    /// Null when the counts read are at another version (written meanwhile).
+    std::shared_ptr<const Counts> CountsAt(Connection& c, const std::string& board, std::int64_t version);
+    std::mutex countsMutex_;
+    std::map<std::string, std::shared_ptr<const Counts>> counts_;
 };
 
 /// The internal name of a board named in the API ("weekly-level-7" becomes

@@ -125,13 +125,19 @@ int main(int argc, char** argv) {
     http.set_write_timeout(5, 0);
     http.set_keep_alive_timeout(5);
     http.set_keep_alive_max_count(1000);
-    if (reusePort) {
-        http.set_socket_options([](socket_t sock) {
-            int yes = 1;
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-            ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
-        });
-    }
+    // An answer goes out in more than one write (head, body): without this,
+    // the body waits for the client to acknowledge the head (40 ms).
+    http.set_tcp_nodelay(true);
+    // The listening socket is noted as it is made: cpp-httplib listens with a
+    // backlog of 5, which drops the connections of a crowd arriving at once
+    // (each then waits a second or three to try again).
+    socket_t listening = INVALID_SOCKET;
+    http.set_socket_options([reusePort, &listening](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (reusePort) ::setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+        listening = sock;
+    });
     // One line a request: no header, no body (tokens and records stay out of the log).
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
@@ -150,6 +156,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "keoburst-server: cannot listen on %s:%d\n", host.c_str(), port);
         return 1;
     }
+    if (listening != INVALID_SOCKET) ::listen(listening, SOMAXCONN);
     std::printf("keoburst-server: listening on http://%s:%d\n", host.c_str(), bound);
     std::fflush(stdout);
     http.listen_after_bind();

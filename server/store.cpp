@@ -32,21 +32,41 @@ Connection::~Connection() { PQfinish(conn_); }
 
 bool Connection::healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
-Rows Connection::Query(const std::string& sql, const std::vector<Param>& params) {
-    std::vector<const char*> values;
-    values.reserve(params.size());
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    pg_result* result =
-        PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
-    Rows rows(result);
+namespace {
+
+void Check(pg_conn* conn, pg_result* result) {
     const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         // The message names the statement's problem; values are not in it
         // (they travel apart from the text).
-        std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn_);
+        std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         throw StoreError(message.empty() ? "the query failed" : message);
     }
+}
+
+}  // namespace
+
+Rows Connection::Query(const std::string& sql, const std::vector<Param>& params) {
+    std::vector<const char*> values;
+    values.reserve(params.size());
+    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    const int count = static_cast<int>(values.size());
+    if (params.empty()) {
+        // (BEGIN, COMMIT, SET...: nothing to plan, and not all can be prepared)
+        Rows rows(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+        Check(conn_, rows.raw());
+        return rows;
+    }
+    auto named = prepared_.find(sql);
+    if (named == prepared_.end()) {
+        std::string name = "kb" + std::to_string(prepared_.size() + 1);
+        Rows made(PQprepare(conn_, name.c_str(), sql.c_str(), count, nullptr));
+        Check(conn_, made.raw());
+        named = prepared_.emplace(sql, std::move(name)).first;
+    }
+    Rows rows(PQexecPrepared(conn_, named->second.c_str(), count, values.data(), nullptr, nullptr, 0));
+    Check(conn_, rows.raw());
     return rows;
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -40,6 +41,7 @@ public:
     bool boolean(int row, int column) const;
     /// Rows changed by an INSERT, UPDATE or DELETE.
     std::int64_t changed() const;
+    pg_result* raw() const { return result_; }
 
 private:
     pg_result* result_;
@@ -57,7 +59,9 @@ public:
 
     /// Runs `sql` with $1, $2... bound to `params` (never spliced into the
     /// text). Throws StoreError when the store fails; a failed statement
-    /// inside a transaction leaves it to be rolled back.
+    /// inside a transaction leaves it to be rolled back. A statement with
+    /// parameters is prepared on the connection the first time it runs there
+    /// and then only executed: a read is not parsed and planned again.
     Rows Query(const std::string& sql, const std::vector<Param>& params = {});
     /// Runs a script of several statements (no parameters: the migrations).
     void Script(const std::string& sql);
@@ -68,6 +72,7 @@ public:
 
 private:
     pg_conn* conn_;
+    std::unordered_map<std::string, std::string> prepared_;  // statement text -> name
 };
 
 /// Runs `body` in a transaction on `c`; commits when it returns, rolls back

@@ -49,7 +49,7 @@ protected:
             c->Query("CREATE SCHEMA public");
         }
         if (conninfo == KEOBURST_TEST_PG) {
-            EXPECT_EQ(store->Migrate(), 2);
+            EXPECT_EQ(store->Migrate(), Migrations().back().version);
         }
         replays.program = KEOBURST_SERVER_BINARY;
         pool = std::make_unique<ReplayPool>(replays);
@@ -356,6 +356,46 @@ TEST_F(ServerTest, BoardsRankExactlyWithTiesAndListAroundAPlayer) {
     for (const char* unknown : {"/v1/boards/level-51", "/v1/boards/level-05", "/v1/boards/weekly", "/v1/boards/x"})
         EXPECT_EQ(Send("GET", unknown).body["error"]["code"], "unknown_board") << unknown;
     EXPECT_EQ(Send("GET", "/v1/boards/level-5/around-me").status, 401);
+}
+
+TEST_F(ServerTest, RanksFollowEveryChangeOfTheScoreCounts) {
+    // The server ranks from the score counts it read last while the board's
+    // version stands; whoever changes the counts raises the version, here
+    // written straight into the store between reads.
+    auto c = store->Acquire();
+    auto put = [&](const NewPlayer& p, int score, int second) {
+        c->Query("INSERT INTO board_entries VALUES ('level-5', $1, $2, now() + make_interval(secs => $3))",
+                 {p.id, std::to_string(score), std::to_string(second)});
+        c->Query(
+            "INSERT INTO board_score_counts VALUES ('level-5', $1, 1) ON CONFLICT (board, score) DO UPDATE SET "
+            "entries = board_score_counts.entries + 1",
+            {std::to_string(score)});
+    };
+    const NewPlayer a = Join("A"), b = Join("B"), d = Join("D");
+    put(a, 500, 0);
+    put(b, 300, 1);
+    auto rankOf = [&](const NewPlayer& p) {
+        auto around = Send("GET", "/v1/boards/level-5/around-me?radius=0", "", p.token);
+        EXPECT_EQ(around.status, 200);
+        return std::make_pair(around.body["me"]["rank"], around.body["size"]);
+    };
+    EXPECT_EQ(rankOf(b), std::make_pair(Json(2), Json(2)));
+    put(d, 400, 2);  // between them
+    EXPECT_EQ(rankOf(b), std::make_pair(Json(3), Json(3)));
+    auto top = Send("GET", "/v1/boards/level-5?limit=10");
+    ASSERT_EQ(top.body["entries"].size(), 3u);
+    EXPECT_EQ(top.body["entries"][1]["nickname"], "D");
+    EXPECT_EQ(top.body["entries"][1]["rank"], 2);
+    // A transaction that moves B above everyone: one change of version.
+    InTransaction(*c, [&] {
+        c->Query("UPDATE board_entries SET score = 900 WHERE board = 'level-5' AND player_id = $1", {b.id});
+        c->Query("UPDATE board_score_counts SET entries = entries - 1 WHERE board = 'level-5' AND score = $1",
+                 {std::string("300")});
+        c->Query("INSERT INTO board_score_counts VALUES ('level-5', $1, 1)", {std::string("900")});
+    });
+    EXPECT_EQ(rankOf(b), std::make_pair(Json(1), Json(3)));
+    EXPECT_EQ(rankOf(a), std::make_pair(Json(2), Json(3)));
+    EXPECT_EQ(rankOf(d), std::make_pair(Json(3), Json(3)));
 }
 
 TEST_F(ServerTest, WeeklyBoardsStartOnMondayUtc) {
