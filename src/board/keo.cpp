@@ -17,15 +17,6 @@ void Keo::OnCreate() {
 
 platform::Vec2 Keo::PickSize() const { return pick_ ? pick_->BoundsSize() : platform::Vec2{}; }
 
-void Keo::Update() {
-    // At rest: most candies, most frames. A top-level candy that has not
-    // moved, grown or changed cell since it was last found at rest is still
-    // there (its position is its local position, its size its own scale's,
-    // and nothing else goes into where it rests).
-    if (!big && !isCombo && !reset && !scale && rest_.valid && StillAtRest()) return;
-    Move();
-}
-
 namespace {
 
 /// The same bits: the same value for the step's arithmetic (which a float
@@ -37,7 +28,7 @@ bool SameBits(const T& a, const T& b) {
 
 }  // namespace
 
-bool Keo::StillAtRest() const {
+inline bool Keo::StillAtRest() const {
     // The frame step found the candy at rest with these very inputs, so it
     // would again.
     const platform::SceneObject& self = object();
@@ -46,6 +37,15 @@ bool Keo::StillAtRest() const {
            SameBits(Row, rest_.row) && SameBits(Column, rest_.column) && SameBits(pickSize, rest_.pickSize) &&
            SameBits(GameControll::startPointX, rest_.startX) && SameBits(GameControll::startPointY, rest_.startY) &&
            SameBits(GameControll::Spacing, rest_.spacing);
+}
+
+void Keo::Update() {
+    // At rest: most candies, most frames. A top-level candy that has not
+    // moved, grown or changed cell since it was last found at rest is still
+    // there (its position is its local position, its size its own scale's,
+    // and nothing else goes into where it rests).
+    if (!big && !isCombo && !reset && !scale && rest_.valid && StillAtRest()) return;
+    Move();
 }
 
 void Keo::Move() {

@@ -39,6 +39,16 @@ void Component::StartRoutine(Routine routine) {
 
 void Component::StopAllRoutines() { scene().routines().CancelAll(*this); }
 
+void Component::Update() {
+    noFrameStep_ = true;
+    object_->scene().stepsLeft_ = true;
+}
+
+void Component::LeaveFrameSteps() {
+    resting_ = true;
+    object_->scene().stepsLeft_ = true;
+}
+
 void Component::RejoinFrameSteps() { object_->scene().Rejoin(*this); }
 
 // --- ObjectRef -------------------------------------------------------------------
@@ -470,15 +480,16 @@ void Scene::RunUpdatePhase() {
         // parent) or disabled the component.
         if (!c->enabled || o->destroyed_ || !o->activeInHierarchy()) continue;
         c->Update();
-        anyLeft = anyLeft || c->noFrameStep_ || c->resting_;
     }
     updating_ = false;
-    if (anyLeft)
+    if (anyLeft || stepsLeft_) {
+        stepsLeft_ = false;
         std::erase_if(steppers_, [](Component* c) {
             const bool leaves = c->noFrameStep_ || c->resting_;
             if (leaves) c->stepping_ = false;
             return leaves;
         });
+    }
 }
 
 }  // namespace platform

@@ -49,7 +49,7 @@ public:
     virtual void Start() {}
     /// The frame step. A component that does not override it is left out of
     /// every frame step after its first.
-    virtual void Update() { noFrameStep_ = true; }
+    virtual void Update();
     virtual void OnDestroy() {}
     /// When the program quits, before any object is destroyed (created
     /// components on live objects only, in creation order).
@@ -78,7 +78,7 @@ protected:
     /// Leaves the frame steps: Update is not called again until
     /// RejoinFrameSteps(). For a component whose frame step has nothing to
     /// do until something calls on it (an animator with no state playing).
-    void LeaveFrameSteps() { resting_ = true; }
+    void LeaveFrameSteps();
     /// Takes frame steps again: from this frame's update phase if its turn
     /// in the update order is still to come, else from the next frame's, as
     /// if it had been stepped all along.
@@ -409,6 +409,7 @@ private:
     std::vector<Component*> steppers_;
     std::size_t updateCursor_ = 0;           // the entry of steppers_ being stepped
     bool updating_ = false;                  // in the update phase
+    bool stepsLeft_ = false;                 // some component left the frame steps
     std::vector<Component*> pendingCreate_;  // waiting for a batch to close
     std::uint32_t hiddenPending_ = 0;        // components marked awaitingShow_
     struct DelayedDestroy {
