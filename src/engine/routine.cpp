@@ -75,13 +75,8 @@ void WaitEndOfFrame::await_suspend(Routine::Handle h) const { h.promise().schedu
 void WaitFor::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitFor(h, op_); }
 
 // --- scheduler --------------------------------------------------------------------
-bool RoutineScheduler::Later(const Timed& a, const Timed& b) {
-    // The heap's order: the soonest due on top, then the earliest to wait.
-    return a.due != b.due ? a.due > b.due : a.order > b.order;
-}
-
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& w : timed_) w.handle.destroy();
+    for (std::size_t i = timedHead_; i < timed_.size(); ++i) timed_[i].handle.destroy();
     for (auto& w : waitingOps_) w.handle.destroy();
     for (auto h : endOfFrame_) h.destroy();
     for (auto h : ready_) h.destroy();
@@ -113,8 +108,14 @@ void RoutineScheduler::WaitSeconds(Routine::Handle h, double seconds) {
     if (h.promise().owner == nullptr) return;
     double due = time_.time() + seconds;
     if (std::isnan(due)) due = std::numeric_limits<double>::infinity();  // never due
-    timed_.push_back({due, nextOrder_++, time_.stepCount(), h});
-    std::push_heap(timed_.begin(), timed_.end(), Later);
+    const Timed wait{due, nextOrder_++, time_.stepCount(), h};
+    if (timed_.size() == timedHead_ || !Sooner{}(wait, timed_.back())) {
+        timed_.push_back(wait);
+    } else {
+        timed_.insert(
+            std::upper_bound(timed_.begin() + static_cast<std::ptrdiff_t>(timedHead_), timed_.end(), wait, Sooner{}),
+            wait);
+    }
 }
 
 void RoutineScheduler::WaitEndOfFrame(Routine::Handle h) {
@@ -142,12 +143,13 @@ void RoutineScheduler::CancelAll(Component& owner) {
     // after the lists are settled: their locals' destructors may destroy
     // other objects, which comes back here.
     std::vector<Routine::Handle> ended;
-    const auto removed = std::erase_if(timed_, [&](Timed& w) {
+    timed_.erase(timed_.begin(), timed_.begin() + static_cast<std::ptrdiff_t>(timedHead_));
+    timedHead_ = 0;
+    std::erase_if(timed_, [&](Timed& w) {  // (the order stays)
         if (!mark(w.handle)) return false;
         ended.push_back(w.handle);
         return true;
     });
-    if (removed > 0) std::make_heap(timed_.begin(), timed_.end(), Later);
     std::erase_if(waitingOps_, [&](WaitingOp& w) {
         if (!mark(w.handle)) return false;
         ended.push_back(w.handle);
@@ -165,33 +167,43 @@ void RoutineScheduler::CancelAll(Component& owner) {
 
 void RoutineScheduler::ResumeDue() {
     const double now = time_.time();
-    if ((timed_.empty() || timed_.front().due > now) && waitingOps_.empty()) return;
+    const bool timedDue = timedHead_ < timed_.size() && timed_[timedHead_].due <= now;
+    if (!timedDue && waitingOps_.empty()) return;
     const auto step = time_.stepCount();
     due_.clear();
-    while (!timed_.empty() && timed_.front().due <= now) {
-        std::pop_heap(timed_.begin(), timed_.end(), Later);
-        const Timed w = timed_.back();
-        timed_.pop_back();
-        // Nothing resumes in the frame it started waiting.
-        if (w.step < step) {
-            due_.push_back({w.order, w.handle});
+    // The due ones lead; nothing resumes in the frame it started waiting, so
+    // those stay, before the rest (they are the soonest).
+    std::size_t kept = timedHead_;
+    std::size_t i = timedHead_;
+    for (; i < timed_.size() && timed_[i].due <= now; ++i) {
+        if (timed_[i].step < step) {
+            due_.push_back({timed_[i].order, timed_[i].handle});
         } else {
-            held_.push_back(w);
+            timed_[kept++] = timed_[i];
         }
     }
-    for (const Timed& w : held_) {
-        timed_.push_back(w);
-        std::push_heap(timed_.begin(), timed_.end(), Later);
+    // Move the kept ones next to the rest: [timedHead_, kept) slides up to end at i.
+    std::move_backward(timed_.begin() + static_cast<std::ptrdiff_t>(timedHead_),
+                       timed_.begin() + static_cast<std::ptrdiff_t>(kept),
+                       timed_.begin() + static_cast<std::ptrdiff_t>(i));
+    timedHead_ = i - (kept - timedHead_);
+    if (timedHead_ == timed_.size()) {
+        timed_.clear();
+        timedHead_ = 0;
+    } else if (timedHead_ > 64 && timedHead_ * 2 > timed_.size()) {
+        timed_.erase(timed_.begin(), timed_.begin() + static_cast<std::ptrdiff_t>(timedHead_));
+        timedHead_ = 0;
     }
-    held_.clear();
     std::erase_if(waitingOps_, [&](WaitingOp& w) {
         const bool due = w.step < step && (!w.op || w.op->IsDone());
         if (due) due_.push_back({w.order, w.handle});
         return due;
     });
     if (due_.empty()) return;
-    if (due_.size() > 1)
-        std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) { return a.order < b.order; });
+    // (routines that began to wait together and are due together are in
+    // order already)
+    const auto earlier = [](const Due& a, const Due& b) { return a.order < b.order; };
+    if (!std::is_sorted(due_.begin(), due_.end(), earlier)) std::sort(due_.begin(), due_.end(), earlier);
     ready_.clear();
     for (const Due& d : due_) ready_.push_back(d.handle);
     RunReady();

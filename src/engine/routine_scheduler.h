@@ -33,12 +33,14 @@ public:
     /// Resumes the routines waiting for the end of the frame.
     void ResumeEndOfFrame();
 
-    std::size_t waitingCount() const { return timed_.size() + waitingOps_.size() + endOfFrame_.size(); }
+    std::size_t waitingCount() const { return timed_.size() - timedHead_ + waitingOps_.size() + endOfFrame_.size(); }
 
 private:
     // Routines resume in the order they began to wait (when several are due
-    // in one frame), wherever they wait. Timed waits are kept as a heap by
-    // due time, so a frame in which nothing is due looks at one entry.
+    // in one frame), wherever they wait. Timed waits are kept sorted by due
+    // time (most waits begin later and end later than those before them, so
+    // they join at the end), so the due ones are the first few and a frame
+    // in which none is due looks at one entry.
     struct Timed {
         double due;           // scaled time
         std::uint64_t order;  // when the wait began, among all waits
@@ -51,7 +53,12 @@ private:
         Routine::Handle handle;
         std::shared_ptr<AsyncOperation> op;
     };
-    static bool Later(const Timed& a, const Timed& b);
+    // The timed waits' order: the soonest due first, then the earliest to wait.
+    struct Sooner {
+        bool operator()(const Timed& a, const Timed& b) const {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        }
+    };
     struct Due {
         std::uint64_t order;
         Routine::Handle handle;
@@ -61,10 +68,10 @@ private:
     void RunReady();
 
     const FrameClock& time_;
-    std::vector<Timed> timed_;  // a heap, soonest on top
+    std::vector<Timed> timed_;   // from timedHead_ on, in Sooner order
+    std::size_t timedHead_ = 0;  // the entries before it have resumed
     std::vector<WaitingOp> waitingOps_;
-    std::vector<Due> due_;     // this frame's, before they are put in order
-    std::vector<Timed> held_;  // due, but began to wait in this very frame
+    std::vector<Due> due_;  // this frame's, before they are put in order
     std::uint64_t nextOrder_ = 0;
     std::vector<Routine::Handle> endOfFrame_;
     std::vector<Routine::Handle> ready_;    // the list being resumed
