@@ -60,6 +60,14 @@ pgbench -q -i -s 10 "$bconn" >/dev/null 2>&1
 pgbench_tps=$(pgbench -S -n -c 64 -j 8 -T "$duration" "$bconn" 2>/dev/null | sed -n 's/^tps = \([0-9.]*\).*/\1/p' | head -1)
 echo "load: pgbench -S, 64 clients: $pgbench_tps transactions/s"
 
+# A player's exact rank alone, one process, 64 connections.
+start_servers 1
+out=$(PLAYERS=$players READS=rank wrk -t 8 -c 64 -d "${duration}s" --timeout 5s --latency -s bench/server/reads.lua \
+  "http://127.0.0.1:$port" 2>&1)
+echo "load: ranks alone, 1 process, 64 connections: $(sed -n 's/^Requests\/sec: *\([0-9.]*\)/\1/p' <<<"$out")/s," \
+  "p50 $(awk '$1 == "50%" {print $2}' <<<"$out"), p99 $(awk '$1 == "99%" {print $2}' <<<"$out")"
+stop_servers
+
 echo "| processes | connections | reads/s | p50 | p99 | of pgbench -S |"
 echo "|---|---|---|---|---|---|"
 for n in 1 2 4; do

@@ -1,12 +1,14 @@
 -- wrk: the three reads of a board, in turn: the top 10, around a player
 -- (one of the seeded players, by its token), a player's exact rank (around
 -- with radius 0).
+-- READS=rank asks for ranks alone.
 local n = 0
 local players = tonumber(os.getenv("PLAYERS") or "1000000")
+local rankOnly = os.getenv("READS") == "rank"
 math.randomseed(os.time())
 request = function()
   n = n + 1
-  local kind = n % 3
+  local kind = rankOnly and 2 or n % 3
   if kind == 0 then
     return wrk.format("GET", "/v1/boards/level-1?limit=10")
   end
