@@ -35,13 +35,13 @@ bool ToWhole(std::string_view word, std::int64_t min, std::int64_t max, std::int
     return r.ec == std::errc{} && r.ptr == word.data() + word.size() && out >= min && out <= max;
 }
 
-/// A coordinate from 0 to `limit`: digits with at most one point, and an
-/// exponent after them as the writer's "%.9g" gives tiny values (1.5e-05).
-/// strtof, not from_chars, since the browser's C++ library has no from_chars
-/// for floating point; the text is checked first, so no locale, sign, "nan",
-/// "inf" or hex form enters.
-bool ToCoordinate(std::string_view word, float limit, float& out) {
-    if (word.empty() || word.size() > 24) return false;
+/// A plain decimal of at most `maxSize` characters: digits with at most one
+/// point, and an exponent after them as the writer's "%.9g" and "%.17g" give
+/// tiny values (1.5e-05). It is read with strtof or strtod, not from_chars,
+/// since the browser's C++ library has no from_chars for floating point; the
+/// text is checked first, so no locale, sign, "nan", "inf" or hex form enters.
+bool IsDecimal(std::string_view word, std::size_t maxSize) {
+    if (word.empty() || word.size() > maxSize) return false;
     std::size_t i = 0;
     int digits = 0;
     for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
@@ -56,33 +56,20 @@ bool ToCoordinate(std::string_view word, float limit, float& out) {
         }
         if (i == start || i - start > 3) return false;
     }
-    if (i != word.size()) return false;
-    const std::string text(word);
-    out = std::strtof(text.c_str(), nullptr);
+    return i == word.size();
+}
+
+/// A coordinate from 0 to `limit`.
+bool ToCoordinate(std::string_view word, float limit, float& out) {
+    if (!IsDecimal(word, 24)) return false;
+    out = std::strtof(std::string(word).c_str(), nullptr);
     return std::isfinite(out) && out >= 0 && out <= limit;
 }
 
-/// A clock reading from 0 below kMaxClockReading: digits with at most one
-/// point, as the writer's "%.17g" gives it (never an exponent in that range
-/// but for tiny values, which are read as 0 is).
+/// A clock reading from 0 below kMaxClockReading.
 bool ToReading(std::string_view word, double& out) {
-    if (word.empty() || word.size() > 40) return false;
-    std::size_t i = 0, digits = 0;
-    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
-    if (i < word.size() && word[i] == '.')
-        for (++i; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) ++digits;
-    if (digits == 0) return false;
-    if (i < word.size() && word[i] == 'e') {
-        ++i;
-        if (i < word.size() && (word[i] == '-' || word[i] == '+')) ++i;
-        const std::size_t start = i;
-        for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i) {
-        }
-        if (i == start || i - start > 3) return false;
-    }
-    if (i != word.size()) return false;
-    const std::string text(word);
-    out = std::strtod(text.c_str(), nullptr);
+    if (!IsDecimal(word, 40)) return false;
+    out = std::strtod(std::string(word).c_str(), nullptr);
     return std::isfinite(out) && out >= 0 && out < kMaxClockReading;
 }
 
