@@ -17,13 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "board/game_controll.h"
-#include "engine/drawing.h"
 #include "platform/files.h"
 #include "platform/json.h"
-#include "replay/logic_match.h"
 #include "replay/match_record.h"
-#include "sim/players.h"
+#include "sim/match.h"
 
 namespace {
 
@@ -67,29 +64,11 @@ void PlayMatches(const std::vector<LevelDef>& levels) {
         }
         const LevelDef& level = levels.at(static_cast<std::size_t>(job.ticket["level"].get<int>() - 1));
         const auto seed = job.ticket["seed"].get<std::uint32_t>();
-        replay::LogicMatch match({level, {}, 1, seed});
-        replay::MatchRecord r;
-        r.level = level.level;
-        r.seed = seed;
-        r.levelsDigest = job.ticket["levels_digest"];
-        std::int32_t next = 0;
-        while (!match.finished()) {
-            GameControll* board = match.board();
-            if (board && match.frames() >= next && !GameControll::isGameOver && board->clickValue())
-                if (auto kinds = board->SettledKinds())
-                    if (auto cell = sim::ChooseTap(sim::PlayerKind::Casual, *kinds, {}, player)) {
-                        auto at = match.engine().scene().mainCamera()->WorldToScreen(
-                            board->RestingPosition(cell->row, cell->column));
-                        match.Tap(at);
-                        r.inputs.push_back({match.frames(), replay::MatchRecord::Input::Kind::Tap, at.x, at.y});
-                        next = match.frames() + 24;
-                    }
-            match.Step();
-        }
-        r.end = match.frames() - 1;
+        const sim::RecordedMatch played =
+            sim::PlayTicket(level, seed, job.ticket["levels_digest"], sim::PlayerKind::Casual, 24, player);
         std::lock_guard lock(mutex);
         Client& c = clients[job.client];
-        c.queue.push_back({job.ticket["ticket"], replay::WriteMatchRecord(r), match.score()});
+        c.queue.push_back({job.ticket["ticket"], replay::WriteMatchRecord(played.record), played.score});
         c.waiting = false;
     }
 }

@@ -2,39 +2,16 @@
 // record to the verdict, on the board alone, as a replay worker does it.
 #include <benchmark/benchmark.h>
 
-#include "board/game_controll.h"
-#include "engine/drawing.h"
-#include "replay/logic_match.h"
 #include "replay/replay.h"
-#include "sim/players.h"
+#include "sim/match.h"
 
 namespace {
 
 /// A 60 s match of level 1's form, played greedily at a casual pace (a tap
 /// every 0.5 s on a settled board), and its record.
 replay::MatchRecord Recorded(const LevelDef& level, std::uint32_t seed) {
-    replay::LogicMatch match({level, {}, 1, seed});
-    replay::MatchRecord r;
-    r.level = level.level;
-    r.seed = seed;
-    r.levelsDigest = std::string(64, '0');
     platform::Random player(seed);
-    std::int32_t next = 0;
-    while (!match.finished()) {
-        GameControll* board = match.board();
-        if (board && match.frames() >= next && !GameControll::isGameOver && board->clickValue())
-            if (auto kinds = board->SettledKinds())
-                if (auto cell = sim::ChooseTap(sim::PlayerKind::Casual, *kinds, {}, player)) {
-                    auto at = match.engine().scene().mainCamera()->WorldToScreen(
-                        board->RestingPosition(cell->row, cell->column));
-                    match.Tap(at);
-                    r.inputs.push_back({match.frames(), replay::MatchRecord::Input::Kind::Tap, at.x, at.y});
-                    next = match.frames() + 30;
-                }
-        match.Step();
-    }
-    r.end = match.frames() - 1;
-    return r;
+    return sim::PlayTicket(level, seed, std::string(64, '0'), sim::PlayerKind::Casual, 30, player).record;
 }
 
 void BM_Replay60s(benchmark::State& state) {

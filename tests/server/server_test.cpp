@@ -11,15 +11,12 @@
 #include <thread>
 
 #include "api.h"
-#include "board/game_controll.h"
 #include "crypto.h"
 #include "e2e_harness.h"
-#include "engine/drawing.h"
 #include "platform/files.h"
 #include "platform/json.h"
-#include "replay/logic_match.h"
 #include "replay/match_record.h"
-#include "sim/players.h"
+#include "sim/match.h"
 #include "store.h"
 
 namespace server {
@@ -112,31 +109,12 @@ protected:
         bool completed = false;
     };
     Played PlayTicket(const Json& ticket, bool tap = true) {
-        const int tapEvery = 18;
         const LevelDef* level = levels.Find(ticket["level"].get<int>());
-        replay::LogicMatch match({*level, {}, 1, ticket["seed"].get<std::uint32_t>()});
-        replay::MatchRecord r;
-        r.level = level->level;
-        r.seed = ticket["seed"].get<std::uint32_t>();
-        r.levelsDigest = ticket["levels_digest"];
         platform::Random player(3);
-        std::int32_t next = 0;
-        while (!match.finished()) {
-            GameControll* board = match.board();
-            if (tap && board && match.frames() >= next && !GameControll::isGameOver && board->clickValue()) {
-                if (auto kinds = board->SettledKinds())
-                    if (auto cell = sim::ChooseTap(sim::PlayerKind::Greedy, *kinds, {}, player)) {
-                        auto at = match.engine().scene().mainCamera()->WorldToScreen(
-                            board->RestingPosition(cell->row, cell->column));
-                        match.Tap(at);
-                        r.inputs.push_back({match.frames(), replay::MatchRecord::Input::Kind::Tap, at.x, at.y});
-                        next = match.frames() + tapEvery;
-                    }
-            }
-            match.Step();
-        }
-        r.end = match.frames() - 1;
-        return {replay::WriteMatchRecord(r), match.score(), match.verdict() == replay::LogicMatch::Verdict::Completed};
+        const sim::RecordedMatch played =
+            sim::PlayTicket(*level, ticket["seed"].get<std::uint32_t>(), ticket["levels_digest"],
+                            sim::PlayerKind::Greedy, tap ? 18 : 0, player);
+        return {replay::WriteMatchRecord(played.record), played.score, played.completed};
     }
 
     Json Ticket(const std::string& token, int level) {

@@ -45,6 +45,34 @@ std::uint64_t MatchSeed(std::uint64_t baseSeed, int level, int run) {
     return SplitMix(SplitMix(SplitMix(baseSeed) ^ static_cast<std::uint64_t>(level)) ^ static_cast<std::uint64_t>(run));
 }
 
+RecordedMatch PlayTicket(const LevelDef& level, std::uint32_t seed, const std::string& levelsDigest, PlayerKind player,
+                         std::int32_t tapEvery, platform::Random& chooser) {
+    replay::LogicMatch match({level, {}, 1, seed});
+    RecordedMatch played;
+    replay::MatchRecord& r = played.record;
+    r.level = level.level;
+    r.seed = seed;
+    r.levelsDigest = levelsDigest;
+    std::int32_t next = 0;
+    while (!match.finished()) {
+        GameControll* board = match.board();
+        if (tapEvery > 0 && board && match.frames() >= next && !GameControll::isGameOver && board->clickValue())
+            if (auto kinds = board->SettledKinds())
+                if (auto cell = ChooseTap(player, *kinds, {}, chooser)) {
+                    const auto at = match.engine().scene().mainCamera()->WorldToScreen(
+                        board->RestingPosition(cell->row, cell->column));
+                    match.Tap(at);
+                    r.inputs.push_back({match.frames(), replay::MatchRecord::Input::Kind::Tap, at.x, at.y});
+                    next = match.frames() + tapEvery;
+                }
+        match.Step();
+    }
+    r.end = match.frames() - 1;
+    played.score = match.score();
+    played.completed = match.verdict() == replay::LogicMatch::Verdict::Completed;
+    return played;
+}
+
 MatchResult PlayMatch(const MatchSetup& setup) {
     // The match is not ticketed: the board draws from the run's source.
     replay::LogicMatch match({setup.level, setup.boosters, setup.seed, std::nullopt});

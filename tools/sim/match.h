@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "replay/logic_match.h"
+#include "replay/match_record.h"
 #include "sim/players.h"
 #include "state/level_def.h"
 
@@ -44,6 +45,17 @@ struct MatchResult {
 /// verdict. Uses the process-wide game state (GameData and the board's static
 /// values), so only one match may run at a time in a process.
 MatchResult PlayMatch(const MatchSetup& setup);
+
+/// A ticketed match as the game would record it: `player` taps a settled
+/// board at most every `tapEvery` frame steps (never when 0), choosing with
+/// `chooser`; its record names `levelsDigest`.
+struct RecordedMatch {
+    replay::MatchRecord record;
+    std::int32_t score = 0;
+    bool completed = false;
+};
+RecordedMatch PlayTicket(const LevelDef& level, std::uint32_t seed, const std::string& levelsDigest, PlayerKind player,
+                         std::int32_t tapEvery, platform::Random& chooser);
 
 /// The seed of run `run` of level `level` under a base seed: the same
 /// whatever else a simulation runs, and in whatever order.
