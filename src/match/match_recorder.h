@@ -20,7 +20,7 @@ public:
     struct Input {
         /// A press and release in one step, the finger coming down, lifting,
         /// the back key, the window minimised (the page hidden), the local
-        /// clock's reading after the step.
+        /// clock's reading in the step.
         enum class Kind { Tap, Down, Up, Back, Hide, Clock };
         std::int64_t frame = 0;  ///< frame step from the board screen's first (0)
         Kind kind = Kind::Tap;

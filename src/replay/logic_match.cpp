@@ -28,6 +28,7 @@ LogicMatch::LogicMatch(const MatchSetup& setup) {
     // picture; the engine wants every service all the same. The clock
     // stands at noon.
     platform::Services& services = memory_.services;
+    services.clock = &clock_;
     services.random.Seed(setup.runSeed);
     services.log.SetQuiet(true);
     RegisterBoardTemplates(services.templates);
@@ -73,9 +74,16 @@ void LogicMatch::Up(platform::Vec2 at) {
     input.pointerHeld = false;
 }
 
-void LogicMatch::SetClock(double reading) { memory_.clock.SetReading(reading); }
+void LogicMatch::StepClock::Advance(float seconds) {
+    if (next_) {
+        clock_.SetReading(*next_);
+        next_.reset();
+    } else {
+        clock_.Advance(seconds);
+    }
+}
 
-double LogicMatch::clock() const { return memory_.clock.Reading(); }
+void LogicMatch::ClockInNextStep(double reading) { clock_.ReadInNextStep(reading); }
 
 void LogicMatch::Hide() { memory_.services.input.hidden = true; }
 

@@ -63,10 +63,12 @@ public:
     void Back();
     /// The window minimised (the page hidden) in the next Step().
     void Hide();
-    /// Sets the local clock's reading (the match clock counts its seconds);
-    /// it then advances with each step, as the game's does.
-    void SetClock(double reading);
-    double clock() const;
+    /// The local clock (whose seconds the match clock counts) reads
+    /// `reading` in the next Step(), as a record says the game's did, and
+    /// advances with each step from there, as the game's does.
+    void ClockInNextStep(double reading);
+    /// The local clock's reading in the last step.
+    double clock() const { return clock_.Reading(); }
     /// Runs one frame step (the first is the board screen's frame 0).
     void Step();
 
@@ -91,7 +93,24 @@ public:
     platform::Services& services() { return memory_.services; }
 
 private:
+    /// A clock that advances with each step, or takes the reading given for
+    /// the next one.
+    class StepClock final : public platform::LocalClock {
+    public:
+        int Hour() const override { return clock_.Hour(); }
+        int Minute() const override { return clock_.Minute(); }
+        int Second() const override { return clock_.Second(); }
+        double Reading() const override { return clock_.Reading(); }
+        void Advance(float seconds) override;
+        void ReadInNextStep(double reading) { next_ = reading; }
+
+    private:
+        platform::SimulatedClock clock_{12 * 3600.0};  // noon
+        std::optional<double> next_;
+    };
+
     platform::MemoryServices memory_;
+    StepClock clock_;
     std::unique_ptr<platform::Engine> engine_;
     platform::SceneObject* host_ = nullptr;
     GameControll* board_ = nullptr;

@@ -30,8 +30,8 @@ namespace replay {
 ///   F up X Y              ... and lifts at X, Y (a button presses here)
 ///   F back                the back key
 ///   F hide                the window minimised or the page hidden (a running match pauses)
-///   F clock S             after this frame step the local clock reads S
-///                         (seconds, its exact reading; never less than before)
+///   F clock S             in this frame step the local clock reads S (seconds,
+///                         its exact reading; never less than in the step before)
 /// and last `end F`, the frame at which the results panel judged.
 ///
 /// The match clock counts the local clock's seconds, so a record carries the

@@ -53,7 +53,6 @@ ReplayResult Replay(const MatchRecord& record, const LevelDef& level) {
     bool clockSet = false;
     while (match.frames() <= record.end) {
         const std::int32_t frame = match.frames();
-        const MatchRecord::Input* clock = nullptr;
         for (; next < record.inputs.size() && record.inputs[next].frame == frame; ++next) {
             const auto& input = record.inputs[next];
             switch (input.kind) {
@@ -73,21 +72,19 @@ ReplayResult Replay(const MatchRecord& record, const LevelDef& level) {
                     match.Hide();
                     break;
                 case Kind::Clock:
-                    clock = &input;
+                    // The clock runs on while a full-screen advert holds the
+                    // game, never back: a clock set back would stretch the
+                    // match clock.
+                    if (clockSet && input.clock < match.clock()) {
+                        result.refusal = "the clock goes back at frame " + std::to_string(frame);
+                        return result;
+                    }
+                    match.ClockInNextStep(input.clock);
+                    clockSet = true;
                     break;
             }
         }
         match.Step();
-        if (clock) {
-            // The clock runs on while a full-screen advert holds the game,
-            // never back: a clock set back would stretch the match clock.
-            if (clockSet && clock->clock < match.clock()) {
-                result.refusal = "the clock goes back at frame " + std::to_string(frame);
-                return result;
-            }
-            match.SetClock(clock->clock);
-            clockSet = true;
-        }
         if (match.finished()) break;
     }
     result.frames = match.frames();

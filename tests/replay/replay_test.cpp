@@ -115,6 +115,34 @@ TEST(Replay, APlayedMatchReplaysToItsScoreAndVerdict) {
     }
 }
 
+// The local clock jumps mid-match as it does when a full-screen advert held
+// the game while the clock ran on: the record carries the reading of that
+// step, and the replay's match clock counts the same seconds from it.
+TEST(Replay, AClockThatRanOnWhileTheGameStoodStillReplays) {
+    const double jumpTo = 12 * 3600.0 + 37.55;
+    std::int32_t jumpedAt = -1;
+    Played played = Play(kScore, 4242, {}, [&](LogicMatch& m) {
+        if (jumpedAt < 0 && m.boardFrames() == 500) {
+            jumpedAt = m.frames();
+            m.ClockInNextStep(jumpTo);
+        }
+    });
+    ASSERT_GE(jumpedAt, 0);
+    MatchRecord& r = played.record;
+    const MatchRecord::Input line{jumpedAt, MatchRecord::Input::Kind::Clock, 0, 0, jumpTo};
+    r.inputs.insert(std::upper_bound(r.inputs.begin(), r.inputs.end(), line,
+                                     [](const auto& a, const auto& b) { return a.frame < b.frame; }),
+                    line);
+    const ReplayResult replayed = Replay(ThroughText(r), kScore);
+    ASSERT_TRUE(replayed.replayed()) << replayed.refusal;
+    EXPECT_EQ(replayed.score, played.score);
+    EXPECT_EQ(replayed.frames, r.end + 1);
+
+    // Without the line the match clock counts other seconds: not this match.
+    std::erase(r.inputs, line);
+    EXPECT_FALSE(Replay(ThroughText(r), kScore).replayed());
+}
+
 TEST(Replay, TheBoardDrawsFromTheTicketAloneInATicketedMatch) {
     // The game draws from the run's source during a match (the advertising
     // manager's popup, say); the replay runs the board alone. Same candies.
