@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/math.h"
-
 namespace replay {
 
 namespace {
@@ -59,11 +57,14 @@ bool IsDecimal(std::string_view word, std::size_t maxSize) {
     return i == word.size();
 }
 
-/// A coordinate from 0 to `limit`.
-bool ToCoordinate(std::string_view word, float limit, float& out) {
+/// A coordinate within kMaxCoordinate of the frame's origin, either way.
+bool ToCoordinate(std::string_view word, float& out) {
+    const bool negative = !word.empty() && word[0] == '-';
+    if (negative) word.remove_prefix(1);
     if (!IsDecimal(word, 24)) return false;
     out = std::strtof(std::string(word).c_str(), nullptr);
-    return std::isfinite(out) && out >= 0 && out <= limit;
+    if (negative) out = -out;
+    return std::isfinite(out) && std::fabs(out) <= kMaxCoordinate;
 }
 
 /// A clock reading from 0 below kMaxClockReading.
@@ -207,10 +208,8 @@ std::optional<MatchRecord> ReadMatchRecord(std::string_view text, std::string* e
         using Kind = MatchRecord::Input::Kind;
         const std::string_view what = words[1];
         if (what == "tap" || what == "down" || what == "up") {
-            if (words.size() != 4 ||
-                !ToCoordinate(words[2], static_cast<float>(platform::kReferenceFrame.width), input.x) ||
-                !ToCoordinate(words[3], static_cast<float>(platform::kReferenceFrame.height), input.y))
-                return fail(lineNumber, "\"" + std::string(what) + "\" takes X from 0 to 480 and Y from 0 to 800");
+            if (words.size() != 4 || !ToCoordinate(words[2], input.x) || !ToCoordinate(words[3], input.y))
+                return fail(lineNumber, "\"" + std::string(what) + "\" takes X and Y from -10000 to 10000");
             if (lastWasPointer) return fail(lineNumber, "two pointer inputs in frame " + std::to_string(frame));
             input.kind = what == "tap" ? Kind::Tap : what == "down" ? Kind::Down : Kind::Up;
             lastWasPointer = true;

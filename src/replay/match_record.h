@@ -25,7 +25,9 @@ namespace replay {
 /// then the input, frames in increasing order (one pointer line and one back
 /// key, one hide and one clock line at most a frame):
 ///   F tap X Y             a press and release at X, Y of the 480x800 reference
-///                         frame (origin top left) in one frame step
+///                         frame (origin top left) in one frame step; a finger
+///                         may be beyond the frame's edges (a screen taller or
+///                         wider than the frame shows its backdrop there)
 ///   F down X Y            the finger comes down at X, Y (the board takes a tap here)
 ///   F up X Y              ... and lifts at X, Y (a button presses here)
 ///   F back                the back key
@@ -73,6 +75,8 @@ inline constexpr int kRecordVersion = 1;
 inline constexpr std::size_t kMaxRecordBytes = 1 << 20;
 inline constexpr std::int32_t kMaxRecordFrames = 20 * 60 * 60;
 inline constexpr std::size_t kMaxRecordInputs = 30000;
+/// A coordinate is at most this far from the frame's origin, either way.
+inline constexpr float kMaxCoordinate = 10000;
 /// A clock reading is below this (some 31 years of play in one run).
 inline constexpr double kMaxClockReading = 1e9;
 

@@ -31,6 +31,9 @@ TEST(MatchRecord, WrittenRecordsReadBackEqual) {
                 {20, MatchRecord::Input::Kind::Clock, 0, 0, 36000.016666666670},
                 {24, MatchRecord::Input::Kind::Up, 101, 302.5f},
                 {24, MatchRecord::Input::Kind::Hide},
+                // A finger beyond the frame's edges, on a screen wider and taller than it.
+                {26, MatchRecord::Input::Kind::Down, -35.25f, 812},
+                {27, MatchRecord::Input::Kind::Up, 530, -0.5f},
                 {30, MatchRecord::Input::Kind::Clock, 0, 0, 1e-7},  // an exponent too
                 {31, MatchRecord::Input::Kind::Clock, 0, 0, 86399.999999999985}};
     r.end = 4000;
@@ -81,7 +84,7 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header("10 tap 1 1\n9 tap 1 1\nend 10\n"), "line 8: frame 9 comes after frame 10"},
         {Header("10 tap 1 1\n10 tap 2 2\nend 10\n"), "line 8: two pointer inputs in frame 10"},
         {Header("10 down 1 1\n10 up 1 1\nend 10\n"), "line 8: two pointer inputs in frame 10"},
-        {Header("10 up 481 1\nend 10\n"), "line 7: \"up\" takes X from 0 to 480"},
+        {Header("10 up 10001 1\nend 10\n"), "line 7: \"up\" takes X and Y from -10000 to 10000"},
         {Header("10 clock 5\n10 clock 6\nend 10\n"), "line 8: two clock lines in frame 10"},
         {Header("10 hide\n10 hide\nend 10\n"), "line 8: two hides in frame 10"},
         {Header("rules_card 0\nend 10\n"), "line 7: \"rules_card\" takes 1"},
@@ -93,9 +96,11 @@ TEST(MatchRecord, MalformedRecordsAreRefusedWithTheirLine) {
         {Header("10 clock inf\nend 10\n"), "line 7: \"clock\""},
         {Header("10 clock\nend 10\n"), "line 7: \"clock\""},
         {Header("10 back\n10 back\nend 10\n"), "line 8: two back keys in frame 10"},
-        {Header("10 tap 481 1\nend 10\n"), "line 7: \"tap\" takes X from 0 to 480"},
-        {Header("10 tap 1 -1\nend 10\n"), "line 7: \"tap\""},
-        {Header("10 tap 1e3 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap 1 -10000.5\nend 10\n"), "line 7: \"tap\" takes X and Y from -10000 to 10000"},
+        {Header("10 tap --1 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap +1 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap - 1\nend 10\n"), "line 7: \"tap\""},
+        {Header("10 tap 1e5 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 tap 0x10 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 tap 1e 1\nend 10\n"), "line 7: \"tap\""},
         {Header("10 tap .e1 1\nend 10\n"), "line 7: \"tap\""},
