@@ -641,7 +641,8 @@ async function main() {
     // and every tap in it) to the very score the page saved.
     d = await waitFor(page, 'the result placed on the global board',
       (x) => x.online && x.online.placement.state !== 'waiting' && x.online.queue.length === 0, 30000);
-    assert.strictEqual(d.online.placement.state, 'placed', `the server took the match (${JSON.stringify(d.online)})`);
+    assert.strictEqual(d.online.placement.state, 'placed', `the server took the match (${JSON.stringify(d.online)}; ` +
+      `${d.log.filter((l) => /leaderboard/i.test(l)).join(' | ')})`);
     const globalBoard = await getJson(`${leaderboard.url}/v1/boards/level-1`);
     assert.strictEqual(globalBoard.size, 1, JSON.stringify(globalBoard));
     assert.strictEqual(globalBoard.entries[0].score, saved.HIGH1, 'the server\'s replay gives the score the page saved');
