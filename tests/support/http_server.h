@@ -71,8 +71,10 @@ private:
     int port_ = 0;
 };
 
-/// An address on a port that was free a moment ago and has nothing
-/// listening: connecting is refused.
+/// An address on a port with nothing listening: connecting is refused. The
+/// port stays bound (never listening) until the test's process ends, so no
+/// other test's server can take it meanwhile (a port closed again was taken
+/// now and then by a server of a test running beside this one).
 inline std::string RefusingUrl(const std::string& path) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -81,7 +83,6 @@ inline std::string RefusingUrl(const std::string& path) {
     bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
     socklen_t len = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
     return "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + path;
 }
 
