@@ -174,6 +174,7 @@ void OnlineBoard::FinishRegistration() {
                           player_->playerId + ").");
                 registerFailures_ = 0;
                 if (global_.state != GlobalView::State::Idle) RefreshGlobal();
+                if (std::exchange(ticketWanted_, false)) AskTicket(ticketLevel_);
                 return;
             }
         }
@@ -261,6 +262,7 @@ void OnlineBoard::AskTicket(int level) {
     ticket_.reset();
     ticketRequest_.reset();  // an answer to an earlier Play no longer matters
     ticketLevel_ = level;
+    ticketWanted_ = !player_ && registering_;
     if (!player_) return;
     ticketRequest_ = Call("POST", "/v1/tickets", Json{{"level", level}}.dump(), true);
 }
@@ -294,6 +296,7 @@ void OnlineBoard::FinishTicket() {
 
 std::optional<OnlineBoard::Ticket> OnlineBoard::TakeTicket(int level) {
     ticketRequest_.reset();  // too late now: the match is played without it
+    ticketWanted_ = false;
     if (!ticket_ || ticket_->level != level) {
         ticket_.reset();
         return std::nullopt;

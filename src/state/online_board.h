@@ -147,6 +147,9 @@ private:
 
     std::shared_ptr<platform::HttpRequest> ticketRequest_;
     int ticketLevel_ = 0;
+    // Play came while the device was still registering: the ticket is asked
+    // for as soon as the registration answers.
+    bool ticketWanted_ = false;
     std::optional<Ticket> ticket_;
 
     std::shared_ptr<platform::HttpRequest> sending_;

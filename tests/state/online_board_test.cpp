@@ -110,6 +110,22 @@ TEST_F(OnlineBoardTest, ATicketThatCameInTimeCarriesTheServersSeed) {
     EXPECT_FALSE(board().TakeTicket(7));  // used once
 }
 
+TEST_F(OnlineBoardTest, PlayWhileTheDeviceFirstRegistersStillGetsItsTicket) {
+    platform::MemoryOnlineStore fresh;  // a device that never registered
+    services.online = &fresh;
+    server.AnswerFake(http, kBase, 5);  // each answer five frames away
+    Start();                            // its first start: registering
+    ASSERT_FALSE(board().registered());
+    board().AskTicket(7);  // a quick player: Play before the registration answered
+    Step(12);
+    ASSERT_TRUE(board().registered());
+    auto ticket = board().TakeTicket(7);
+    ASSERT_TRUE(ticket);
+    EXPECT_EQ(ticket->level, 7);
+    EXPECT_EQ(Calls("POST", "/v1/tickets"), 1);
+    engine.reset();  // before the store it reads goes
+}
+
 TEST_F(OnlineBoardTest, APlayerTheServerForgotRegistersAgain) {
     store.SavePlayer({"p-9", "forgotten-token", "Player 9"});
     Start();
