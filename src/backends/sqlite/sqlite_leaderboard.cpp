@@ -72,17 +72,11 @@ void SqliteLeaderboard::OpenFile() {
     sqlite3* db = nullptr;
     // The store has made (or moved aside and remade) the file; one that is
     // missing now is not created a second time here.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::string reason;
+    int rc = sqlite::OpenMadeFile(path, kCreateTable, db, reason);
     if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, sqlite::kBusyTimeoutMs);
-        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+        rc = sqlite3_prepare_v3(db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
         if (rc != SQLITE_OK) reason = sqlite::ErrorText(db, rc);
-    } else {
-        reason = sqlite::ErrorText(db, rc);
     }
     LeaderboardTable loaded;
     if (rc == SQLITE_OK && !ReadAll(db, loaded, reason)) rc = SQLITE_FORMAT;

@@ -101,17 +101,8 @@ void SqliteOnlineStore::OpenFile() {
     if (chmod(path.c_str(), S_IRUSR | S_IWUSR) != 0)
         log_.Write("Cannot make " + path + " readable by its owner only; the leaderboard player is kept there anyway.");
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     std::string reason;
-    if (rc == SQLITE_OK) {
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, sqlite::kBusyTimeoutMs);
-        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) reason = sqlite::ErrorText(db, rc);
-    } else {
-        reason = sqlite::ErrorText(db, rc);
-    }
+    int rc = sqlite::OpenMadeFile(path, kCreate, db, reason);
     std::optional<OnlinePlayer> player;
     std::vector<QueuedResult> queue;
     if (rc == SQLITE_OK && !ReadAll(db, player, queue, reason)) rc = SQLITE_FORMAT;

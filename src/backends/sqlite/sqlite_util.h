@@ -31,4 +31,21 @@ inline std::string ErrorText(sqlite3* db, int rc) {
     return sqlite3_errstr(rc);
 }
 
+/// Opens a database file that the store has already made (a missing one is
+/// not created), with extended result codes, the busy timeout and normal
+/// syncing, and runs `create` (its tables, if not there yet). Returns
+/// SQLITE_OK, or the code with `reason` set; `db` is set either way (close it).
+inline int OpenMadeFile(const std::string& path, const char* create, sqlite3*& db, std::string& reason) {
+    db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) reason = ErrorText(db, rc);
+    return rc;
+}
+
 }  // namespace platform::sqlite
