@@ -5,6 +5,7 @@
 # (PostgreSQL refuses root).
 #   pg-cluster.sh start DIR [PORT]   initdb when DIR has no cluster, then start; prints the conninfo
 #   pg-cluster.sh stop DIR [MODE]    stop (MODE fast by default; immediate to simulate a crash)
+# PG_OPTIONS adds server settings at start ("-c shared_buffers=2GB" for the load test).
 set -euo pipefail
 bin=/usr/lib/postgresql/15/bin
 cmd=${1:?usage: pg-cluster.sh start|stop DIR [PORT|MODE]}
@@ -32,7 +33,7 @@ case "$cmd" in
         || { cat "$dir/initdb.log" >&2; exit 1; }
     fi
     "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -l "$dir/postgres.log" -w -t 60 \
-      -o "-k $dir -p $port -c listen_addresses='' -c max_connections=300" start >/dev/null \
+      -o "-k $dir -p $port -c listen_addresses='' -c max_connections=300 ${PG_OPTIONS:-}" start >/dev/null \
       || { tail -20 "$dir/postgres.log" >&2; exit 1; }
     echo "host=$dir port=$port user=keoburst dbname=postgres"
     ;;

@@ -35,6 +35,13 @@ Api::Reply JsonReply(int status, const Json& value) {
     return r;
 }
 
+Api::Reply JsonReply(int status, std::string body) {
+    Api::Reply r;
+    r.status = status;
+    r.body = std::move(body);
+    return r;
+}
+
 Api::Reply Error(int status, const std::string& code, const std::string& message, const std::string& hint = "") {
     Json e = {{"code", code}, {"message", message}};
     if (!hint.empty()) e["hint"] = hint;
@@ -275,7 +282,21 @@ Api::Reply Api::RenamePlayer(const httplib::Request& req) {
     auto body = ParsePlayerBody(req.body, true);
     if (auto* e = std::get_if<RequestError>(&body)) return Error(*e);
     const std::string clean = *std::get<PlayerBody>(body).nickname;
-    c->Query("UPDATE players SET nickname = $2 WHERE id = $1", {player->id, clean});
+    // The entries carry the name too (a page is read from the board's index
+    // alone), and their boards' versions rise, as a result's do, so that no
+    // server answers a page it keeps with the old name. The rows are taken in
+    // a result's order: the player's first, the versions last, in board order.
+    InTransaction(*c, [&] {
+        c->Query("UPDATE players SET nickname = $2 WHERE id = $1", {player->id, clean});
+        Rows boards =
+            c->Query("UPDATE board_entries SET nickname = $2 WHERE player_id = $1 AND nickname <> $2 RETURNING board",
+                     {player->id, clean});
+        std::vector<std::string> names;
+        for (int i = 0; i < boards.size(); ++i) names.push_back(boards.text(i, 0));
+        std::sort(names.begin(), names.end());
+        for (const auto& board : names)
+            c->Query("UPDATE board_versions SET version = version + 1 WHERE board = $1", {board});
+    });
     return JsonReply(200, {{"player_id", player->id}, {"nickname", clean}});
 }
 
@@ -392,6 +413,16 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
         case ReplayOutcome::Kind::Failed:
             metrics_.Replay(outcome.seconds, "failed");
             return invalid(outcome.reason);
+        case ReplayOutcome::Kind::TimedOut: {
+            // Not the record's fault as far as anyone can tell: the same
+            // record on a less busy server may well replay. The ticket stays
+            // unused for the retry.
+            metrics_.Replay(outcome.seconds, "timed_out");
+            Reply busy = Error(503, "replay_timed_out", "The replay of this result ran out of time.",
+                               "Send the result again later.");
+            busy.headers.emplace_back("Retry-After", "30");
+            return busy;
+        }
         case ReplayOutcome::Kind::Refused:
             metrics_.Replay(outcome.seconds, "refused");
             return invalid(outcome.reason);
@@ -405,8 +436,10 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
     const auto weekly = BoardKey("weekly-" + levelBoard, levels_, std::chrono::system_clock::now());
     bool raced = false;
     InTransaction(*c, [&] {
-        // One result of a player at a time: the player's row is the lock.
-        c->Query("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {player->id});
+        // One result of a player at a time: the player's row is the lock (and
+        // its nickname, read under it, the one a rename will not miss).
+        const std::string nickname =
+            c->Query("SELECT nickname FROM players WHERE id = $1 FOR UPDATE", {player->id}).text(0, 0);
         Rows used = c->Query(
             "UPDATE tickets SET used_at = now(), record_hash = $2, score = $3, completed = $4, claimed_score = $5 "
             "WHERE id = $1 AND used_at IS NULL",
@@ -426,8 +459,10 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
             Rows old =
                 c->Query("SELECT score FROM board_entries WHERE board = $1 AND player_id = $2", {board, player->id});
             if (old.size() == 0) {
-                c->Query("INSERT INTO board_entries (board, player_id, score, achieved_at) VALUES ($1, $2, $3, now())",
-                         {board, player->id, std::to_string(score)});
+                c->Query(
+                    "INSERT INTO board_entries (board, player_id, score, achieved_at, nickname) "
+                    "VALUES ($1, $2, $3, now(), $4)",
+                    {board, player->id, std::to_string(score), nickname});
                 counts.emplace_back(board, score, +1);
             } else if (old.integer(0, 0) < score) {
                 c->Query("UPDATE board_entries SET score = $3, achieved_at = now() WHERE board = $1 AND player_id = $2",
@@ -460,8 +495,8 @@ Api::Reply Api::SubmitResult(const httplib::Request& req) {
 namespace {
 
 // A page of a board in one statement, so that its entries, their ranks and the
-// board's size come from one snapshot: `page` (player_id, score, achieved_at)
-// is defined by the caller; the rest ranks it from the score counts (1 + the
+// board's size come from one snapshot: `page` (player_id, score, achieved_at,
+// nickname) is defined by the caller; the rest ranks it from the score counts (1 + the
 // entries above the page's best score, plus those between it and each score)
 // and sizes the board. Rows: size, player_id, nickname, score, rank, and
 // `mine` (whether the entry is the asking player's), in board order; none for
@@ -476,9 +511,9 @@ std::string RankedPage(const std::string& page, const std::string& mine) {
            "   coalesce(sum(entries) OVER (ORDER BY score DESC ROWS BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0)"
            "   AS rank FROM board_score_counts"
            "   WHERE board = $1 AND score BETWEEN (SELECT worst FROM span) AND (SELECT best FROM span))"
-           " SELECT (SELECT size FROM totals), p.player_id, pl.nickname, p.score, r.rank, " +
+           " SELECT (SELECT size FROM totals), p.player_id, p.nickname, p.score, r.rank, " +
            mine +
-           " FROM page p JOIN players pl ON pl.id = p.player_id JOIN ranks r ON r.score = p.score"
+           " FROM page p JOIN ranks r ON r.score = p.score"
            " ORDER BY -p.score, p.achieved_at, p.player_id";
 }
 
@@ -487,15 +522,15 @@ std::string RankedPage(const std::string& page, const std::string& mine) {
 // player_id, nickname, score, 0, mine, in board order.
 std::string VersionedPage(const std::string& page, const std::string& mine) {
     return "WITH " + page +
-           " SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0), p.player_id, pl.nickname,"
+           " SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0), p.player_id, p.nickname,"
            " p.score, 0, " +
            mine +
-           " FROM page p JOIN players pl ON pl.id = p.player_id"
+           " FROM page p"
            " ORDER BY -p.score, p.achieved_at, p.player_id";
 }
 
 const std::string kTopPage =
-    "page AS (SELECT player_id, score, achieved_at FROM board_entries WHERE board = $1 "
+    "page AS (SELECT player_id, score, achieved_at, nickname FROM board_entries WHERE board = $1 "
     "ORDER BY -score, achieved_at, player_id LIMIT $2 OFFSET $3)";
 
 // The player whose token hashes to $2, their entry, the entries before it in
@@ -504,26 +539,64 @@ const std::string kTopPage =
 // player_id) read from the player's place.
 const std::string kAroundPage =
     "asking AS (SELECT id FROM players WHERE token_hash = $2)"
-    ", me AS (SELECT e.score, e.achieved_at, e.player_id FROM board_entries e JOIN asking a ON a.id = e.player_id"
+    ", me AS (SELECT e.score, e.achieved_at, e.player_id, e.nickname FROM board_entries e"
+    "   JOIN asking a ON a.id = e.player_id"
     "   WHERE e.board = $1)"
-    ", above AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at FROM board_entries e"
+    ", above AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at, e.nickname FROM "
+    "board_entries e"
     "   WHERE e.board = $1 AND (-e.score, e.achieved_at, e.player_id) < (-me.score, me.achieved_at, me.player_id)"
     "   ORDER BY -e.score DESC, e.achieved_at DESC, e.player_id DESC LIMIT $3) x)"
-    ", below AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at FROM board_entries e"
+    ", below AS (SELECT x.* FROM me, LATERAL (SELECT e.player_id, e.score, e.achieved_at, e.nickname FROM "
+    "board_entries e"
     "   WHERE e.board = $1 AND (-e.score, e.achieved_at, e.player_id) > (-me.score, me.achieved_at, me.player_id)"
     "   ORDER BY -e.score, e.achieved_at, e.player_id LIMIT $3) x)"
-    ", page AS (SELECT * FROM above UNION ALL SELECT player_id, score, achieved_at FROM me"
+    ", page AS (SELECT * FROM above UNION ALL SELECT player_id, score, achieved_at, nickname FROM me"
     "   UNION ALL SELECT * FROM below)";
+
+// The player's own entry alone (a rank asked for with radius 0), without the
+// ranges around it.
+const std::string kMinePage =
+    "asking AS (SELECT id FROM players WHERE token_hash = $2)"
+    ", page AS (SELECT e.player_id, e.score, e.achieved_at, e.nickname FROM board_entries e"
+    "   JOIN asking a ON a.id = e.player_id WHERE e.board = $1)";
+
+struct Entry {
+    std::int64_t rank = 0;
+    std::string player, nickname;
+    std::int64_t score = 0;
+};
 
 /// A page's entries, the board's size and which entry is the asking player's.
 struct Page {
+    std::int64_t version = -1;  // the board's version it was ranked at; -1: ranked by the store
     std::int64_t size = 0;
-    Json entries = Json::array();
+    std::vector<Entry> entries;
     int mine = -1;  // the asking player's entry among them
 };
 
-Json Entry(std::int64_t rank, const std::string& player, const std::string& nickname, std::int64_t score) {
-    return {{"rank", rank}, {"player_id", player}, {"nickname", nickname}, {"score", score}};
+std::string Quoted(const std::string& text) { return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// A board's answer, written out directly (the reads' hottest path): the same
+// text as the JSON library's, keys in its order.
+std::string BoardAnswer(const std::string& board, const Page& page, bool withMe) {
+    std::string out = "{\"board\":" + Quoted(board) + ",\"entries\":[";
+    for (std::size_t i = 0; i < page.entries.size(); ++i) {
+        const Entry& e = page.entries[i];
+        if (i > 0) out += ',';
+        out += "{\"nickname\":" + Quoted(e.nickname) + ",\"player_id\":" + Quoted(e.player) +
+               ",\"rank\":" + std::to_string(e.rank) + ",\"score\":" + std::to_string(e.score) + "}";
+    }
+    out += "]";
+    if (withMe) {
+        if (page.mine < 0) {
+            out += ",\"me\":null";
+        } else {
+            const Entry& me = page.entries[static_cast<std::size_t>(page.mine)];
+            out += ",\"me\":{\"rank\":" + std::to_string(me.rank) + ",\"score\":" + std::to_string(me.score) + "}";
+        }
+    }
+    out += ",\"size\":" + std::to_string(page.size) + "}\n";
+    return out;
 }
 
 }  // namespace
@@ -579,10 +652,11 @@ Page ReadPage(Fetch&& fetch, Ranked&& ranked, CountsAt&& countsAt) {
         if (rows.size() == 0) return page;  // the caller sizes an empty page
         auto counts = countsAt(rows.integer(0, 0));
         if (!counts) continue;
+        page.version = counts->version;
         page.size = counts->size;
         for (int i = 0; i < rows.size(); ++i) {
             page.entries.push_back(
-                Entry(counts->Rank(rows.integer(i, 3)), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)));
+                {counts->Rank(rows.integer(i, 3)), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)});
             if (rows.boolean(i, 5)) page.mine = i;
         }
         return page;
@@ -590,7 +664,7 @@ Page ReadPage(Fetch&& fetch, Ranked&& ranked, CountsAt&& countsAt) {
     Rows rows = ranked();
     for (int i = 0; i < rows.size(); ++i) {
         page.size = rows.integer(i, 0);
-        page.entries.push_back(Entry(rows.integer(i, 4), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)));
+        page.entries.push_back({rows.integer(i, 4), rows.text(i, 1), rows.text(i, 2), rows.integer(i, 3)});
         if (rows.boolean(i, 5)) page.mine = i;
     }
     return page;
@@ -607,13 +681,30 @@ Api::Reply Api::Board(const httplib::Request& req) {
     if (!limit || !offset)
         return Error(400, "bad_parameter", "\"limit\" must be 1 to 100 and \"offset\" 0 to 10000.",
                      "Further down a board, ask around a player instead.");
+    const std::string cacheKey = *key + "|" + name + "|" + std::to_string(*limit) + "|" + std::to_string(*offset);
+    Store::Lease c = store_.Acquire();
+    // Everyone asks for the same top pages: an answer made at the board's
+    // version stands while the version does, so it costs one probe of it.
+    const std::int64_t version =
+        c->Query("SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0)", {*key}).integer(0, 0);
+    {
+        std::lock_guard lock(topMutex_);
+        auto it = top_.find(cacheKey);
+        if (it != top_.end() && it->second.version == version) return JsonReply(200, it->second.body);
+    }
     static const std::string versioned = VersionedPage(kTopPage, "false"), ranked = RankedPage(kTopPage, "false");
     const std::vector<Param> params = {*key, std::to_string(*limit), std::to_string(*offset)};
-    Store::Lease c = store_.Acquire();
     Page page = ReadPage([&] { return c->Query(versioned, params); }, [&] { return c->Query(ranked, params); },
-                         [&](std::int64_t version) { return CountsAt(*c, *key, version); });
+                         [&](std::int64_t v) { return CountsAt(*c, *key, v); });
     if (page.entries.empty()) page.size = BoardSize(*c, *key);
-    return JsonReply(200, {{"board", name}, {"size", page.size}, {"entries", std::move(page.entries)}});
+    const std::string body = BoardAnswer(name, page, false);
+    if (page.version >= 0) {
+        std::lock_guard lock(topMutex_);
+        if (top_.size() > 10000) top_.clear();  // boards come and go each week
+        auto& kept = top_[cacheKey];
+        if (kept.version < page.version) kept = {page.version, body};
+    }
+    return JsonReply(200, body);
 }
 
 Api::Reply Api::AroundMe(const httplib::Request& req) {
@@ -630,8 +721,13 @@ Api::Reply Api::AroundMe(const httplib::Request& req) {
     if (key && radius) {
         static const std::string mine = "p.player_id = (SELECT id FROM asking)";
         static const std::string versioned = VersionedPage(kAroundPage, mine), ranked = RankedPage(kAroundPage, mine);
-        const std::vector<Param> params = {*key, Sha256Hex(token), std::to_string(*radius)};
-        page = ReadPage([&] { return c->Query(versioned, params); }, [&] { return c->Query(ranked, params); },
+        static const std::string versionedMine = VersionedPage(kMinePage, mine),
+                                 rankedMine = RankedPage(kMinePage, mine);
+        std::vector<Param> params = {*key, Sha256Hex(token)};
+        if (*radius > 0) params.emplace_back(std::to_string(*radius));
+        const std::string& fetch = *radius > 0 ? versioned : versionedMine;
+        const std::string& fallback = *radius > 0 ? ranked : rankedMine;
+        page = ReadPage([&] { return c->Query(fetch, params); }, [&] { return c->Query(fallback, params); },
                         [&](std::int64_t version) { return CountsAt(*c, *key, version); });
     }
     if (page.mine < 0) {
@@ -641,9 +737,7 @@ Api::Reply Api::AroundMe(const httplib::Request& req) {
         return JsonReply(200,
                          {{"board", name}, {"size", BoardSize(*c, *key)}, {"me", nullptr}, {"entries", Json::array()}});
     }
-    const Json& mine = page.entries[static_cast<std::size_t>(page.mine)];
-    Json me = {{"rank", mine["rank"]}, {"score", mine["score"]}};
-    return JsonReply(200, {{"board", name}, {"size", page.size}, {"me", me}, {"entries", std::move(page.entries)}});
+    return JsonReply(200, BoardAnswer(name, page, true));
 }
 
 // --- content ------------------------------------------------------------------------

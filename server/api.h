@@ -101,6 +101,13 @@ private:
     std::shared_ptr<const Counts> CountsAt(Connection& c, const std::string& board, std::int64_t version);
     std::mutex countsMutex_;
     std::map<std::string, std::shared_ptr<const Counts>> counts_;
+    /// Top pages' answers ("board|limit|offset"), each at the board's version it was read at.
+    struct TopPage {
+        std::int64_t version = -1;
+        std::string body;
+    };
+    std::mutex topMutex_;
+    std::map<std::string, TopPage> top_;
 };
 
 /// The internal name of a board named in the API ("weekly-level-7" becomes

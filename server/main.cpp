@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -139,8 +140,15 @@ int main(int argc, char** argv) {
         listening = sock;
     });
     // One line a request: no header, no body (tokens and records stay out of the log).
+    // Written in one write(2): no lock on stderr for the threads to queue on.
     http.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        std::fprintf(stderr, "%s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        char line[512];
+        const int n =
+            std::snprintf(line, sizeof line, "%.16s %.400s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+        if (n > 0) {
+            const ssize_t written = ::write(STDERR_FILENO, line, std::min<std::size_t>(n, sizeof line - 1));
+            (void)written;  // a line the log cannot take is dropped
+        }
     });
     routes.Mount(http);
 

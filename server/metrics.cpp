@@ -2,6 +2,7 @@
 #include "metrics.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace server {
 
@@ -12,10 +13,17 @@ void Metrics::Histogram::Add(double v) {
     sum += v;
 }
 
+void Metrics::Histogram::Add(const Histogram& other) {
+    for (std::size_t i = 0; i < kBounds.size(); ++i) buckets[i] += other.buckets[i];
+    count += other.count;
+    sum += other.sum;
+}
+
 void Metrics::Request(const std::string& route, int status, double seconds) {
-    std::lock_guard lock(mutex_);
-    ++requests_[{route, status}];
-    latency_[route].Add(seconds);
+    RequestShard& shard = shards_[std::hash<std::thread::id>{}(std::this_thread::get_id()) % shards_.size()];
+    std::lock_guard lock(shard.mutex);
+    ++shard.requests[{route, status}];
+    shard.latency[route].Add(seconds);
 }
 
 void Metrics::Replay(double seconds, const std::string& outcome) {
@@ -47,16 +55,23 @@ void WriteHistogram(std::string& out, const std::string& name, const std::string
 }  // namespace
 
 std::string Metrics::Text(const std::function<int()>& queueDepth) {
+    std::map<std::pair<std::string, int>, std::uint64_t> requests;
+    std::map<std::string, Histogram> latency;
+    for (RequestShard& shard : shards_) {
+        std::lock_guard lock(shard.mutex);
+        for (const auto& [key, n] : shard.requests) requests[key] += n;
+        for (const auto& [route, h] : shard.latency) latency[route].Add(h);
+    }
     std::string out;
     std::lock_guard lock(mutex_);
     out += "# HELP keoburst_requests_total Requests answered, by route and status.\n";
     out += "# TYPE keoburst_requests_total counter\n";
-    for (const auto& [key, n] : requests_)
+    for (const auto& [key, n] : requests)
         out += "keoburst_requests_total{route=\"" + key.first + "\",status=\"" + std::to_string(key.second) + "\"} " +
                std::to_string(n) + "\n";
     out += "# HELP keoburst_request_seconds Time from a request read to its answer, by route.\n";
     out += "# TYPE keoburst_request_seconds histogram\n";
-    for (const auto& [route, h] : latency_)
+    for (const auto& [route, h] : latency)
         WriteHistogram(out, "keoburst_request_seconds", "route=\"" + route + "\"", h, kBounds);
     out += "# HELP keoburst_replays_total Results replayed, by outcome.\n";
     out += "# TYPE keoburst_replays_total counter\n";

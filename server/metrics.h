@@ -33,10 +33,17 @@ private:
         std::uint64_t count = 0;
         double sum = 0;
         void Add(double v);
+        void Add(const Histogram& other);
     };
-    std::mutex mutex_;
-    std::map<std::pair<std::string, int>, std::uint64_t> requests_;
-    std::map<std::string, Histogram> latency_;
+    // Every request counts here, from every thread: in shards by thread, so
+    // that the threads do not queue on one lock; /metrics adds them up.
+    struct RequestShard {
+        std::mutex mutex;
+        std::map<std::pair<std::string, int>, std::uint64_t> requests;
+        std::map<std::string, Histogram> latency;
+    };
+    std::array<RequestShard, 16> shards_;
+    std::mutex mutex_;  // the replays'
     std::map<std::string, std::uint64_t> replays_;
     Histogram replayTime_;
     std::atomic<std::uint64_t> storeErrors_{0};

@@ -186,7 +186,7 @@ ReplayOutcome ReplayPool::Run(Worker& w, const std::string& payload, std::chrono
         const bool timedOut = w.pid > 0 && ::waitpid(w.pid, nullptr, WNOHANG) == 0;
         Stop(w);
         Start(w);
-        outcome.kind = ReplayOutcome::Kind::Failed;
+        outcome.kind = timedOut ? ReplayOutcome::Kind::TimedOut : ReplayOutcome::Kind::Failed;
         outcome.reason = timedOut ? "the replay ran out of time" : "the replay stopped";
         return outcome;
     }

@@ -21,7 +21,8 @@ struct ReplayOutcome {
         Replayed,  ///< score and completed hold the verdict
         Refused,   ///< the record does not replay; reason says why
         Busy,      ///< every worker busy and the queue full, or no worker came free in time
-        Failed,    ///< the worker crashed or ran out of time on this record
+        Failed,    ///< the worker crashed on this record
+        TimedOut,  ///< the replay outlasted its time (a machine too busy, or a record too long for it)
     };
     Kind kind = Kind::Failed;
     std::int32_t score = 0;

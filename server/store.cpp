@@ -3,7 +3,9 @@
 
 #include <libpq-fe.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace server {
 
@@ -82,8 +84,15 @@ void Connection::Script(const std::string& sql) {
 }
 
 // --- the pool -----------------------------------------------------------------------
-Store::Store(std::string conninfo, int poolSize) : conninfo_(std::move(conninfo)), poolSize_(poolSize) {}
-Store::~Store() = default;
+namespace {
+// A statement never holds a request for long.
+const std::string kStatementTimeout = "SET statement_timeout = '5s'";
+}  // namespace
+
+Store::Store(std::string conninfo, int poolSize) : conninfo_(std::move(conninfo)) {
+    ::sem_init(&slots_, 0, static_cast<unsigned>(poolSize));
+}
+Store::~Store() { ::sem_destroy(&slots_); }
 
 std::unique_ptr<Connection> Store::Open() {
     pg_conn* conn = PQconnectdb(conninfo_.c_str());
@@ -93,12 +102,17 @@ std::unique_ptr<Connection> Store::Open() {
         while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
         throw StoreError("cannot connect to the store: " + message);
     }
-    // A statement never holds a request for long, and a lock is not waited
-    // for without end.
+    // A lock is not waited for without end, nor a statement (above).
     c->Query("SET client_min_messages = warning");
-    c->Query("SET statement_timeout = '5s'");
+    c->Query(kStatementTimeout);
     c->Query("SET lock_timeout = '3s'");
     c->Query("SET idle_in_transaction_session_timeout = '10s'");
+    // Each statement is planned once, when it is prepared on the connection.
+    // Left to choose, PostgreSQL plans a board's page again at every run
+    // (0.3 to 0.7 ms, more than the page's reading), since a plan made without
+    // the values of its LIMIT looks dearer; the statements here are written so
+    // that their plan does not depend on the values.
+    c->Query("SET plan_cache_mode = force_generic_plan");
     return c;
 }
 
@@ -107,32 +121,37 @@ Store::Lease::~Lease() {
 }
 
 void Store::Return(std::unique_ptr<Connection> c) {
-    std::lock_guard lock(mutex_);
     if (c->healthy() && PQtransactionStatus(c->raw()) == PQTRANS_IDLE) {
+        std::lock_guard lock(mutex_);
         idle_.push_back(std::move(c));
     } else {
-        --open_;  // a broken connection is closed; the next Acquire opens a new one
+        c.reset();  // a broken connection is closed; the next Acquire opens a new one
     }
-    freed_.notify_one();
+    ::sem_post(&slots_);
 }
 
 Store::Lease Store::Acquire(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex_);
-    if (!freed_.wait_for(lock, wait, [&] { return !idle_.empty() || open_ < poolSize_; }))
-        throw StoreError("every store connection is busy");
-    if (!idle_.empty()) {
-        auto c = std::move(idle_.back());
-        idle_.pop_back();
-        return Lease(*this, std::move(c));
+    timespec until{};
+    ::clock_gettime(CLOCK_MONOTONIC, &until);
+    const auto ns = until.tv_nsec + std::chrono::nanoseconds(wait).count();
+    until.tv_sec += static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    int waited;
+    while ((waited = ::sem_clockwait(&slots_, CLOCK_MONOTONIC, &until)) != 0 && errno == EINTR) {
     }
-    ++open_;
-    lock.unlock();
+    if (waited != 0) throw StoreError("every store connection is busy");
+    {
+        std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(c));
+        }
+    }
     try {
         return Lease(*this, Open());
     } catch (...) {
-        std::lock_guard relock(mutex_);
-        --open_;
-        freed_.notify_one();
+        ::sem_post(&slots_);
         throw;
     }
 }
@@ -149,6 +168,19 @@ int Store::Migrate() {
             }
         }
     } unlock{*c};
+    // A migration rewrites whole tables (millions of rows on a live board),
+    // which takes longer than a request's statement may: no time limit while
+    // migrating; the connection goes back to the pool with the usual one.
+    c->Query("SET statement_timeout = 0");
+    struct RestoreTimeout {
+        Connection& c;
+        ~RestoreTimeout() {
+            try {
+                if (c.healthy()) c.Query(kStatementTimeout);
+            } catch (...) {
+            }
+        }
+    } restore{*c};
     c->Query(
         "CREATE TABLE IF NOT EXISTS schema_version (version integer PRIMARY KEY, name text NOT NULL, "
         "applied_at timestamptz NOT NULL DEFAULT now())");

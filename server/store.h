@@ -3,8 +3,9 @@
 // applied at start.
 #pragma once
 
+#include <semaphore.h>
+
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -136,11 +137,13 @@ private:
     void Return(std::unique_ptr<Connection> c);
 
     std::string conninfo_;
-    int poolSize_;
+    // One slot a connection that may be open (lent or idle): a request waits
+    // for a slot, then takes an idle connection or opens one. Only the idle
+    // list needs the mutex, for a moment; waiting is the semaphore's, so a
+    // crowd of requests waiting for a connection does not queue on the mutex.
+    sem_t slots_;
     std::mutex mutex_;
-    std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;
-    int open_ = 0;  // connections out or idle
 };
 
 /// The migrations built into the server: number and SQL, in order.

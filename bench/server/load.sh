@@ -15,7 +15,9 @@ chmod 755 "$work"
 as=()
 if [[ $(id -u) -eq 0 ]]; then as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --); fi
 pg=$work/pg
-conninfo=$(bash scripts/pg-cluster.sh start "$pg" 55470)
+# Shared buffers that hold the board, its players and pgbench's table, as a
+# database server would be set up (PostgreSQL's default is 128 MB).
+conninfo=$(PG_OPTIONS="-c shared_buffers=2GB" bash scripts/pg-cluster.sh start "$pg" 55470)
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done

@@ -300,8 +300,10 @@ TEST_F(ServerTest, BoardsRankExactlyWithTiesAndListAroundAPlayer) {
     for (int i = 0; i < 12; ++i) {
         players.push_back(Join("P" + std::to_string(i)));
         const int score = i == 6 ? 700 : 1200 - 100 * i;
-        c->Query("INSERT INTO board_entries VALUES ('level-5', $1, $2, now() + make_interval(secs => $3))",
-                 {players.back().id, std::to_string(score), std::to_string(i)});
+        c->Query(
+            "INSERT INTO board_entries SELECT 'level-5', $1, $2, now() + make_interval(secs => $3), nickname "
+            "FROM players WHERE id = $1",
+            {players.back().id, std::to_string(score), std::to_string(i)});
         c->Query(
             "INSERT INTO board_score_counts VALUES ('level-5', $1, 1) ON CONFLICT (board, score) DO UPDATE SET "
             "entries = board_score_counts.entries + 1",
@@ -342,8 +344,10 @@ TEST_F(ServerTest, RanksFollowEveryChangeOfTheScoreCounts) {
     // written straight into the store between reads.
     auto c = store->Acquire();
     auto put = [&](const NewPlayer& p, int score, int second) {
-        c->Query("INSERT INTO board_entries VALUES ('level-5', $1, $2, now() + make_interval(secs => $3))",
-                 {p.id, std::to_string(score), std::to_string(second)});
+        c->Query(
+            "INSERT INTO board_entries SELECT 'level-5', $1, $2, now() + make_interval(secs => $3), nickname "
+            "FROM players WHERE id = $1",
+            {p.id, std::to_string(score), std::to_string(second)});
         c->Query(
             "INSERT INTO board_score_counts VALUES ('level-5', $1, 1) ON CONFLICT (board, score) DO UPDATE SET "
             "entries = board_score_counts.entries + 1",
@@ -373,6 +377,20 @@ TEST_F(ServerTest, RanksFollowEveryChangeOfTheScoreCounts) {
     });
     EXPECT_EQ(rankOf(b), std::make_pair(Json(1), Json(3)));
     EXPECT_EQ(rankOf(a), std::make_pair(Json(2), Json(3)));
+    EXPECT_EQ(rankOf(d), std::make_pair(Json(3), Json(3)));
+    // The top page the server keeps stands only while the board's version does.
+    top = Send("GET", "/v1/boards/level-5?limit=10");
+    ASSERT_EQ(top.body["entries"].size(), 3u);
+    EXPECT_EQ(top.body["entries"][0]["nickname"], "B");
+    EXPECT_EQ(top.body["entries"][0]["rank"], 1);
+    // A new name shows at once on the player's boards, kept pages included.
+    ASSERT_EQ(Send("PUT", "/v1/players/me", R"({"nickname": "Dee"})", d.token).status, 200);
+    top = Send("GET", "/v1/boards/level-5?limit=10");
+    ASSERT_EQ(top.body["entries"].size(), 3u);
+    EXPECT_EQ(top.body["entries"][2]["nickname"], "Dee");
+    auto around = Send("GET", "/v1/boards/level-5/around-me?radius=1", "", a.token);
+    ASSERT_EQ(around.body["entries"].size(), 3u);
+    EXPECT_EQ(around.body["entries"][2]["nickname"], "Dee");
     EXPECT_EQ(rankOf(d), std::make_pair(Json(3), Json(3)));
 }
 
@@ -449,10 +467,15 @@ TEST_F(ServerTest, ARecordThatOutlastsItsReplayTimeLosesOnlyItsWorker) {
     r.levelsDigest = levels.digest;
     r.inputs = {{300, replay::MatchRecord::Input::Kind::Back}};
     r.end = replay::kMaxRecordFrames;
+    // Answered "try again" (a busy machine, as far as the server can tell),
+    // and the ticket is still there for the retry.
     auto a = Submit(p.token, ticket["ticket"], replay::WriteMatchRecord(r), 0);
-    EXPECT_EQ(a.status, 400);
+    EXPECT_EQ(a.status, 503);
+    EXPECT_EQ(a.body["error"]["code"], "replay_timed_out") << a.body.dump();
     EXPECT_NE(a.body["error"]["message"].get<std::string>().find("ran out of time"), std::string::npos)
         << a.body.dump();
+    auto again = Submit(p.token, ticket["ticket"], replay::WriteMatchRecord(r), 0);
+    EXPECT_EQ(again.body["error"]["code"], "replay_timed_out") << again.body.dump();
     // A new worker took its place and answers the next record.
     r.inputs.clear();
     r.end = 0;
