@@ -59,8 +59,13 @@ score counts $(psql -t -A -c "SELECT count(*) FROM board_score_counts")"
 psql -c "CREATE DATABASE bench" >/dev/null
 bconn=${conninfo/dbname=postgres/dbname=bench}
 pgbench -q -i -s 10 "$bconn" >/dev/null 2>&1
-pgbench_tps=$(pgbench -S -n -c 64 -j 8 -T "$duration" "$bconn" 2>/dev/null | sed -n 's/^tps = \([0-9.]*\).*/\1/p' | head -1)
-echo "load: pgbench -S, 64 clients: $pgbench_tps transactions/s"
+# pgbench -S varies by 10 to 20 % from run to run here: run twice, and
+# compare with the better run (the stricter comparison).
+pgbench_run() { pgbench -S -n -c 64 -j 8 -T "$duration" "$bconn" 2>/dev/null | sed -n 's/^tps = \([0-9.]*\).*/\1/p' | head -1; }
+pgbench_tps=$(pgbench_run)
+again=$(pgbench_run)
+echo "load: pgbench -S, 64 clients: $pgbench_tps and $again transactions/s"
+pgbench_tps=$(echo "if ($again > $pgbench_tps) $again else $pgbench_tps" | bc)
 
 # A player's exact rank alone, one process, 64 connections.
 start_servers 1
