@@ -34,17 +34,23 @@ inline bool Keo::StillAtRest() const {
     const platform::SceneObject& self = object();
     const platform::Vec2 pickSize = pick_ ? pick_->size : platform::Vec2{};
     return !self.parent() && SameBits(self.localPosition, rest_.position) && SameBits(self.localScale, rest_.scale) &&
-           SameBits(Row, rest_.row) && SameBits(Column, rest_.column) && SameBits(pickSize, rest_.pickSize) &&
+           Row == rest_.row && Column == rest_.column && SameBits(pickSize, rest_.pickSize) &&
            SameBits(GameControll::startPointX, rest_.startX) && SameBits(GameControll::startPointY, rest_.startY) &&
            SameBits(GameControll::Spacing, rest_.spacing);
 }
 
 void Keo::Update() {
-    // At rest: most candies, most frames. A top-level candy that has not
-    // moved, grown or changed cell since it was last found at rest is still
-    // there (its position is its local position, its size its own scale's,
-    // and nothing else goes into where it rests).
-    if (!big && !isCombo && !reset && !scale && rest_.valid && StillAtRest()) return;
+    // At rest: a top-level candy that has not moved, grown or changed cell
+    // since it was last found at rest is still there (its position is its
+    // local position, its size its own scale's, and nothing else goes into
+    // where it rests), so its frame steps would do nothing until one of
+    // these changes: it leaves them, and what changes one brings it back
+    // (the fields that wake it, SetPosition and SetParent; the board's
+    // geometry is the same constants for every match).
+    if (!big && !isCombo && !reset && !scale && rest_.valid && StillAtRest()) {
+        LeaveFrameSteps();
+        return;
+    }
     Move();
 }
 
@@ -90,6 +96,7 @@ void Keo::Move() {
                      geometry.startX,
                      geometry.startY,
                      geometry.spacing};
+        if (rest_.valid) LeaveFrameSteps();
         return;
     }
     self.SetPosition(platform::MoveTowards(at, rest, step));

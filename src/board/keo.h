@@ -14,31 +14,55 @@
 /// makes the candy and then only changes the cell and the flags below. The
 /// candy moves and grows by itself at each frame step.
 ///
-/// The fields are plain data, read and written directly under their own
-/// names; each starts at the value shown.
+/// The fields are read and written directly under their own names, as plain
+/// data; each starts at the value shown. A candy at rest in its cell leaves
+/// the frame steps (most candies, most frames) and takes them again when
+/// something that goes into where it rests changes: writing its cell or a
+/// flag that moves or grows it (Row, Column, big, isCombo, scale, reset),
+/// or moving its object with SetPosition or SetParent.
 class Keo : public platform::Component {
 public:
+    /// A field that goes into where the candy moves: read as its value;
+    /// writing it brings a candy at rest back into the frame steps.
+    template <class T>
+    class Stirring {
+    public:
+        Stirring(Keo& owner, T value) : owner_(&owner), value_(value) {}
+        Stirring(const Stirring&) = delete;
+        operator T() const { return value_; }
+        Stirring& operator=(T value) {
+            value_ = value;
+            owner_->Wake();
+            return *this;
+        }
+        Stirring& operator=(const Stirring& other) { return *this = other.value_; }
+
+    private:
+        Keo* owner_;
+        T value_;
+    };
+
     /// Row of the candy's grid cell (0 is the bottom row).
-    std::int32_t Row = 0;
+    Stirring<std::int32_t> Row{*this, 0};
     /// Column of the candy's grid cell (0 is the left column).
-    std::int32_t Column = 0;
+    Stirring<std::int32_t> Column{*this, 0};
     /// Name of the candy's picture: its kind for matching and for its removal effect.
     std::string type;
     /// Already in the tap group.
     bool addtoList = false;
     /// Being removed by growing and bursting (a group of three to five, or the
     /// tapped candy of a combo).
-    bool big = false;
+    Stirring<bool> big{*this, false};
     /// Belongs to a combo: flies into the tapped candy.
-    bool isCombo = false;
+    Stirring<bool> isCombo{*this, false};
     /// Kept for completeness; nothing sets or reads it.
     bool istarget = false;
     /// Already in the dead-board check's group.
     bool isCheck = false;
     /// Play the "Scale" animation once, at the next frame step.
-    bool scale = false;
+    Stirring<bool> scale{*this, false};
     /// Leaving in a board reset: flies to GameData::vecReset.
-    bool reset = false;
+    Stirring<bool> reset{*this, false};
     /// The kind counted for collection targets (from the template's name).
     GameData::KEOCOLLECTION NameCollection = GameData::DAU;
 
@@ -53,6 +77,10 @@ public:
     /// Width and height of the pick shape at the candy's current scale, in
     /// world units; (0, 0) without a pick shape.
     platform::Vec2 PickSize() const;
+
+    /// Takes frame steps again (a candy at rest left them): something that
+    /// goes into where it rests changed. The fields above call it when written.
+    void Wake() { RejoinFrameSteps(); }
 
 private:
     bool StillAtRest() const;

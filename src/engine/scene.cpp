@@ -45,11 +45,16 @@ void Component::Update() {
 }
 
 void Component::LeaveFrameSteps() {
-    resting_ = true;
+    if (!resting_) {
+        resting_ = true;
+        ++object_->restingComponents_;
+    }
     object_->scene().stepsLeft_ = true;
 }
 
-void Component::RejoinFrameSteps() { object_->scene().Rejoin(*this); }
+void Component::RejoinFrameSteps() {
+    if (object_) object_->scene().Rejoin(*this);  // (not attached yet: it joins when it starts)
+}
 
 // --- ObjectRef -------------------------------------------------------------------
 ObjectRef::ObjectRef(SceneObject* object) : object_(object) {
@@ -116,6 +121,7 @@ void SceneObject::SetParent(SceneObject* parent) {
         scene_->startScanDue_ = true;
         scene_->CreatePendingIn(*this);
     }
+    if (restingComponents_ != 0) scene_->RejoinRestingOn(*this);
 }
 
 SceneObject* SceneObject::FindChild(std::string_view childName) const {
@@ -136,12 +142,13 @@ Vec3 SceneObject::position() const {
 void SceneObject::SetPosition(Vec3 world) {
     if (!parent_) {
         localPosition = world;
-        return;
+    } else {
+        Vec3 origin = parent_->position();
+        Vec3 s = parent_->worldScale();
+        Vec3 d = Rotated(world - origin, -parent_->worldRotation());
+        localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
     }
-    Vec3 origin = parent_->position();
-    Vec3 s = parent_->worldScale();
-    Vec3 d = Rotated(world - origin, -parent_->worldRotation());
-    localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+    if (restingComponents_ != 0) scene_->RejoinRestingOn(*this);
 }
 
 Vec3 SceneObject::worldScale() const {
@@ -439,8 +446,17 @@ bool Scene::UpdatesBefore(const Component* a, const Component* b) {
     return ia != ib ? ia < ib : a->slot_ < b->slot_;
 }
 
+void Scene::RejoinRestingOn(SceneObject& object) {
+    // Rejoining calls no component, so the list cannot change meanwhile.
+    for (auto& c : object.components_)
+        if (c->resting_) Rejoin(*c);
+}
+
 void Scene::Rejoin(Component& c) {
-    c.resting_ = false;
+    if (c.resting_) {
+        c.resting_ = false;
+        --c.object_->restingComponents_;
+    }
     // Still listed (it left during this update phase), not started yet (it
     // joins when it starts), or never to step again.
     if (c.stepping_ || !c.started_ || c.noFrameStep_ || c.object_->destroyed_) return;

@@ -76,8 +76,11 @@ public:
 
 protected:
     /// Leaves the frame steps: Update is not called again until
-    /// RejoinFrameSteps(). For a component whose frame step has nothing to
-    /// do until something calls on it (an animator with no state playing).
+    /// RejoinFrameSteps(), or until its object is moved by SetPosition (or
+    /// RotateAround) or put under another parent. For a component whose
+    /// frame step has nothing to do until something calls on it or moves it
+    /// (an animator with no state playing, a candy at rest); a frame step
+    /// taken again with nothing changed must leave again and do nothing.
     void LeaveFrameSteps();
     /// Takes frame steps again: from this frame's update phase if its turn
     /// in the update order is still to come, else from the next frame's, as
@@ -250,6 +253,7 @@ public:
     std::uint64_t creationIndex() const { return creationIndex_; }
 
 private:
+    friend class Component;
     friend class Scene;
     friend class ObjectRef;
     void Attach(std::unique_ptr<Component> component);
@@ -270,6 +274,7 @@ private:
     bool active_ = true;
     bool destroyed_ = false;
     bool keep_ = false;
+    std::uint32_t restingComponents_ = 0;  // its components that left the frame steps
 };
 
 inline Scene& Component::scene() const { return object_->scene(); }
@@ -370,6 +375,8 @@ private:
     friend class SceneObject;
     void EndBatch();
     void Rejoin(Component& component);
+    /// Brings back into the frame steps the components of `object` that left them.
+    void RejoinRestingOn(SceneObject& object);
     static bool UpdatesBefore(const Component* a, const Component* b);
     void DestroyTopLevel(bool spareKept);
     void RequestCreate(Component& component);

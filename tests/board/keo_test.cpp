@@ -1,6 +1,7 @@
 // The candies' own behaviour: growth, flight, landing, removal sound and
 // effect; AutoDestroy and Bong.
 #include <cmath>
+#include <functional>
 
 #include "board/auto_destroy.h"
 #include "board/board_templates.h"
@@ -129,6 +130,63 @@ TEST_F(Candy, CandyWithinOneStepLandsExactly) {
     harness.Step(4);
     EXPECT_EQ(near->position(), nearRest) << "and stays there";
     EXPECT_EQ(far->position(), farRest);
+}
+
+// A candy at rest waits out of the frame steps; what it is told afterwards,
+// whoever tells it, it does from the next frame step as one that had been
+// stepped all along.
+TEST_F(Candy, ACandyAtRestAnswersEveryChangeOfItsCellOrFlags) {
+    struct Case {
+        const char* change;
+        std::function<void(Keo&, BoardHarness&)> make;
+        // What one frame step after the change did.
+        std::function<bool(platform::SceneObject& candy, platform::Vec3 before, BoardHarness&)> did;
+    };
+    const float step = 9.0f / 60;
+    const Case cases[] = {
+        {"a new row", [](Keo& k, BoardHarness&) { k.Row = 5; },
+         [&](platform::SceneObject& candy, platform::Vec3 before, BoardHarness&) {
+             return std::fabs(candy.position().y - before.y - step) < 1e-5f && candy.position().x == before.x;
+         }},
+        {"a new column", [](Keo& k, BoardHarness&) { k.Column = 3; },
+         [&](platform::SceneObject& candy, platform::Vec3 before, BoardHarness&) {
+             return std::fabs(candy.position().x - before.x + step) < 1e-5f && candy.position().y == before.y;
+         }},
+        {"big", [](Keo& k, BoardHarness&) { k.big = true; },
+         // the first step only notes it; the second grows
+         [](platform::SceneObject& candy, platform::Vec3, BoardHarness& harness) {
+             harness.Step();
+             return candy.localScale.x > 0.38f;
+         }},
+        {"reset", [](Keo& k, BoardHarness&) { k.reset = true; },
+         [&](platform::SceneObject& candy, platform::Vec3 before, BoardHarness&) {
+             return std::fabs(platform::Length(candy.position() - before) - step) < 1e-5f;
+         }},
+        {"a combo",
+         [](Keo& k, BoardHarness& harness) {
+             GameData::TargetCombo = harness.board().cell(0, 0);
+             k.isCombo = true;
+         },
+         [&](platform::SceneObject& candy, platform::Vec3 before, BoardHarness&) {
+             return std::fabs(platform::Length(candy.position() - before) - step) < 1e-5f;
+         }},
+        {"scale", [](Keo& k, BoardHarness&) { k.scale = true; },
+         [](platform::SceneObject& candy, platform::Vec3, BoardHarness&) {
+             return candy.GetComponentInChildren<platform::Animator>()->playCount() == 1 &&
+                    !candy.GetComponent<Keo>()->scale;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto& harness = Start();
+        harness.Step(30);  // long at rest
+        platform::SceneObject* candy = harness.board().cell(4, 4);
+        Keo& keo = *candy->GetComponent<Keo>();
+        const platform::Vec3 before = candy->position();
+        ASSERT_EQ(before, harness.board().RestingPosition(4, 4));
+        c.make(keo, harness);
+        harness.Step();
+        EXPECT_TRUE(c.did(*candy, before, harness)) << c.change;
+    }
 }
 
 TEST_F(Candy, LeavingTheScreenIsNoRemoval) {

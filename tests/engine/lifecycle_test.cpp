@@ -314,5 +314,73 @@ INSTANTIATE_TEST_SUITE_P(
                     Calls{"after host.start", "first.update", "second.update", "after host.update", "third.update"}}),
     [](const ::testing::TestParamInfo<MidWalkCase>& param) { return std::string(param.param.name); });
 
+// A component that left the frame steps takes them again when called on
+// (RejoinFrameSteps) or when its object is moved or put under another
+// parent, in its place in the order; nothing else brings it back.
+class Sleeper : public Probe {
+public:
+    using Probe::Probe;
+    void Leave() { LeaveFrameSteps(); }
+    void Rejoin() { RejoinFrameSteps(); }
+};
+
+struct WakeCase {
+    const char* name;
+    std::function<void(Sleeper&, SceneObject& self, SceneObject& other)> act;
+    bool wakes;
+};
+
+class WakeTest : public EngineTest, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(WakeTest, ALeftComponentStepsAgainOnlyWhenCalledOnOrMoved) {
+    SceneObject& first = scene().CreateObject("first");
+    SceneObject& second = scene().CreateObject("second");
+    SceneObject& third = scene().CreateObject("third");
+    AddProbe(first, "first");
+    Sleeper& sleeper = second.AddComponent<Sleeper>(calls, "second");
+    AddProbe(third, "third");
+    sleeper.onUpdate = [](Probe& p) { static_cast<Sleeper&>(p).Leave(); };  // leaves after every step
+    Step();
+    Take();
+    Step();
+    ASSERT_EQ(Take(), (Calls{"first.update", "third.update"}));
+    GetParam().act(sleeper, second, first);
+    Step();
+    const Calls stepped{"first.update", "second.update", "third.update"};
+    const Calls left{"first.update", "third.update"};
+    EXPECT_EQ(Take(), GetParam().wakes ? stepped : left);
+    Step();
+    EXPECT_EQ(Take(), left) << "and it leaves again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wakes, WakeTest,
+    ::testing::Values(WakeCase{"Rejoin", [](Sleeper& s, SceneObject&, SceneObject&) { s.Rejoin(); }, true},
+                      WakeCase{"SetPosition",
+                               [](Sleeper&, SceneObject& o, SceneObject&) {
+                                   o.SetPosition({1, 2, 0});
+                               },
+                               true},
+                      WakeCase{"RotateAround",
+                               [](Sleeper&, SceneObject& o, SceneObject&) {
+                                   o.RotateAround({1, 0, 0}, 90);
+                               },
+                               true},
+                      WakeCase{"SetParent", [](Sleeper&, SceneObject& o, SceneObject& p) { o.SetParent(&p); }, true},
+                      WakeCase{"SetParentToItsOwnParent",
+                               [](Sleeper&, SceneObject& o, SceneObject&) { o.SetParent(nullptr); }, false},
+                      WakeCase{"AnotherObjectMoved",
+                               [](Sleeper&, SceneObject&, SceneObject& p) {
+                                   p.SetPosition({1, 2, 0});
+                               },
+                               false},
+                      WakeCase{"HiddenAndShown",
+                               [](Sleeper&, SceneObject& o, SceneObject&) {
+                                   o.SetActive(false);
+                                   o.SetActive(true);
+                               },
+                               false}),
+    [](const ::testing::TestParamInfo<WakeCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace platform::test
