@@ -456,11 +456,12 @@ TEST_F(ServerTest, ARecordThatOutlastsItsReplayTimeLosesOnlyItsWorker) {
     Stop();
     ReplayPoolSettings replays;
     replays.workers = 1;
-    replays.timeout = std::chrono::milliseconds(30);
+    replays.timeout = std::chrono::milliseconds(1);
     Start(KEOBURST_TEST_PG, {}, replays);
     const NewPlayer p = Join();
     const Json ticket = Ticket(p.token, 1);
-    // Paused at once and left so for 20 minutes of frames: far beyond 30 ms of replay.
+    // Paused at once and left so for 20 minutes of frames: far beyond 1 ms of
+    // replay (72,000 paused frames take some 10 ms, with every candy at rest).
     replay::MatchRecord r;
     r.level = 1;
     r.seed = ticket["seed"];
