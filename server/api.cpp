@@ -566,6 +566,22 @@ struct Entry {
     std::int64_t score = 0;
 };
 
+/// A connection of the pool for a read, borrowed only if it needs one beyond
+/// its statements of the read pipeline (a board's counts read again, an empty
+/// page's board size, the token of a player without an entry).
+class OnDemand {
+public:
+    explicit OnDemand(Store& store) : store_(store) {}
+    Connection& operator*() {
+        if (!lease_) lease_.emplace(store_.Acquire());
+        return **lease_;
+    }
+
+private:
+    Store& store_;
+    std::optional<Store::Lease> lease_;
+};
+
 /// A page's entries, the board's size and which entry is the asking player's.
 struct Page {
     std::int64_t version = -1;  // the board's version it was ranked at; -1: ranked by the store
@@ -682,11 +698,10 @@ Api::Reply Api::Board(const httplib::Request& req) {
         return Error(400, "bad_parameter", "\"limit\" must be 1 to 100 and \"offset\" 0 to 10000.",
                      "Further down a board, ask around a player instead.");
     const std::string cacheKey = *key + "|" + name + "|" + std::to_string(*limit) + "|" + std::to_string(*offset);
-    Store::Lease c = store_.Acquire();
     // Everyone asks for the same top pages: an answer made at the board's
     // version stands while the version does, so it costs one probe of it.
-    const std::int64_t version =
-        c->Query("SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0)", {*key}).integer(0, 0);
+    static const std::string probe = "SELECT coalesce((SELECT version FROM board_versions WHERE board = $1), 0)";
+    const std::int64_t version = store_.Read(probe, {*key}).integer(0, 0);
     {
         std::lock_guard lock(topMutex_);
         auto it = top_.find(cacheKey);
@@ -694,7 +709,8 @@ Api::Reply Api::Board(const httplib::Request& req) {
     }
     static const std::string versioned = VersionedPage(kTopPage, "false"), ranked = RankedPage(kTopPage, "false");
     const std::vector<Param> params = {*key, std::to_string(*limit), std::to_string(*offset)};
-    Page page = ReadPage([&] { return c->Query(versioned, params); }, [&] { return c->Query(ranked, params); },
+    OnDemand c(store_);
+    Page page = ReadPage([&] { return store_.Read(versioned, params); }, [&] { return store_.Read(ranked, params); },
                          [&](std::int64_t v) { return CountsAt(*c, *key, v); });
     if (page.entries.empty()) page.size = BoardSize(*c, *key);
     const std::string body = BoardAnswer(name, page, false);
@@ -713,7 +729,7 @@ Api::Reply Api::AroundMe(const httplib::Request& req) {
     if (token.empty() || token.size() > 200) return Unauthorized();
     const auto key = BoardKey(name, levels_, std::chrono::system_clock::now());
     const auto radius = QueryNumber(req, "radius", 5, 0, 50);
-    Store::Lease c = store_.Acquire();
+    OnDemand c(store_);
     // The player, their place and the entries around it in one statement; a
     // token that names nobody is told from a player without an entry (and
     // from a bad board or radius, which it comes before) only then.
@@ -727,7 +743,7 @@ Api::Reply Api::AroundMe(const httplib::Request& req) {
         if (*radius > 0) params.emplace_back(std::to_string(*radius));
         const std::string& fetch = *radius > 0 ? versioned : versionedMine;
         const std::string& fallback = *radius > 0 ? ranked : rankedMine;
-        page = ReadPage([&] { return c->Query(fetch, params); }, [&] { return c->Query(fallback, params); },
+        page = ReadPage([&] { return store_.Read(fetch, params); }, [&] { return store_.Read(fallback, params); },
                         [&](std::int64_t version) { return CountsAt(*c, *key, version); });
     }
     if (page.mine < 0) {

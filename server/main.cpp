@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     server::ApiSettings api;
     int threads = 64;
     int connections = 16;
+    int readConnections = 4;
     server::ReplayPoolSettings replays;
     replays.workers = std::max(1u, std::thread::hardware_concurrency() / 2);
     int replayTimeoutMs = 2000;
@@ -75,8 +76,12 @@ int main(int argc, char** argv) {
     cli.add_flag("--trust-forwarded-for", api.trustForwardedFor,
                  "Count rate limits by the last address in X-Forwarded-For (only behind a reverse proxy that sets it)");
     cli.add_option("--threads", threads, "Connections served at once (default 64)")->check(CLI::Range(1, 4096));
-    cli.add_option("--store-connections", connections, "PostgreSQL connections (default 16)")
+    cli.add_option("--store-connections", connections, "PostgreSQL connections lent to requests (default 16)")
         ->check(CLI::Range(1, 512));
+    cli.add_option(
+           "--read-connections", readConnections,
+           "PostgreSQL connections the boards' reads are pipelined on (default 4; 0: reads borrow from the others)")
+        ->check(CLI::Range(0, 64));
     cli.add_option("--replay-workers", replays.workers, "Replay worker processes (default: half the cores)")
         ->check(CLI::Range(1, 256));
     cli.add_option("--replay-queue", replays.maxQueue, "Results waiting for a worker before 503 (default 64)")
@@ -108,7 +113,7 @@ int main(int argc, char** argv) {
     replays.timeout = std::chrono::milliseconds(replayTimeoutMs);
     server::ReplayPool pool(replays);
 
-    server::Store store(database, connections);
+    server::Store store(database, connections, readConnections);
     try {
         const int version = store.Migrate();
         std::fprintf(stderr, "keoburst-server: schema version %d\n", version);

@@ -3,9 +3,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 namespace server {
 
@@ -60,16 +62,20 @@ Rows Connection::Query(const std::string& sql, const std::vector<Param>& params)
         Check(conn_, rows.raw());
         return rows;
     }
+    Rows rows(PQexecPrepared(conn_, Prepared(sql, count).c_str(), count, values.data(), nullptr, nullptr, 0));
+    Check(conn_, rows.raw());
+    return rows;
+}
+
+const std::string& Connection::Prepared(const std::string& sql, int params) {
     auto named = prepared_.find(sql);
     if (named == prepared_.end()) {
         std::string name = "kb" + std::to_string(prepared_.size() + 1);
-        Rows made(PQprepare(conn_, name.c_str(), sql.c_str(), count, nullptr));
+        Rows made(PQprepare(conn_, name.c_str(), sql.c_str(), params, nullptr));
         Check(conn_, made.raw());
         named = prepared_.emplace(sql, std::move(name)).first;
     }
-    Rows rows(PQexecPrepared(conn_, named->second.c_str(), count, values.data(), nullptr, nullptr, 0));
-    Check(conn_, rows.raw());
-    return rows;
+    return named->second;
 }
 
 void Connection::Script(const std::string& sql) {
@@ -83,19 +89,13 @@ void Connection::Script(const std::string& sql) {
     }
 }
 
-// --- the pool -----------------------------------------------------------------------
+// --- opening a connection -----------------------------------------------------------
 namespace {
 // A statement never holds a request for long.
 const std::string kStatementTimeout = "SET statement_timeout = '5s'";
-}  // namespace
 
-Store::Store(std::string conninfo, int poolSize) : conninfo_(std::move(conninfo)) {
-    ::sem_init(&slots_, 0, static_cast<unsigned>(poolSize));
-}
-Store::~Store() { ::sem_destroy(&slots_); }
-
-std::unique_ptr<Connection> Store::Open() {
-    pg_conn* conn = PQconnectdb(conninfo_.c_str());
+std::unique_ptr<Connection> OpenConnection(const std::string& conninfo) {
+    pg_conn* conn = PQconnectdb(conninfo.c_str());
     auto c = std::make_unique<Connection>(conn);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
         std::string message = conn ? PQerrorMessage(conn) : "out of memory";
@@ -114,6 +114,167 @@ std::unique_ptr<Connection> Store::Open() {
     // that their plan does not depend on the values.
     c->Query("SET plan_cache_mode = force_generic_plan");
     return c;
+}
+
+}  // namespace
+
+// --- the read pipeline --------------------------------------------------------------
+struct ReadPipeline::Read {
+    std::string sql;
+    std::vector<Param> params;
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool done = false;
+    pg_result* result = nullptr;  // owned until taken
+    std::string error;
+    ~Read() {
+        if (result) PQclear(result);
+    }
+    void Answer(pg_result* r, std::string why) {
+        {
+            std::lock_guard lock(mutex);
+            result = r;
+            error = std::move(why);
+            done = true;
+        }
+        answered.notify_one();
+    }
+};
+
+ReadPipeline::ReadPipeline(std::string conninfo, int connections) : conninfo_(std::move(conninfo)) {
+    for (int i = 0; i < connections; ++i) threads_.emplace_back([this] { Serve(); });
+}
+
+ReadPipeline::~ReadPipeline() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    waiting_.notify_all();
+    for (auto& t : threads_) t.join();
+    for (auto& read : queue_) read->Answer(nullptr, "the server is stopping");
+}
+
+Rows ReadPipeline::Query(const std::string& sql, std::vector<Param> params, std::chrono::milliseconds wait) {
+    auto read = std::make_shared<Read>();
+    read->sql = sql;
+    read->params = std::move(params);
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(read);
+    }
+    waiting_.notify_one();
+    std::unique_lock lock(read->mutex);
+    if (!read->answered.wait_for(lock, wait, [&] { return read->done; }))
+        throw StoreError("the store did not answer in time");
+    if (!read->error.empty()) throw StoreError(read->error);
+    pg_result* result = std::exchange(read->result, nullptr);
+    return Rows(result);
+}
+
+void ReadPipeline::Serve() {
+    std::unique_ptr<Connection> c;
+    std::vector<std::shared_ptr<Read>> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            waiting_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            // A batch small enough that its answers fit the socket's buffers
+            // while it is still being sent (blocking mode).
+            const std::size_t take = std::min<std::size_t>(queue_.size(), 64);
+            batch.assign(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(take));
+        }
+        if (!batch.empty()) waiting_.notify_one();  // more waiting: another connection's turn
+        RunBatch(c, batch);
+        batch.clear();
+    }
+}
+
+void ReadPipeline::RunBatch(std::unique_ptr<Connection>& c, std::vector<std::shared_ptr<Read>>& batch) {
+    // (an answered read's place in the batch is emptied)
+    auto failRest = [&](const std::string& why) {
+        for (auto& read : batch)
+            if (read) read->Answer(nullptr, why);
+    };
+    try {
+        if (!c || !c->healthy()) c = OpenConnection(conninfo_);
+        // Statements new to this connection are prepared first, the usual way.
+        std::vector<const std::string*> names;
+        names.reserve(batch.size());
+        for (const auto& read : batch) names.push_back(&c->Prepared(read->sql, static_cast<int>(read->params.size())));
+        if (PQenterPipelineMode(c->raw()) != 1) throw StoreError(PQerrorMessage(c->raw()));
+        // The whole batch in one write: the statements, then one sync point.
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            std::vector<const char*> values;
+            for (const auto& p : batch[i]->params) values.push_back(p ? p->c_str() : nullptr);
+            if (PQsendQueryPrepared(c->raw(), names[i]->c_str(), static_cast<int>(values.size()), values.data(),
+                                    nullptr, nullptr, 0) != 1)
+                throw StoreError(PQerrorMessage(c->raw()));
+        }
+        if (PQpipelineSync(c->raw()) != 1) throw StoreError(PQerrorMessage(c->raw()));
+        // Each read's rows (or its error) and the end of its results. After a
+        // statement that fails, PostgreSQL skips the rest of the batch: those
+        // go back to the front of the queue for another batch.
+        std::vector<std::shared_ptr<Read>> skipped;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            pg_result* result = PQgetResult(c->raw());
+            if (!result) throw StoreError(PQerrorMessage(c->raw()));
+            const auto status = PQresultStatus(result);
+            while (pg_result* more = PQgetResult(c->raw())) PQclear(more);  // up to the NULL ending its results
+            if (status == PGRES_PIPELINE_ABORTED) {
+                PQclear(result);
+                skipped.push_back(batch[i]);
+                continue;
+            }
+            std::string why;
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                why = PQresultErrorMessage(result);
+                while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+                if (why.empty()) why = "the query failed";
+                PQclear(result);
+                result = nullptr;
+            }
+            batch[i]->Answer(result, why);
+            batch[i].reset();
+        }
+        pg_result* sync = PQgetResult(c->raw());
+        const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        if (sync) PQclear(sync);
+        if (!skipped.empty()) {
+            {
+                std::lock_guard lock(mutex_);
+                queue_.insert(queue_.begin(), skipped.begin(), skipped.end());
+            }
+            waiting_.notify_one();
+        }
+        if (!synced) {
+            c.reset();
+            return;
+        }
+        if (PQexitPipelineMode(c->raw()) != 1) c.reset();
+    } catch (const std::exception& e) {
+        // Those not answered yet fail with it; the connection starts afresh.
+        failRest(e.what());
+        c.reset();
+    }
+}
+
+// --- the pool -----------------------------------------------------------------------
+Store::Store(std::string conninfo, int poolSize, int readConnections) : conninfo_(std::move(conninfo)) {
+    ::sem_init(&slots_, 0, static_cast<unsigned>(poolSize));
+    if (readConnections > 0) reads_ = std::make_unique<ReadPipeline>(conninfo_, readConnections);
+}
+Store::~Store() {
+    reads_.reset();
+    ::sem_destroy(&slots_);
+}
+
+Rows Store::Read(const std::string& sql, std::vector<Param> params, std::chrono::milliseconds wait) {
+    if (reads_) return reads_->Query(sql, std::move(params), wait);
+    Lease c = Acquire();
+    return c->Query(sql, params);
 }
 
 Store::Lease::~Lease() {
@@ -149,7 +310,7 @@ Store::Lease Store::Acquire(std::chrono::milliseconds wait) {
         }
     }
     try {
-        return Lease(*this, Open());
+        return Lease(*this, OpenConnection(conninfo_));
     } catch (...) {
         ::sem_post(&slots_);
         throw;

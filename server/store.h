@@ -6,12 +6,14 @@
 #include <semaphore.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +66,9 @@ public:
     /// parameters is prepared on the connection the first time it runs there
     /// and then only executed: a read is not parsed and planned again.
     Rows Query(const std::string& sql, const std::vector<Param>& params = {});
+    /// The name `sql` is prepared under on this connection, preparing it
+    /// first the first time (outside a pipeline).
+    const std::string& Prepared(const std::string& sql, int params);
     /// Runs a script of several statements (no parameters: the migrations).
     void Script(const std::string& sql);
     /// Whether the connection still works (false after the server went away).
@@ -102,11 +107,43 @@ auto InTransaction(Connection& c, Body&& body) {
     }
 }
 
+/// Reads from many request threads sent down a few connections in libpq's
+/// pipeline mode: each connection's thread takes every read waiting (up to a
+/// batch), sends them in one write and hands each its rows. PostgreSQL then
+/// runs a batch's statements one after the other without a wake-up and a
+/// round trip for each. A failing statement fails only itself: the ones
+/// PostgreSQL skipped after it go again in the next batch.
+class ReadPipeline {
+public:
+    ReadPipeline(std::string conninfo, int connections);
+    ~ReadPipeline();
+    ReadPipeline(const ReadPipeline&) = delete;
+    ReadPipeline& operator=(const ReadPipeline&) = delete;
+
+    /// Runs one read-only statement (prepared once on each connection) and
+    /// waits up to `wait` for its rows. Throws StoreError as Connection::Query.
+    Rows Query(const std::string& sql, std::vector<Param> params, std::chrono::milliseconds wait);
+
+private:
+    struct Read;
+    void Serve();
+    void RunBatch(std::unique_ptr<Connection>& c, std::vector<std::shared_ptr<Read>>& batch);
+
+    std::string conninfo_;
+    std::mutex mutex_;
+    std::condition_variable waiting_;
+    std::vector<std::shared_ptr<Read>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Store {
 public:
     /// `conninfo`: libpq's connection string (a password belongs in
-    /// PGPASSFILE or PGPASSWORD, not here). At most `poolSize` connections.
-    Store(std::string conninfo, int poolSize);
+    /// PGPASSFILE or PGPASSWORD, not here). At most `poolSize` connections
+    /// lent to requests, and `readConnections` more for reads in a pipeline
+    /// (none: reads borrow from the pool).
+    Store(std::string conninfo, int poolSize, int readConnections = 0);
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -127,13 +164,17 @@ public:
     };
     Lease Acquire(std::chrono::milliseconds wait = std::chrono::milliseconds(2000));
 
+    /// Runs a read-only statement of one row set, through the read pipeline
+    /// when there is one, else on a connection of the pool.
+    Rows Read(const std::string& sql, std::vector<Param> params,
+              std::chrono::milliseconds wait = std::chrono::milliseconds(5500));
+
     /// Applies the migrations the database lacks, each in one transaction,
     /// recorded in schema_version; several servers starting at once take
     /// turns. Returns the schema version.
     int Migrate();
 
 private:
-    std::unique_ptr<Connection> Open();
     void Return(std::unique_ptr<Connection> c);
 
     std::string conninfo_;
@@ -144,6 +185,7 @@ private:
     sem_t slots_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::unique_ptr<ReadPipeline> reads_;
 };
 
 /// The migrations built into the server: number and SQL, in order.

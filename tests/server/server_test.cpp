@@ -39,7 +39,7 @@ protected:
     void TearDown() override { Stop(); }
 
     void Start(const std::string& conninfo, ApiSettings settings = {}, ReplayPoolSettings replays = {}) {
-        store = std::make_unique<Store>(conninfo, 8);
+        store = std::make_unique<Store>(conninfo, 8, 2);  // the boards' reads through a pipeline
         if (conninfo == KEOBURST_TEST_PG) {
             auto c = store->Acquire();
             c->Query("DROP SCHEMA public CASCADE");
@@ -484,6 +484,53 @@ TEST_F(ServerTest, ARecordThatOutlastsItsReplayTimeLosesOnlyItsWorker) {
         pool->Replay(FormatLevel(*levels.Find(1)), replay::WriteMatchRecord(r), std::chrono::seconds(30));
     EXPECT_EQ(next.kind, ReplayOutcome::Kind::Refused);
     EXPECT_NE(next.reason.find("not judged"), std::string::npos) << next.reason;
+}
+
+TEST_F(ServerTest, ThePipelinedReadsAnswerEachItsOwnRows) {
+    // Many threads' reads at once share the pipeline's two connections in
+    // batches: each must get its own rows, a failing one fails alone, and a
+    // connection the store drops is made again for the next batch.
+    static const std::string twice = "SELECT $1::int * 2";
+    static const std::string divide = "SELECT 100 / $1::int";
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0}, failed{0}, refused{0};
+    for (int t = 0; t < 32; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i) {
+                const int n = t * 1000 + i;
+                try {
+                    if (i % 10 == 7) {
+                        store->Read(divide, {std::string("0")});
+                        ++wrong;  // a division by zero must fail
+                    } else if (store->Read(twice, {std::to_string(n)}).integer(0, 0) != 2 * n) {
+                        ++wrong;
+                    }
+                } catch (const StoreError& e) {
+                    if (i % 10 == 7 && std::string(e.what()).find("division by zero") != std::string::npos)
+                        ++refused;
+                    else
+                        ++failed;
+                }
+            }
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(refused, 32 * 5);
+    // The store drops every other connection: reads fail for as long as it
+    // takes to notice, then come back on new connections.
+    store->Acquire()->Query(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+        "datname = current_database() AND backend_type = 'client backend' AND $1::int = 1",
+        {std::string("1")});
+    int answered = 0;
+    for (int i = 0; i < 10 && answered < 3; ++i) {
+        try {
+            answered += store->Read(twice, {std::string("21")}).integer(0, 0) == 42;
+        } catch (const StoreError&) {
+        }
+    }
+    EXPECT_EQ(answered, 3);
 }
 
 TEST_F(ServerTest, WithTheStoreAwayItAnswers503) {
