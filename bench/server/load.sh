@@ -33,7 +33,8 @@ start_servers() {  # count
   pids=()
   for _ in $(seq "$1"); do
     "${as[@]}" build/server/keoburst-server --port "$port" --reuse-port --database "$conninfo" \
-      --threads 1100 --store-connections $((64 / $1)) --address-rate 100000000 --address-burst 100000000 \
+      --threads 1100 --store-connections $((64 / $1)) --read-connections $((4 / $1 > 0 ? 4 / $1 : 1)) \
+      --address-rate 100000000 --address-burst 100000000 \
       --replay-workers 1 >/dev/null 2>&1 &
     pids+=($!)
   done
