@@ -38,13 +38,18 @@ bool Connection::healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
 namespace {
 
+// libpq's messages end in a line break.
+std::string WithoutTrailingSpace(std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    return message;
+}
+
 void Check(pg_conn* conn, pg_result* result) {
     const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         // The message names the statement's problem; values are not in it
         // (they travel apart from the text).
-        std::string message = result ? PQresultErrorMessage(result) : PQerrorMessage(conn);
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+        const std::string message = WithoutTrailingSpace(result ? PQresultErrorMessage(result) : PQerrorMessage(conn));
         throw StoreError(message.empty() ? "the query failed" : message);
     }
 }
@@ -83,9 +88,7 @@ void Connection::Script(const std::string& sql) {
     Rows rows(result);
     const auto status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if ((status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) || PQstatus(conn_) != CONNECTION_OK) {
-        std::string message = PQerrorMessage(conn_);
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw StoreError(message);
+        throw StoreError(WithoutTrailingSpace(PQerrorMessage(conn_)));
     }
 }
 
@@ -98,9 +101,8 @@ std::unique_ptr<Connection> OpenConnection(const std::string& conninfo) {
     pg_conn* conn = PQconnectdb(conninfo.c_str());
     auto c = std::make_unique<Connection>(conn);
     if (!conn || PQstatus(conn) != CONNECTION_OK) {
-        std::string message = conn ? PQerrorMessage(conn) : "out of memory";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-        throw StoreError("cannot connect to the store: " + message);
+        throw StoreError("cannot connect to the store: " +
+                         WithoutTrailingSpace(conn ? PQerrorMessage(conn) : "out of memory"));
     }
     // A lock is not waited for without end, nor a statement (above).
     c->Query("SET client_min_messages = warning");
@@ -230,8 +232,7 @@ void ReadPipeline::RunBatch(std::unique_ptr<Connection>& c, std::vector<std::sha
             }
             std::string why;
             if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-                why = PQresultErrorMessage(result);
-                while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+                why = WithoutTrailingSpace(PQresultErrorMessage(result));
                 if (why.empty()) why = "the query failed";
                 PQclear(result);
                 result = nullptr;
