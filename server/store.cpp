@@ -169,9 +169,8 @@ Rows ReadPipeline::Query(const std::string& sql, std::vector<Param> params, std:
     std::unique_lock lock(read->mutex);
     if (!read->answered.wait_for(lock, wait, [&] { return read->done; }))
         throw StoreError("the store did not answer in time");
-    if (!read->error.empty()) throw StoreError(read->error);
-    pg_result* result = std::exchange(read->result, nullptr);
-    return Rows(result);
+    if (!read->result) throw StoreError(read->error.empty() ? "the query failed" : read->error);
+    return Rows(std::exchange(read->result, nullptr));
 }
 
 void ReadPipeline::Serve() {
