@@ -325,7 +325,11 @@ TEST_F(CurlHttpTest, PicturesAreDecodedOffTheFrameLoopAndTakenInALaterPoll) {
     }
     EXPECT_FALSE(request->IsDone()) << "done only once its picture is";
     EXPECT_EQ(client.inFlight(), 2u);
-    dropped.reset();  // queued behind the first: never decoded
+    // Queued behind the first: never decoded. The client lets go of its job
+    // at its next poll (the next frame), before the worker is free again:
+    // released at once, the worker could reach the job first.
+    dropped.reset();
+    client.Poll();
     held.Release();
     while (!request->IsDone() && std::chrono::steady_clock::now() < until) client.Poll();
     ASSERT_TRUE(request->succeeded()) << request->error();
