@@ -29,6 +29,13 @@ protected:
         counter = &engine->scene().CreateObject("Game").AddComponent<Counter>();
     }
     static platform::HouseAdvertsOptions HouseAdvertsOptions() { return {.loadSeconds = 0.5f}; }
+    /// The adverts made again with `options` (and an engine on them), started.
+    void StartWith(const platform::HouseAdvertsOptions& options) {
+        adverts = std::make_unique<HouseAdverts>(services, options);
+        services.adverts = adverts.get();
+        engine = std::make_unique<platform::Engine>(services, nullptr);
+        adverts->Start("app");
+    }
     bool Shown(const std::string& name) {
         auto* o = adverts->overlay()->Find(name);
         return o && o->activeInHierarchy();
@@ -134,10 +141,7 @@ TEST_F(House, TheBannerSitsInTheBottomBandOnceLoadedAndShown) {
 }
 
 TEST_F(House, WithAServerALoadFetchesTheUnitsCreative) {
-    adverts = std::make_unique<HouseAdverts>(services, platform::HouseAdvertsOptions{.serverUrl = "https://ads.test/"});
-    services.adverts = adverts.get();
-    engine = std::make_unique<platform::Engine>(services, nullptr);
-    adverts->Start("app");
+    StartWith(platform::HouseAdvertsOptions{.serverUrl = "https://ads.test/"});
     http.Serve("https://ads.test/units/unit%201.json",
                FakeHttp::Text(R"({"image": "https://ads.test/a.png", "headline": "Play!"})"));
     http.Serve("https://ads.test/a.png", FakeHttp::Picture(Picture()));
@@ -163,10 +167,7 @@ TEST_F(House, TheReadmesAdvertUnitLoadsWithItsPictureAndTexts) {
     std::string problem;
     const auto doc = platform::ParseJson(unit, problem);
     ASSERT_TRUE(doc && doc->is_object()) << problem;
-    adverts = std::make_unique<HouseAdverts>(services, platform::HouseAdvertsOptions{.serverUrl = "https://ads.test"});
-    services.adverts = adverts.get();
-    engine = std::make_unique<platform::Engine>(services, nullptr);
-    adverts->Start("app");
+    StartWith(platform::HouseAdvertsOptions{.serverUrl = "https://ads.test"});
     http.Serve("https://ads.test/units/match-start.json", FakeHttp::Text(unit));
     http.Serve(doc->at("image").get<std::string>(), FakeHttp::Picture(Picture()));
     auto ad = adverts->CreateInterstitial("match-start");
@@ -195,11 +196,7 @@ TEST_F(House, TheCampaignsInterstitialCarriesItsPicturesAndACallToAction) {
                                      .showcase = {{"Dau"}, {"Ot"}, {"Tao"}, {"Hanh"}},
                                      .action = "Play now",
                                      .actionArt = {"btn_wide"}};
-    adverts = std::make_unique<HouseAdverts>(services,
-                                             platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
-    services.adverts = adverts.get();
-    engine = std::make_unique<platform::Engine>(services, nullptr);
-    adverts->Start("app");
+    StartWith(platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
     auto ad = adverts->CreateInterstitial("unit");
     ad->Load();
     Step(10);
@@ -227,11 +224,7 @@ TEST_F(House, TheCampaignsInterstitialCarriesItsPicturesAndACallToAction) {
 TEST_F(House, AdvertsShowTheCampaignTheProgramGaveInTurn) {
     platform::HouseCampaign campaign{.interstitial = {{"First", "one"}, {"Second", "two"}},
                                      .interstitialArt = {"ads/interstitial"}};
-    adverts = std::make_unique<HouseAdverts>(services,
-                                             platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
-    services.adverts = adverts.get();
-    engine = std::make_unique<platform::Engine>(services, nullptr);
-    adverts->Start("app");
+    StartWith(platform::HouseAdvertsOptions{.loadSeconds = 0.1f, .campaign = campaign});
     auto headline = [&] { return adverts->overlay()->Find("AdHeadline")->GetComponent<platform::TextElement>()->text; };
     for (const char* expected : {"First", "Second", "First"}) {
         auto ad = adverts->CreateInterstitial("unit");
